@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Error.h"
+#include "Params.h"
+#include "Recordset.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace ado {
+
+enum class Engine { None, SQLite, PostgreSQL };
+enum CursorLocation { adUseServer = 2, adUseClient = 3 };
+enum State { adStateClosed = 0, adStateOpen = 1 };
+
+class Connection;
+class Dialect;
+
+// Runs the stored procedures of the database server stand-in. The server
+// layer installs one; a connection without one refuses every call.
+class ProcedureCatalog {
+public:
+    virtual ~ProcedureCatalog() = default;
+    virtual bool has(const QString& name) const = 0;
+    virtual QList<Recordset> run(Connection& cn, const QString& name, const Params& args) = 0;
+};
+
+// The process-wide database connection. Its identity survives close and
+// reopen: callers keep a reference and the owner may move it to another
+// database. Connection string keywords (case-sensitive as callers cut them):
+//   Provider=SQLite;Data Source=<folder>;Initial Catalog=<name>
+//   Provider=PostgreSQL;Data Source=<host>[,<port>];Initial Catalog=<db>;User ID=<u>;Password=<p>
+// "master" as Initial Catalog is the server itself: the data folder on
+// SQLite, the maintenance database "postgres" on PostgreSQL.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Settable only while closed (ado::Error otherwise).
+    void setConnectionString(const QString& cs);
+    // The string as the open connection reports it: never holds a password.
+    QString connectionString() const;
+    void setCursorLocation(int location);
+    int cursorLocation() const;
+    void setConnectionTimeout(int seconds);   // 0 = default cap
+    int connectionTimeout() const;
+    void setCommandTimeout(int seconds);      // 0 = default cap
+    int commandTimeout() const;
+
+    // Provider properties by name, letter case ignored: "Data Source",
+    // "Initial Catalog", "User ID", "Password" (write-only: reads as "").
+    // Writable only while closed.
+    QVariant providerProperty(const QString& name) const;
+    void setProviderProperty(const QString& name, const QVariant& value);
+
+    void open();
+    void close();
+    bool isOpen() const;
+    int state() const { return isOpen() ? adStateOpen : adStateClosed; }
+
+    Engine engine() const;
+    // The database the connection is on ("Initial Catalog").
+    QString databaseName() const;
+    // Data folder (SQLite) or host (PostgreSQL).
+    QString dataSource() const;
+    bool isMaster() const;
+
+    // A statement with positional (?) or named (:name) bound parameters.
+    // A text "NAME arg, arg, ..." naming a stored procedure, with literal
+    // arguments only, is run as call(NAME, args); anything else in such a
+    // text is refused before anything runs. Returns the statement's rows
+    // (an empty recordset for a statement without rows).
+    Recordset execute(const QString& sql, const Params& params = {}, int* recordsAffected = nullptr);
+    // A stored procedure by name (letter case ignored), positional or
+    // named ("@name") arguments; every result set it returns.
+    QList<Recordset> call(const QString& procedure, const Params& params = {});
+
+    // Transactions. Nested begin() calls are counted: only the outermost
+    // commit or rollback reaches the engine (inner levels use savepoints).
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    void setProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog);
+    std::shared_ptr<ProcedureCatalog> procedureCatalog() const;
+    static void setDefaultProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog);
+
+    const Dialect& dialect() const;
+    // The underlying Qt connection, for the server stand-in and tests.
+    QSqlDatabase sqlDatabase() const;
+
+signals:
+    void opened();
+    void closed();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Scope-guard transaction: begins in the constructor, rolls back in the
+// destructor unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& cn);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& cn_;
+    bool done_ = false;
+};
+
+} // namespace ado

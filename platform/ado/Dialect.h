@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ado {
+
+class Connection;
+
+// Every difference between the two engines lives here; statements never
+// test the engine name inline.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+    virtual QString name() const = 0;
+    // Appended to a select that locks the rows it reads ("" on SQLite).
+    virtual QString forUpdate() const = 0;
+    // Column definition of an integer primary key that numbers itself.
+    virtual QString identityColumn() const = 0;
+    // An SQL expression giving the date expression as text 'yyyy.mm.dd'.
+    virtual QString dateText(const QString& expr) const = 0;
+    // An SQL expression for the year of a date expression, as integer.
+    virtual QString yearOf(const QString& expr) const = 0;
+    // Tables of the current database whose names start with prefix
+    // (letter case ignored).
+    virtual QStringList tables(Connection& cn, const QString& prefix = QString()) const = 0;
+    virtual bool tableExists(Connection& cn, const QString& table) const;
+    // Quotes an identifier after checking it holds only letters, digits
+    // and '_' (ado::Error otherwise).
+    QString identifier(const QString& name) const;
+};
+
+} // namespace ado

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace ado {
+
+// A failure of the data-access layer or of a stored procedure. The
+// description is what the operator is shown; the source names the
+// component or procedure that raised it.
+// Default visibility: the program and the shared library throw and catch
+// it across their boundary.
+class __attribute__((visibility("default"))) Error : public std::runtime_error {
+public:
+    Error(const QString& description, const QString& source = QStringLiteral("ado"),
+          int nativeError = 0);
+
+    QString description() const { return description_; }
+    QString source() const { return source_; }
+    int nativeError() const { return nativeError_; }
+
+private:
+    QString description_;
+    QString source_;
+    int nativeError_;
+};
+
+} // namespace ado

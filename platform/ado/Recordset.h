@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace ado {
+
+// ADO type codes reported per field.
+enum TypeCode : int {
+    adSmallInt = 2,
+    adInteger = 3,
+    adDouble = 5,
+    adBoolean = 11,
+    adChar = 129,
+    adNumeric = 131,
+    adDBDate = 133,
+    adDBTimeStamp = 135,
+    adVarChar = 200,
+    adLongVarChar = 201,
+};
+
+struct FieldInfo {
+    QString name;
+    int type = adVarChar;
+    int definedSize = 0;   // characters for text, bytes for numbers
+    int precision = 0;     // numeric(p, s)
+    int numericScale = 0;
+};
+
+class Recordset;
+
+// A field of the current row of a recordset.
+class Field {
+public:
+    Field(const Recordset* rs, int index) : rs_(rs), index_(index) {}
+    QString name() const;
+    int type() const;
+    int definedSize() const;
+    QVariant value() const;   // null QVariant for SQL NULL
+    bool isNull() const;
+    QString toString() const { return value().toString(); }
+
+private:
+    const Recordset* rs_;
+    int index_;
+};
+
+// Static client-side recordset: every row is fetched when it is made.
+class Recordset {
+public:
+    Recordset() = default;
+    Recordset(QList<FieldInfo> fields, QList<QVariantList> rows);
+
+    int recordCount() const { return int(rows_.size()); }
+    int fieldCount() const { return int(fields_.size()); }
+    const QList<FieldInfo>& fields() const { return fields_; }
+    const QList<QVariantList>& rows() const { return rows_; }
+
+    bool eof() const { return pos_ >= rows_.size() || rows_.isEmpty(); }
+    bool bof() const { return pos_ < 0 || rows_.isEmpty(); }
+    void moveFirst() { pos_ = 0; }
+    void moveLast() { pos_ = int(rows_.size()) - 1; }
+    void moveNext();
+    void movePrevious();
+    int absolutePosition() const { return pos_; }   // zero-based
+    void setAbsolutePosition(int pos) { pos_ = pos; }
+
+    // Index of a field by name, letter case ignored; -1 when there is none.
+    int indexOf(const QString& name) const;
+    // Field of the current row; throws ado::Error for an unknown name or
+    // index, or when there is no current row.
+    Field field(int index) const;
+    Field field(const QString& name) const;
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;
+    QVariant operator[](const QString& name) const { return value(name); }
+
+private:
+    friend class Field;
+    void checkRow() const;
+
+    QList<FieldInfo> fields_;
+    QList<QVariantList> rows_;
+    int pos_ = 0;
+};
+
+} // namespace ado

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "../ado/Connection.h"
+
+#include <QDate>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace server {
+
+// What a stored procedure sees of its call: the connection (already inside
+// the procedure's transaction) and its arguments by declared name.
+class ProcContext {
+public:
+    ProcContext(ado::Connection& cn, const QString& procedure, QStringList names, QVariantList values);
+
+    ado::Connection& cn;
+
+    const QString& procedure() const { return procedure_; }
+    bool has(const QString& name) const;          // letter case ignored
+    QVariant arg(const QString& name) const;      // null when not given
+    QString text(const QString& name) const;
+    qint64 integer(const QString& name) const;    // ado::Error when not a whole number
+    double number(const QString& name) const;
+    QDate date(const QString& name) const;        // accepts QDate, 'yyyy.mm.dd[ ...]', ISO
+
+    ado::Recordset query(const QString& sql, const ado::Params& params = {});
+    int exec(const QString& sql, const ado::Params& params = {});   // rows affected
+
+    // Refuses the call: the transaction is rolled back and the caller gets
+    // an ado::Error with this (Hungarian) description and the procedure as source.
+    [[noreturn]] void fail(const QString& description) const;
+
+private:
+    QString procedure_;
+    QStringList names_;
+    QVariantList values_;
+};
+
+using ProcBody = std::function<QList<ado::Recordset>(ProcContext&)>;
+
+struct ProcedureDef {
+    QString name;
+    QStringList params;   // declared order, without "@"; positional args map onto it
+    ProcBody body;
+};
+
+// Adds a procedure to the catalog (replaces one of the same name).
+void registerProcedure(ProcedureDef def);
+
+// The catalog with every procedure of the system; each call runs in one
+// transaction, all or nothing.
+std::shared_ptr<ado::ProcedureCatalog> catalog();
+
+// Makes the catalog the default of new connections and attaches it to cn.
+void install(ado::Connection* cn = nullptr);
+
+} // namespace server

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Per-user program settings (application, section, key), one INI file per
+// application name under the user's configuration folder.
+namespace settings {
+
+QString get(const QString& app, const QString& section, const QString& key,
+            const QString& defaultValue = QString());
+void save(const QString& app, const QString& section, const QString& key, const QString& value);
+// Removes a key, or the whole section when key is empty.
+void remove(const QString& app, const QString& section, const QString& key = QString());
+QList<QPair<QString, QString>> all(const QString& app, const QString& section);
+
+// Folder of the stores; tests point it at a temporary folder.
+void setStoreFolder(const QString& folder);
+QString storeFile(const QString& app);
+
+} // namespace settings

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace ui {
+
+struct Message {
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+using Responder = std::function<QMessageBox::StandardButton(const Message&)>;
+
+// Every message box of the system goes through here. An empty title is
+// replaced by the default title (the component's name).
+QMessageBox::StandardButton show(const Message& m, QWidget* parent = nullptr);
+
+// Shorthands in the manner of the message boxes the forms use.
+QMessageBox::StandardButton info(const QString& text, const QString& title, QWidget* parent = nullptr);
+QMessageBox::StandardButton error(const QString& text, const QString& title = QStringLiteral("Hiba!"),
+                                  QWidget* parent = nullptr);
+// Yes/No question; true for Yes.
+bool ask(const QString& text, const QString& title = QStringLiteral("Kérdés"), QWidget* parent = nullptr,
+         QMessageBox::Icon icon = QMessageBox::Question);
+
+void setDefaultTitle(const QString& title);
+QString defaultTitle();
+
+// Replaces the real boxes (tests). An empty responder restores them.
+void setResponder(Responder r);
+
+// True while a box of the service is open, and for the activation that
+// follows its closing (see ActivationWatcher).
+bool boxJustClosed();
+
+// Records every box and answers from a queue: the queued answer when there
+// is one, otherwise the box's default button (or its first button).
+class ScriptedResponder {
+public:
+    ScriptedResponder();    // installs itself
+    ~ScriptedResponder();   // restores the real boxes
+    void answer(QMessageBox::StandardButton b) { answers_.append(b); }
+    const QList<Message>& boxes() const { return boxes_; }
+    void clear() { boxes_.clear(); }
+    // Runs a callback when a box appears (e.g. to check state while open).
+    std::function<void(const Message&)> onBox;
+
+private:
+    QList<Message> boxes_;
+    QList<QMessageBox::StandardButton> answers_;
+};
+
+} // namespace ui

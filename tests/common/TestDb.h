@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/ado/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// Fresh databases made from the template, on SQLite always and on
+// PostgreSQL when the test cluster is up (VIDROL_TEST_PG_HOST and friends,
+// set by the test command). In CI a missing cluster is a failure.
+namespace testdb {
+
+std::vector<ado::Engine> engines();
+QString engineName(ado::Engine e);
+bool postgresAvailable();
+
+// Connection string of the server ("master") of an engine for tests;
+// SQLite uses the given folder.
+QString masterConnectionString(ado::Engine e, const QString& sqliteFolder);
+
+// A new database made from the template, its connection open and the
+// server's procedures installed. Dropped again when destroyed.
+class Database {
+public:
+    explicit Database(ado::Engine e, const QString& companyName = QStringLiteral("Próba Kft."));
+    ~Database();
+    ado::Connection& cn() { return *cn_; }
+    QString name() const { return name_; }
+    QString connectionString() const { return connectionString_; }   // with password
+    ado::Engine engine() const { return engine_; }
+    static QString operatorName() { return QStringLiteral("Rendszergazda"); }
+    static QString operatorPassword() { return QStringLiteral("titok-1"); }
+
+private:
+    ado::Engine engine_;
+    QTemporaryDir dir_;
+    QString name_;
+    QString connectionString_;
+    std::unique_ptr<ado::Connection> cn_;
+};
+
+// Base of tests that run once per engine.
+class DbTest : public ::testing::TestWithParam<ado::Engine> {
+protected:
+    void SetUp() override { db = std::make_unique<Database>(GetParam()); }
+    void TearDown() override { db.reset(); }
+    ado::Connection& cn() { return db->cn(); }
+    std::unique_ptr<Database> db;
+};
+
+} // namespace testdb
+
+#define VIDROL_ENGINES(Suite)                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(testdb::engines()),           \
+                             [](const auto& info) { return testdb::engineName(info.param).toStdString(); })
