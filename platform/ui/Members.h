@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <stdexcept>
 
 // Members called by name through Qt's meta-object system, letter case
 // ignored: Q_INVOKABLE methods (and slots) and Q_PROPERTYs, and child
@@ -19,10 +20,16 @@ private:
     QString description_;
 };
 
-// Calls the method; arguments are converted to the parameter types.
+// Calls the method; arguments are converted to the parameter types. Of
+// several methods of the name, the one whose parameter count matches the
+// arguments (and whose types they convert to) is called.
 // Returns the method's result (invalid for void).
 QVariant invokeMember(QObject* obj, const QString& name, const QVariantList& args = {});
+// The same, and the arguments come back as the method left them (for
+// reference parameters such as "QObject*&" or "int&").
+QVariant invokeMemberInOut(QObject* obj, const QString& name, QVariantList& args);
 bool hasMethod(const QObject* obj, const QString& name);
+// Q_PROPERTYs first, then dynamic properties the object already has.
 QVariant readProperty(const QObject* obj, const QString& name);
 void writeProperty(QObject* obj, const QString& name, const QVariant& value);
 bool hasProperty(const QObject* obj, const QString& name);

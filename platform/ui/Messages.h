@@ -20,7 +20,8 @@ struct Message {
 using Responder = std::function<QMessageBox::StandardButton(const Message&)>;
 
 // Every message box of the system goes through here. An empty title is
-// replaced by the default title (the component's name).
+// replaced by the default title (the component's name). The standard
+// buttons read in Hungarian ("OK", "Igen", "Nem", "Mégse", ...).
 QMessageBox::StandardButton show(const Message& m, QWidget* parent = nullptr);
 
 // Shorthands in the manner of the message boxes the forms use.
@@ -31,22 +32,38 @@ QMessageBox::StandardButton error(const QString& text, const QString& title = QS
 bool ask(const QString& text, const QString& title = QStringLiteral("Kérdés"), QWidget* parent = nullptr,
          QMessageBox::Icon icon = QMessageBox::Question);
 
+// Initially the application's name.
 void setDefaultTitle(const QString& title);
 QString defaultTitle();
 
 // Replaces the real boxes (tests). An empty responder restores them.
 void setResponder(Responder r);
 
+// The answer a box gets when nobody chooses: its default button, otherwise
+// its first button in the usual order (OK, Yes, Abort, Retry, ...).
+QMessageBox::StandardButton defaultAnswer(const Message& m);
+
+// The Hungarian text of a standard button.
+QString buttonText(QMessageBox::StandardButton b);
+
 // True while a box of the service is open, and for the activation that
 // follows its closing (see ActivationWatcher).
 bool boxJustClosed();
 
+// True for a window that is one of the service's own boxes.
+bool isMessageBox(const QObject* window);
+// Marks a window as one of the service's boxes (the service does this to
+// its boxes; tests use it to stand in for a box).
+void markAsMessageBox(QObject* window);
+
 // Records every box and answers from a queue: the queued answer when there
-// is one, otherwise the box's default button (or its first button).
+// is one, otherwise the box's default answer (defaultAnswer).
 class ScriptedResponder {
 public:
     ScriptedResponder();    // installs itself
-    ~ScriptedResponder();   // restores the real boxes
+    ~ScriptedResponder();   // restores what was installed before
+    ScriptedResponder(const ScriptedResponder&) = delete;
+    ScriptedResponder& operator=(const ScriptedResponder&) = delete;
     void answer(QMessageBox::StandardButton b) { answers_.append(b); }
     const QList<Message>& boxes() const { return boxes_; }
     void clear() { boxes_.clear(); }
@@ -56,6 +73,7 @@ public:
 private:
     QList<Message> boxes_;
     QList<QMessageBox::StandardButton> answers_;
+    Responder previous_;
 };
 
 } // namespace ui

@@ -14,14 +14,29 @@ int twipsToPixelsX(double twips);
 int twipsToPixelsY(double twips);
 double pixelsToTwipsX(int pixels);
 double pixelsToTwipsY(int pixels);
-// Sets a widget's geometry given in twips.
+// Twips per pixel of the primary screen (15 at 96 DPI).
+double twipsPerPixelX();
+double twipsPerPixelY();
+// Sets a widget's geometry given in twips (a window: its frame's place).
 void setGeometryTwips(QWidget* w, double left, double top, double width, double height);
 
 // Keystroke sender: keys in the usual notation ("{tab}", "+{tab}",
-// "{enter}", "{esc}", "{f5}", plain characters; "+" shift, "^" control,
-// "%" alt) are posted as press/release events to the widget that has the
-// focus when they are delivered, after the caller returns to the event loop.
+// "{enter}" or "~", "{esc}", "{f1}".."{f12}", "{up}", "{down}", "{left}",
+// "{right}", "{home}", "{end}", "{del}", "{bs}", "{tab 3}" for a repeat,
+// "{+}" for a literal, plain characters; "+" shift, "^" control, "%" alt,
+// also before a group in parentheses) are posted as press/release events
+// to the widget that has the focus when they are delivered, one keystroke
+// at a time, after the caller returns to the event loop. Unknown key names
+// are skipped.
 void sendKeys(const QString& keys);
+
+// One parsed keystroke (for tests of the notation).
+struct KeyStroke {
+    int key = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QString text;
+};
+QList<KeyStroke> parseKeys(const QString& keys);
 
 // Busy pointer for the lifetime of the guard.
 class BusyCursor {
@@ -30,11 +45,17 @@ public:
     ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool active_ = false;
 };
 
-// Emits activated() each time the watched window becomes active again
-// after another window of the program was active, except when the
-// activation only follows the closing of one of the message service's boxes.
+// Emits activated() when the watched window first becomes active, and each
+// time it becomes active again after another window of the program was
+// active, except when the only windows active in between were the message
+// service's own boxes: a handler that shows an error box cannot loop.
+// Switching to another program and back is no activation either. The
+// signal comes from the event loop right after the activation.
 class ActivationWatcher : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +68,9 @@ protected:
 
 private:
     QWidget* window_;
+    bool seen_ = false;
+    bool otherActivated_ = false;
+    bool pending_ = false;
 };
 
 } // namespace ui
