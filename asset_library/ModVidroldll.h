@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/ado/Params.h"
+
+#include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QPointer>
+#include <functional>
 
 namespace ado { class Connection; class Recordset; }
 class QWidget;
@@ -25,11 +30,20 @@ State& state();
 
 // Locale characters from the user's locale (run when an instance is made).
 void computeLocaleCharacters();
+// The user's locale: QLocale::system() unless a test put another in its place.
+QLocale userLocale();
+void setUserLocale(const QLocale& locale);
+void resetUserLocale();
+
+// The company name of the connection's database (x_vallalat.vallnev) into
+// AktVallalatnev; "" when it cannot be read.
+void VallalatnevBetoltes();
 
 // The connection handed over by the main program; ado::Error when none.
 ado::Connection& kapcsolat();
 
-// Date as 'yyyy.mm.dd' followed by " 00:00:00" (flag 0) or " 23:59:59".
+// Date as 'yyyy.mm.dd' followed by " 00:00:00" (flag 1) or " 23:59:59"
+// (any other flag); "" for anything but a text or a date.
 QString SqlDatum(const QVariant& ertek, int flag);
 QString SqlSzam(const QString& text);
 double SzamErtek(const QString& text);
@@ -37,12 +51,38 @@ QString Csere(const QString& text, const QString& mit, const QString& mire, int 
 void UzenetAblak(const QString& prompt, const QString& title);
 QVariant Kisebb(const QVariant& a, const QVariant& b);
 QString SzovegKozott(const QString& text, const QString& kezdo, const QString& veg);
-// First row's field, or the text "nincs" when there is no row.
+// First row's field, or the text "nincs" when there is no row. A failing
+// statement is reported in a box; the result is then empty.
 QVariant ErtekLekerdezes(const QString& sql, const QString& field);
+// The field by position (0 = first).
+QVariant ErtekLekerdezes(const QString& sql, int field, const ado::Params& params = {});
+// With bound parameters: values never go into the statement's text.
+QVariant ErtekLekerdezes(const QString& sql, const QString& field, const ado::Params& params);
 void BillentyuKuldes(const QString& keys);
 
 // Window-position memory (per-user settings of application "Vidroldllproj").
 void FormHelyMentes(QWidget* frm);
 void FormHelyVisszaallitas(QWidget* frm);
+
+// Registry values of the current user (platform/registry): key path
+// "kulcs\alkulcs". False when the store could not be written.
+bool RegErtekIras(const QString& kulcs, const QString& alkulcs, const QString& ertekNev, const QString& adat);
+bool RegKulcsTorles(const QString& kulcs, const QString& alkulcs, const QVariant& = QVariant());
+
+// The user's ODBC data source "MQIS" for the engine of the current
+// connection, written whole or not at all; never holds a password.
+bool OdbcForrasIras(const QString& server, const QString& user, const QString& database);
+// Rewrites "MQIS" from the stored connection string (registry value
+// constring) and the live connection; tells the operator when it fails.
+bool ListaForrasBeallitas();
+
+// Prints a report file of the library's "listak" folder with the rows and
+// "name=value" parameters from index 1 on (index 0 is not read). False after
+// a failure has been shown to the operator (a missing file included).
+bool ListaNyomtatas(const QString& file, ado::Recordset& rs, bool flag, const QStringList& params);
+
+// Folder of the library (where "listak" is); tests may put another in place.
+QString KonyvtarUtvonal();
+void setKonyvtarUtvonal(const QString& folder);
 
 } // namespace ModVidroldll
