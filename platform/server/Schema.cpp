@@ -1,0 +1,133 @@
+// The database schema, made by code for SQLite and PostgreSQL.
+//
+// Conventions
+// - Every table is declared once, in SchemaTables.cpp, as a list of columns
+//   (name, type, length or precision, nullable, default, identity key). The
+//   create, alter and index statements of both engines are made from that
+//   list; only the identity key comes from the dialect.
+// - Names are written as the program spells them (t_forgalom, X_SZOTAR,
+//   X_GrdToltParamok1) and never quoted, so statements name them in any
+//   letter case: SQLite ignores the case, PostgreSQL folds them to lower case.
+//   Column names are lower case, except the language columns of X_SZOTAR.
+// - Types: texts varchar(n) with the lengths the forms use; amounts
+//   numeric(18,2) not null default 0; rates and percentages numeric(7,3);
+//   dates date; moments timestamp; switches smallint 0/1 (the grid
+//   configuration keeps its "I"/"N" letters); keys integer identity "id"
+//   (t_ecsadmin: "bizsz"). No boolean and no text type, so that both engines
+//   report the same ADO type and size for every column.
+// - Master tables are current while ervdatig is NULL.
+// - t_forgalom: the first ten columns are fixed, then the register's 28
+//   posting columns in its field order, then the columns the register never
+//   posts. New journal columns go at the end.
+// - x_schemaver holds the version of the schema in the database. A database
+//   of an older version is brought up to date in one transaction: missing
+//   tables, columns and indexes are added from the declarations, then the
+//   data steps of the versions in between run. A column added later must be
+//   nullable or have a default. A database newer than the program is refused.
+
+#include "Schema.h"
+
+#include "SchemaTables.h"
+
+#include "../ado/Dialect.h"
+
+#include <QDateTime>
+#include <functional>
+
+namespace server {
+
+namespace {
+
+const QString kSource = QStringLiteral("server::createSchema");
+
+// Version 1: the first schema.
+constexpr int kSchemaVersion = 1;
+
+struct UpgradeStep {
+    int version;   // the step brings the data to this version
+    std::function<void(ado::Connection&)> run;
+};
+
+// Data changes that adding the declared tables and columns does not cover.
+const QList<UpgradeStep>& upgradeSteps()
+{
+    static const QList<UpgradeStep> steps;
+    return steps;
+}
+
+int installedVersion(ado::Connection& cn)
+{
+    if (!cn.dialect().tableExists(cn, QStringLiteral("x_schemaver")))
+        return 0;
+    ado::Recordset rs = cn.execute(QStringLiteral("select max(verzio) as verzio from x_schemaver"));
+    if (rs.recordCount() == 0 || rs.value(0).isNull())
+        return 0;
+    return rs.value(0).toInt();
+}
+
+QStringList existingColumns(ado::Connection& cn, const QString& table)
+{
+    QStringList names;
+    const ado::Recordset rs = cn.execute(QStringLiteral("select * from %1 where 1=0").arg(table));
+    for (const ado::FieldInfo& f : rs.fields())
+        names << f.name.toLower();
+    return names;
+}
+
+void addMissingColumns(ado::Connection& cn, const schema::Table& t)
+{
+    const QStringList have = existingColumns(cn, t.name);
+    for (const schema::Column& c : t.columns) {
+        if (have.contains(c.name.toLower()))
+            continue;
+        if (c.identity)
+            throw ado::Error(QStringLiteral("A(z) %1 tábla kulcsoszlopa (%2) hiányzik, a tábla nem frissíthető.")
+                                 .arg(t.name, c.name),
+                             kSource);
+        cn.execute(QStringLiteral("alter table %1 add column %2").arg(t.name, schema::columnDefinition(c, cn.dialect())));
+    }
+}
+
+} // namespace
+
+int schemaVersion()
+{
+    return kSchemaVersion;
+}
+
+void createSchema(ado::Connection& cn)
+{
+    const int installed = installedVersion(cn);
+    if (installed == kSchemaVersion)
+        return;
+    if (installed > kSchemaVersion)
+        throw ado::Error(QStringLiteral("Az adatbázis szerkezete (%1. verzió) újabb, mint amit ez a program ismer "
+                                        "(%2. verzió). Használja a program újabb változatát!")
+                             .arg(installed)
+                             .arg(kSchemaVersion),
+                         kSource);
+
+    ado::Transaction tr(cn);
+    const ado::Dialect& dialect = cn.dialect();
+    QStringList existing = dialect.tables(cn);
+    for (QString& name : existing)
+        name = name.toLower();
+    for (const schema::Table& t : schema::tables()) {
+        if (existing.contains(t.name.toLower()))
+            addMissingColumns(cn, t);
+        else
+            cn.execute(schema::createTableStatement(t, dialect));
+        for (const schema::Index& ix : t.indexes)
+            cn.execute(schema::createIndexStatement(t, ix));
+    }
+    for (const UpgradeStep& step : upgradeSteps())
+        if (step.version > installed)
+            step.run(cn);
+
+    cn.execute(QStringLiteral("delete from x_schemaver"));
+    cn.execute(QStringLiteral("insert into x_schemaver (verzio, frissitve) values (?, ?)"),
+               ado::positional({kSchemaVersion, QDateTime::currentDateTime()}));
+    tr.commit();
+}
+
+} // namespace server

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ado {
+class Dialect;
+}
+
+// The declaration of every table of the database: one list of columns per
+// table, from which the statements of both engines are made (Schema.cpp).
+namespace server::schema {
+
+enum class ColType { Integer, SmallInt, VarChar, Numeric, Date, Timestamp };
+
+struct Column {
+    QString name;
+    ColType type = ColType::VarChar;
+    int size = 0;          // varchar length, numeric precision
+    int scale = 0;         // numeric scale
+    bool nullable = true;
+    QString defaultSql;    // an SQL literal, "" for none
+    bool identity = false; // integer primary key numbered by the engine
+    QString note;          // what the column holds
+};
+
+struct Index {
+    QStringList columns;
+    bool unique = false;
+};
+
+struct Table {
+    QString name;
+    QString note;
+    QList<Column> columns;
+    QList<Index> indexes;
+
+    int indexOf(const QString& column) const;   // letter case ignored; -1 when missing
+};
+
+// Every table, in creation order.
+const QList<Table>& tables();
+// The table of that name (letter case ignored), nullptr when there is none.
+const Table* table(const QString& name);
+
+// The declared SQL type of a column ("varchar(50)", "numeric(18,2)" ...).
+QString sqlType(const Column& c);
+// The column's definition in a create or alter statement.
+QString columnDefinition(const Column& c, const ado::Dialect& dialect);
+QString createTableStatement(const Table& t, const ado::Dialect& dialect);
+QString createIndexStatement(const Table& t, const Index& ix);
+
+} // namespace server::schema
