@@ -66,6 +66,19 @@ bool convertTo(const QVariant& in, QMetaType type, QVariant& out)
     return out.convert(type);
 }
 
+// The parameter's type; a reference parameter ("int&") has no type of its
+// own in the meta-object data and is taken as its base type.
+QMetaType parameterType(const QMetaMethod& m, int p)
+{
+    QMetaType t = m.parameterMetaType(p);
+    if (t.isValid())
+        return t;
+    QByteArray name = m.parameterTypeName(p);
+    while (name.endsWith('&'))
+        name.chop(1);
+    return QMetaType::fromName(name);
+}
+
 struct Candidate {
     QMetaMethod method;
     std::vector<QVariant> converted;
@@ -114,7 +127,7 @@ QVariant invokeMemberInOut(QObject* obj, const QString& name, QVariantList& args
         bool ok = true;
         for (int p = 0; p < m.parameterCount(); ++p) {
             QVariant v;
-            if (!convertTo(args[p], m.parameterMetaType(p), v)) {
+            if (!convertTo(args[p], parameterType(m, p), v)) {
                 ok = false;
                 badArg = p + 1;
                 break;
@@ -138,7 +151,7 @@ QVariant invokeMemberInOut(QObject* obj, const QString& name, QVariantList& args
     QGenericArgument a[kMaxArgs];
     for (size_t p = 0; p < chosen.converted.size(); ++p) {
         QVariant& v = chosen.converted[p];
-        if (chosen.method.parameterMetaType(int(p)).id() == QMetaType::QVariant)
+        if (parameterType(chosen.method, int(p)).id() == QMetaType::QVariant)
             a[p] = QGenericArgument("QVariant", &v);
         else
             a[p] = QGenericArgument(v.typeName(), v.data());
