@@ -315,17 +315,17 @@ QList<Table> declare()
     tukor.columns += validity();
     tukor.columns += QList<Column>{
         text(QStringLiteral("szam"), 8, QStringLiteral("számlaszám"), false),
-        text(QStringLiteral("megn"), 50, QStringLiteral("megnevezés")),
+        text(QStringLiteral("megn"), 100, QStringLiteral("megnevezés")),
         yesNo(QStringLiteral("fokiv"), QStringLiteral("0: könyvelhető számla; más: gyűjtő")),
         yesNo(QStringLiteral("ktgszam"), QStringLiteral("1: költségszámla")),
         yesNo(QStringLiteral("nyitoszla"), QStringLiteral("1: nyitó számla")),
         yesNo(QStringLiteral("kellmszam"), QStringLiteral("1: munkaszám kell hozzá")),
         text(QStringLiteral("szam2"), 8, QStringLiteral("második számlaszám")),
-        text(QStringLiteral("megn2"), 50, QStringLiteral("második megnevezés")),
+        text(QStringLiteral("megn2"), 100, QStringLiteral("második megnevezés")),
         text(QStringLiteral("szam3"), 8, QStringLiteral("harmadik számlaszám")),
-        text(QStringLiteral("megn3"), 50, QStringLiteral("harmadik megnevezés")),
+        text(QStringLiteral("megn3"), 100, QStringLiteral("harmadik megnevezés")),
         text(QStringLiteral("szam4"), 8, QStringLiteral("negyedik számlaszám")),
-        text(QStringLiteral("megn4"), 50, QStringLiteral("negyedik megnevezés"))};
+        text(QStringLiteral("megn4"), 100, QStringLiteral("negyedik megnevezés"))};
     all << tukor;
 
     Table szerv = tbl(QStringLiteral("x_szerv"), QStringLiteral("szervezetek"),

@@ -1,0 +1,230 @@
+#include "TestDb.h"
+
+#include "platform/ado/Dialect.h"
+#include "platform/ado/Error.h"
+#include "platform/server/Schema.h"
+#include "platform/server/SchemaTables.h"
+
+#include <QDate>
+#include <QFile>
+#include <QUuid>
+
+namespace {
+
+QStringList fieldNames(const ado::Recordset& rs)
+{
+    QStringList names;
+    for (const ado::FieldInfo& f : rs.fields())
+        names << f.name.toLower();
+    return names;
+}
+
+QVariant scalar(ado::Connection& cn, const QString& sql, const ado::Params& params = {})
+{
+    ado::Recordset rs = cn.execute(sql, params);
+    return rs.recordCount() ? rs.value(0) : QVariant();
+}
+
+// A database without any table, on the engine of the test.
+class EmptyDatabase {
+public:
+    explicit EmptyDatabase(ado::Engine e) : engine_(e)
+    {
+        name_ = QStringLiteral("schema_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        master_ = std::make_unique<ado::Connection>();
+        master_->setConnectionString(testdb::masterConnectionString(e, dir_.path()));
+        if (e == ado::Engine::SQLite) {
+            // A file of no bytes is an empty SQLite database.
+            QFile f(dir_.filePath(name_ + QStringLiteral(".sqlite")));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        } else {
+            master_->open();
+            master_->execute(QStringLiteral("create database ") + name_);
+        }
+        cn_ = master_->connectionTo(name_);
+        cn_->open();
+    }
+    ~EmptyDatabase()
+    {
+        cn_->close();
+        if (engine_ == ado::Engine::PostgreSQL)
+            master_->execute(QStringLiteral("drop database ") + name_);
+    }
+    ado::Connection& cn() { return *cn_; }
+
+private:
+    ado::Engine engine_;
+    QTemporaryDir dir_;
+    QString name_;
+    std::unique_ptr<ado::Connection> master_;
+    std::unique_ptr<ado::Connection> cn_;
+};
+
+class SchemaOnEmpty : public ::testing::TestWithParam<ado::Engine> {
+protected:
+    void SetUp() override { db = std::make_unique<EmptyDatabase>(GetParam()); }
+    ado::Connection& cn() { return db->cn(); }
+    std::unique_ptr<EmptyDatabase> db;
+};
+
+TEST_P(SchemaOnEmpty, CreatesEveryTableAndRecordsTheVersion)
+{
+    server::createSchema(cn());
+
+    QStringList have = cn().dialect().tables(cn());
+    for (QString& t : have)
+        t = t.toLower();
+    for (const char* name : {"t_param", "t_mozgas", "t_vidrol", "t_forgalom", "t_ecsadmin", "a_raktar", "f_tukor",
+                             "x_szerv", "x_msz", "x_szemt", "f_vez_alttorzs", "x_kezelok", "x_szotar",
+                             "x_vallalat", "x_grdtoltparamok1", "x_grdtoltparamok2", "t_vidrol_tartozek",
+                             "t_feloszt", "t_epulet", "t_gep", "t_immaterialis", "t_egyeb", "x_schemaver"})
+        EXPECT_TRUE(have.contains(QString::fromLatin1(name))) << name;
+    for (const server::schema::Table& t : server::schema::tables())
+        EXPECT_EQ(fieldNames(cn().execute(QStringLiteral("select * from %1 where 1=0").arg(t.name))).size(),
+                  t.columns.size())
+            << t.name.toStdString();
+
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from x_schemaver")).toInt(), 1);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
+}
+
+TEST_P(SchemaOnEmpty, BasicRowsGoInOnceAndWithoutAnOperator)
+{
+    server::createSchema(cn());
+    server::insertBasicRows(cn());
+    const int kinds = scalar(cn(), QStringLiteral("select count(*) from t_mozgas")).toInt();
+    server::insertBasicRows(cn());
+
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_param")).toInt(), 1);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_mozgas")).toInt(), kinds);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from x_vallalat")).toInt(), 1);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from x_kezelok")).toInt(), 0);
+}
+
+// An older database keeps its rows and gets what it lacks.
+TEST_P(SchemaOnEmpty, UpgradesAnOlderDatabaseInPlace)
+{
+    cn().execute(QStringLiteral("create table x_schemaver (verzio integer not null)"));
+    cn().execute(QStringLiteral("insert into x_schemaver (verzio) values (0)"));
+    cn().execute(QStringLiteral("create table t_param (id integer primary key, akt_ev integer)"));
+    cn().execute(QStringLiteral("insert into t_param (id, akt_ev) values (1, 2021)"));
+
+    server::createSchema(cn());
+
+    ado::Recordset rs = cn().execute(QStringLiteral("select akt_ev, ecsdat from t_param"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.value(QStringLiteral("akt_ev")).toInt(), 2021);
+    EXPECT_TRUE(rs.value(QStringLiteral("ecsdat")).isNull());
+    EXPECT_TRUE(cn().dialect().tableExists(cn(), QStringLiteral("t_forgalom")));
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
+}
+
+TEST_P(SchemaOnEmpty, RefusesADatabaseNewerThanTheProgram)
+{
+    cn().execute(QStringLiteral("create table x_schemaver (verzio integer not null)"));
+    cn().execute(QStringLiteral("insert into x_schemaver (verzio) values (?)"),
+                 ado::positional({server::schemaVersion() + 1}));
+
+    EXPECT_THROW(server::createSchema(cn()), ado::Error);
+    EXPECT_FALSE(cn().dialect().tableExists(cn(), QStringLiteral("t_param")));
+}
+
+VIDROL_ENGINES(SchemaOnEmpty);
+
+// The database made from the template.
+class SchemaOnTemplate : public testdb::DbTest {};
+
+TEST_P(SchemaOnTemplate, JournalColumnsStartWithTheFixedTenThenThePostingColumns)
+{
+    const QStringList expected{
+        // fixed
+        "id", "torzs_id", "mn", "datum", "stno", "bizsz", "leltsz", "nev", "bbizsz", "kezelo_id",
+        // the register's bound fields, in its field order
+        "meret", "jegyzszam", "fsz", "ecsfsz", "ktgfsz", "fckt_elhat", "szervezet", "munkaszam", "raktar", "dzm",
+        "egyeb", "menny", "brutto", "fsz_esz", "brutto_egyeb", "fejltart", "maradvany", "leirmod", "fck_tamogatas",
+        "fckt_arbev", "tamogatasi_arany", "ecskulcs", "adokulcs", "egyebkulcs", "ecs", "ecsado", "ecsegyeb",
+        "ecs_esz"};
+    const ado::Recordset rs = cn().execute(QStringLiteral("select * from t_forgalom where id=-1"));
+    EXPECT_EQ(fieldNames(rs).mid(0, expected.size()).join(',').toStdString(), expected.join(',').toStdString());
+
+    struct Case {
+        const char* column;
+        int type;
+        int size;
+    };
+    for (const Case& c : {Case{"id", ado::adInteger, 0}, Case{"datum", ado::adDBDate, 0},
+                          Case{"stno", ado::adSmallInt, 0}, Case{"bizsz", ado::adVarChar, 50},
+                          Case{"leirmod", ado::adVarChar, 1}, Case{"brutto", ado::adNumeric, 0},
+                          Case{"ecskulcs", ado::adNumeric, 0}}) {
+        const int i = rs.indexOf(QString::fromLatin1(c.column));
+        ASSERT_GE(i, 0) << c.column;
+        EXPECT_EQ(rs.fields()[i].type, c.type) << c.column;
+        if (c.size)
+            EXPECT_EQ(rs.fields()[i].definedSize, c.size) << c.column;
+    }
+}
+
+TEST_P(SchemaOnTemplate, CreatingAgainOnAnUpToDateDatabaseChangesNothing)
+{
+    const QVariant stamp = scalar(cn(), QStringLiteral("select frissitve from x_schemaver"));
+    cn().execute(QStringLiteral("insert into x_szerv (szerv, megn) values (?, ?)"),
+                 ado::positional({QStringLiteral("KÖZP"), QStringLiteral("Központ")}));
+
+    server::createSchema(cn());
+
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select frissitve from x_schemaver")).toString().toStdString(),
+              stamp.toString().toStdString());
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from x_schemaver")).toInt(), 1);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select megn from x_szerv where szerv = ?"),
+                     ado::positional({QStringLiteral("KÖZP")}))
+                  .toString(),
+              QStringLiteral("Központ"));
+}
+
+TEST_P(SchemaOnTemplate, BasicRowsServeTheForms)
+{
+    ado::Recordset param = cn().execute(QStringLiteral("select akt_ev, ecsdat from t_param"));
+    ASSERT_EQ(param.recordCount(), 1);
+    EXPECT_EQ(param.value(QStringLiteral("akt_ev")).toInt(), QDate::currentDate().year());
+    EXPECT_TRUE(param.value(QStringLiteral("ecsdat")).isNull());
+
+    // One current row for each kind the register knows, the activation and
+    // the depreciation item among them.
+    for (const char* btip : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
+        EXPECT_GE(scalar(cn(), QStringLiteral("select count(*) from t_mozgas where btip = ? and ervdatig is null"),
+                         ado::positional({QString::fromLatin1(btip)}))
+                      .toInt(),
+                  1)
+            << btip;
+    ado::Recordset kind = cn().execute(QStringLiteral("select mn, btip, bto_elojel from t_mozgas where mn in ('00', "
+                                                      "'99') and ervdatig is null order by mn"));
+    ASSERT_EQ(kind.recordCount(), 2);
+    EXPECT_EQ(kind.value(QStringLiteral("btip")).toString(), QStringLiteral("0"));
+    kind.moveNext();
+    EXPECT_EQ(kind.value(QStringLiteral("btip")).toString(), QStringLiteral("9"));
+    EXPECT_GT(scalar(cn(), QStringLiteral("select count(*) from t_mozgas where bto_elojel = -1 and btip = '6'")).toInt(),
+              0);
+
+    for (const char* key : {"t_talloz_mozgnem", "t_talloz_dalvoz", "t_talloz_raktar", "T_talloz_Raktar",
+                            "f_talloz_szamlatukor", "X_talloz_szerv", "x_talloz_szerv", "F_talloz_Munkaszam",
+                            "X_talloz_Szemt"})
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from f_vez_alttorzs where sp_tallozando = ?"),
+                         ado::positional({QString::fromLatin1(key)}))
+                      .toInt(),
+                  1)
+            << key;
+
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select EN from X_SZOTAR where HU = ?"),
+                     ado::positional({QStringLiteral("Kezelö")}))
+                  .toString(),
+              QStringLiteral("Operator"));
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from x_vallalat")).toInt(), 1);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from f_tukor where szam = '131' and fokiv = 0 and "
+                                          "ervdatig is null"))
+                  .toInt(),
+              1);
+}
+
+VIDROL_ENGINES(SchemaOnTemplate);
+
+} // namespace
