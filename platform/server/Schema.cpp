@@ -16,6 +16,8 @@
 //   (t_ecsadmin: "bizsz"). No boolean and no text type, so that both engines
 //   report the same ADO type and size for every column.
 // - Master tables are current while ervdatig is NULL.
+// - No foreign keys: SQLite would not enforce them, and both engines must
+//   behave alike; the procedures check the codes they are given.
 // - t_forgalom: the first ten columns are fixed, then the register's 28
 //   posting columns in its field order, then the columns the register never
 //   posts. New journal columns go at the end.
