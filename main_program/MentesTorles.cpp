@@ -1,0 +1,228 @@
+#include "MentesTorles.h"
+
+#include "ProcessState.h"
+#include "tools/ToolForms.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/server/Admin.h"
+#include "platform/ui/Members.h"
+#include "platform/ui/Messages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPointer>
+
+namespace Vidrol {
+
+namespace {
+
+const QString kCim = QStringLiteral("Hiba történt");
+
+QString leiras(const std::exception_ptr& p)
+{
+    try {
+        std::rethrow_exception(p);
+    } catch (const ado::Error& e) {
+        return e.description();
+    } catch (const ui::MemberError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Ismeretlen hiba.");
+    }
+}
+
+void alapMutato()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void hibaUzenet(const QString& szoveg, QMessageBox::Icon ikon, QWidget* hivo)
+{
+    ui::Message m;
+    m.title = kCim;
+    m.text = szoveg;
+    m.icon = ikon;
+    ui::show(m, hivo);
+}
+
+void modalis(QWidget* w)
+{
+    QPointer<QWidget> p(w);
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->exec();
+    } else {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        w->show();
+        loop.exec();
+    }
+    if (p && !p->testAttribute(Qt::WA_DeleteOnClose))
+        delete p.data();
+}
+
+} // namespace
+
+QStringList torlendoAdatbazisok()
+{
+    return {QStringLiteral("KavrunelEtalon"), QStringLiteral("Kavrunel")};
+}
+
+bool visszaAdatbazisra(const QString& adatbazis, QWidget* hivo)
+{
+    Allapot& s = allapot();
+    ado::Connection& cn = *s.AktKapcsolat;
+    try {
+        if (cn.isOpen())
+            cn.close();
+        cn.setConnectionString(s.AktConstring);
+        cn.setProviderProperty(QStringLiteral("Initial Catalog"), adatbazis);
+        cn.open();
+        return true;
+    } catch (...) {
+        hibaUzenet(QStringLiteral("Az adatbázis-kapcsolat nem állítható vissza a(z) %1 adatbázisra:\n%2\n\n"
+                                  "A programot indítsa újra!")
+                       .arg(adatbazis, leiras(std::current_exception())),
+                   QMessageBox::Critical, hivo);
+        return false;
+    }
+}
+
+void mentesVisszatoltes(QWidget* hivo)
+{
+    const QString eszkoz = QStringLiteral("frmBackup");
+    if (!tools::hasTool(eszkoz)) {
+        ui::info(tools::notAvailableText(eszkoz), QStringLiteral("Üzenet"), hivo);
+        return;
+    }
+    Allapot& s = allapot();
+    ado::Connection& cn = *s.AktKapcsolat;
+    QString munka;
+    try {
+        munka = cn.providerProperty(QStringLiteral("Initial Catalog")).toString();
+        cn.close();
+        cn.setConnectionString(s.AktConstring);
+        cn.setProviderProperty(QStringLiteral("Initial Catalog"), QStringLiteral("master"));
+        cn.open();
+
+        QWidget* w = tools::createTool(eszkoz, hivo);
+        if (!w)
+            throw ado::Error(tools::notAvailableText(eszkoz), QStringLiteral("frmfolap"));
+        QPointer<QWidget> ablak(w);
+        try {
+            ui::writeProperty(w, QStringLiteral("cnBackup"), QVariant::fromValue<QObject*>(&cn));
+            QObject* cimke = ui::findChildByName(w, QStringLiteral("AdatBazis"));
+            if (!cimke)
+                throw ui::MemberError(QStringLiteral("A mentés ablakán nincs AdatBazis címke."));
+            ui::writeProperty(cimke, QStringLiteral("text"), munka);
+            ui::writeProperty(w, QStringLiteral("Hivo"), QVariant::fromValue<QObject*>(hivo));
+        } catch (...) {
+            delete ablak.data();
+            throw;
+        }
+        modalis(w);
+    } catch (...) {
+        hibaUzenet(leiras(std::current_exception()), QMessageBox::Critical, hivo);
+    }
+    if (!munka.isEmpty())
+        visszaAdatbazisra(munka, hivo);
+}
+
+void mindenAdatTorlese(QWidget* hivo)
+{
+    const struct {
+        const char* szoveg;
+        const char* cim;
+    } kerdesek[] = {
+        {"Biztosan szeretne törölni minden adatot?", "Biztosan"},
+        {"Egészen biztosan szeretne törölni minden adatot?", "Minden adat el fog veszni"},
+        {"Most már tényleg biztosan szeretne törölni minden adatot?", "Utolsó figyelmeztetés!!"},
+    };
+    for (const auto& k : kerdesek) {
+        ui::Message m;
+        m.title = QString::fromUtf8(k.cim);
+        m.text = QString::fromUtf8(k.szoveg);
+        m.icon = QMessageBox::Critical;
+        m.buttons = QMessageBox::Yes | QMessageBox::No;
+        m.defaultButton = QMessageBox::No;
+        if (ui::show(m, hivo) != QMessageBox::Yes) {
+            alapMutato();
+            return;
+        }
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Allapot& s = allapot();
+    ado::Connection& cn = *s.AktKapcsolat;
+    QString munka;
+    try {
+        munka = cn.providerProperty(QStringLiteral("Initial Catalog")).toString();
+        cn.close();
+        cn.setProviderProperty(QStringLiteral("Initial Catalog"), QStringLiteral("master"));
+        cn.setProviderProperty(QStringLiteral("Password"), s.AktJelszo);
+        cn.open();
+    } catch (...) {
+        alapMutato();
+        hibaUzenet(leiras(std::current_exception()), QMessageBox::Information, hivo);
+        if (!munka.isEmpty())
+            visszaAdatbazisra(munka, hivo);
+        return;
+    }
+
+    const QStringList nevek = torlendoAdatbazisok();
+    QStringList hibak;
+    QStringList toroltek;
+    QList<qint64> folyamatok;
+    try {
+        folyamatok = server::admin::processesUsing(cn, nevek);
+    } catch (...) {
+        // No list, no process ended; the drops below tell what that cost.
+    }
+    for (qint64 pid : folyamatok) {
+        try {
+            server::admin::terminateProcess(cn, pid);
+        } catch (...) {
+        }
+    }
+    for (const QString& nev : nevek) {
+        try {
+            if (!server::admin::databaseExists(cn, nev))
+                continue;
+            server::admin::dropDatabase(cn, nev);
+            toroltek.append(nev);
+        } catch (...) {
+            hibak.append(nev + QStringLiteral(": ") + leiras(std::current_exception()));
+        }
+    }
+    alapMutato();
+
+    if (hibak.isEmpty() && !toroltek.isEmpty()) {
+        ui::Message m;
+        m.title = QStringLiteral("Minden rendben!");
+        m.text = QStringLiteral("A művelet sikeresen befejeződött!\nA programot indítsa újra!");
+        m.icon = QMessageBox::Information;
+        ui::show(m, hivo);
+        programVege();
+        return;
+    }
+
+    if (!hibak.isEmpty()) {
+        QString szoveg = QStringLiteral("Az adatok törlése nem sikerült:\n") + hibak.join(QLatin1Char('\n'));
+        if (!toroltek.isEmpty())
+            szoveg += QStringLiteral("\n\nTörölve: ") + toroltek.join(QStringLiteral(", "));
+        hibaUzenet(szoveg, QMessageBox::Critical, hivo);
+    } else {
+        ui::info(QStringLiteral("Nem történt törlés: a kiszolgálón nincs %1 adatbázis.")
+                     .arg(nevek.join(QStringLiteral(" vagy "))),
+                 QStringLiteral("Üzenet"), hivo);
+    }
+    visszaAdatbazisra(munka, hivo);
+}
+
+} // namespace Vidrol

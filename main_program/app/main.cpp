@@ -1,0 +1,22 @@
+// The program Vidrol: the start routine, then the main window's events.
+#include "main_program/Main.h"
+#include "main_program/ProcessState.h"
+#include "main_program/QtForditas.h"
+
+#include "platform/ui/Messages.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vidrol"));
+    QApplication::setApplicationVersion(Vidrol::programVerzio());
+    Vidrol::magyarQtSzovegek(app);
+    ui::setDefaultTitle(QStringLiteral("Vidrol"));
+
+    bool hiba = false;
+    if (!Vidrol::Main(&hiba))
+        return hiba ? 1 : 0;
+    return app.exec();
+}

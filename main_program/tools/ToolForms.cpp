@@ -1,0 +1,85 @@
+#include "ToolForms.h"
+
+#include <QHash>
+#include <QWidget>
+
+namespace tools {
+
+namespace {
+
+struct Entry {
+    QString name;
+    ToolFactory factory;
+    ToolRoutine routine;
+};
+
+QHash<QString, Entry>& entries()
+{
+    static QHash<QString, Entry> e;
+    return e;
+}
+
+QString key(const QString& name) { return name.trimmed().toLower(); }
+
+} // namespace
+
+void registerTool(const QString& name, ToolFactory factory)
+{
+    entries().insert(key(name), Entry{name, std::move(factory), {}});
+}
+
+void registerRoutine(const QString& name, ToolRoutine routine)
+{
+    entries().insert(key(name), Entry{name, {}, std::move(routine)});
+}
+
+void unregister(const QString& name)
+{
+    entries().remove(key(name));
+}
+
+bool hasTool(const QString& name)
+{
+    const auto it = entries().constFind(key(name));
+    return it != entries().cend() && it->factory;
+}
+
+bool hasRoutine(const QString& name)
+{
+    const auto it = entries().constFind(key(name));
+    return it != entries().cend() && it->routine;
+}
+
+QWidget* createTool(const QString& name, QWidget* parent)
+{
+    const auto it = entries().constFind(key(name));
+    if (it == entries().cend() || !it->factory)
+        return nullptr;
+    return it->factory(parent);
+}
+
+bool runRoutine(const QString& name)
+{
+    const auto it = entries().constFind(key(name));
+    if (it == entries().cend() || !it->routine)
+        return false;
+    const ToolRoutine r = it->routine;   // the routine may change the registry
+    r();
+    return true;
+}
+
+QStringList registeredNames()
+{
+    QStringList names;
+    for (const Entry& e : entries())
+        names.append(e.name);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QString notAvailableText(const QString& name)
+{
+    return QStringLiteral("Ez a szolgáltatás (%1) a program ezen változatában még nem érhető el.").arg(name);
+}
+
+} // namespace tools

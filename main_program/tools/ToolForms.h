@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// The service tools of the main program (backup dialog, printer set-up,
+// conversions, new database, CD tray), reached by name through one
+// registry. Each tool registers itself with VIDROL_REGISTER_TOOL or
+// VIDROL_REGISTER_TOOL_ROUTINE; the main window asks for it by name.
+namespace tools {
+
+// A new, not yet shown window of the tool; the caller shows it (a QDialog
+// modally with exec(), other windows with show()) and the window deletes
+// itself when it closes (Qt::WA_DeleteOnClose) unless the caller owns it.
+using ToolFactory = std::function<QWidget*(QWidget* parent)>;
+using ToolRoutine = std::function<void()>;
+
+void registerTool(const QString& name, ToolFactory factory);
+void registerRoutine(const QString& name, ToolRoutine routine);
+// Removes a tool or routine of that name (tests).
+void unregister(const QString& name);
+
+// Letter case ignored.
+bool hasTool(const QString& name);
+bool hasRoutine(const QString& name);
+// nullptr when no tool of that name is built.
+QWidget* createTool(const QString& name, QWidget* parent);
+// False when no routine of that name is built.
+bool runRoutine(const QString& name);
+
+QStringList registeredNames();
+
+// What the operator is told when a tool is not part of this build.
+QString notAvailableText(const QString& name);
+
+struct ToolRegistration {
+    ToolRegistration(const char* name, ToolFactory f) { registerTool(QString::fromLatin1(name), std::move(f)); }
+    ToolRegistration(const char* name, ToolRoutine r) { registerRoutine(QString::fromLatin1(name), std::move(r)); }
+};
+
+} // namespace tools
+
+#define VIDROL_REGISTER_TOOL(Class)                                                               \
+    static const tools::ToolRegistration vidrolToolRegistration_##Class(                         \
+        #Class, tools::ToolFactory([](QWidget* parent) -> QWidget* { return new Class(parent); }))
+
+#define VIDROL_REGISTER_TOOL_ROUTINE(name, function)                                              \
+    static const tools::ToolRegistration vidrolToolRoutine_##name(#name, tools::ToolRoutine(function))

@@ -1,0 +1,123 @@
+#include "Adatmanipulacio.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/Dialect.h"
+#include "platform/server/SchemaTables.h"
+#include "platform/ui/Messages.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace components {
+
+namespace {
+
+// A large table is opened with its first rows only.
+constexpr int kSorKorlat = 5000;
+
+} // namespace
+
+QStringList manipulalhatoTablak(ado::Connection& cn)
+{
+    QStringList out;
+    const ado::Dialect& d = cn.dialect();
+    for (const server::schema::Table& t : server::schema::tables())
+        if (d.tableExists(cn, t.name))
+            out << t.name;
+    return out;
+}
+
+AdatmanipulacioAblak::AdatmanipulacioAblak(ado::Connection& cn, QWidget* parent) : QDialog(parent), cn_(cn)
+{
+    setObjectName(QStringLiteral("Adatmanipulacio"));
+    setWindowTitle(QStringLiteral("Adatmanipuláció"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(1040, 640);
+
+    auto* figyelmeztetes = new QLabel(
+        QStringLiteral("Figyelem: itt az adatbázis tábláit közvetlenül lehet módosítani, a program szabályainak "
+                       "ellenőrzése nélkül. Csak akkor változtasson, ha biztosan tudja, mit tesz!"),
+        this);
+    figyelmeztetes->setObjectName(QStringLiteral("lblFigyelmeztetes"));
+    figyelmeztetes->setWordWrap(true);
+
+    lstTablak = new QListWidget(this);
+    lstTablak->setObjectName(QStringLiteral("lstTablak"));
+    lstTablak->setMaximumWidth(220);
+    for (const QString& nev : manipulalhatoTablak(cn_)) {
+        auto* it = new QListWidgetItem(nev, lstTablak);
+        if (const auto* t = server::schema::table(nev))
+            it->setToolTip(t->note);
+    }
+    hely_ = new QWidget(this);
+    auto* helyL = new QVBoxLayout(hely_);
+    helyL->setContentsMargins(0, 0, 0, 0);
+
+    auto* gombok = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    gombok->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Bezárás"));
+    connect(gombok, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* fo = new QHBoxLayout;
+    fo->addWidget(lstTablak);
+    fo->addWidget(hely_, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(figyelmeztetes);
+    l->addLayout(fo, 1);
+    l->addWidget(gombok);
+
+    connect(lstTablak, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* it) {
+        if (it && it->text() != aktualis_ && !tablaMegnyitas(it->text())) {
+            QSignalBlocker b(lstTablak);
+            const auto regi = lstTablak->findItems(aktualis_, Qt::MatchExactly);
+            lstTablak->setCurrentItem(regi.isEmpty() ? nullptr : regi.first());
+        }
+    });
+}
+
+bool AdatmanipulacioAblak::tablaMegnyitas(const QString& nev)
+{
+    // Only names of the schema that the database has; nothing typed or
+    // read elsewhere ever reaches a statement as a table name.
+    const server::schema::Table* t = server::schema::table(nev);
+    if (!t || !ado::Dialect::isValidIdentifier(t->name) || !cn_.dialect().tableExists(cn_, t->name)) {
+        ui::error(QStringLiteral("Nincs ilyen tábla az adatbázisban: %1").arg(nev), QStringLiteral("Hiba!"), this);
+        return false;
+    }
+    if (szerkeszto_ && !szerkeszto_->elhagyhato())
+        return false;
+    delete szerkeszto_;
+    szerkeszto_ = new TablaSzerkeszto(cn_, *t, {}, kSorKorlat, hely_);
+    hely_->layout()->addWidget(szerkeszto_);
+    aktualis_ = t->name;
+    {
+        QSignalBlocker b(lstTablak);
+        const auto it = lstTablak->findItems(t->name, Qt::MatchFixedString);
+        if (!it.isEmpty())
+            lstTablak->setCurrentItem(it.first());
+    }
+    szerkeszto_->betoltes();
+    return true;
+}
+
+void AdatmanipulacioAblak::done(int r)
+{
+    if (szerkeszto_ && !szerkeszto_->elhagyhato())
+        return;
+    QDialog::done(r);
+}
+
+void AdatmanipulacioDialogus::Megjelenit()
+{
+    if (!cn_ || !cn_->isOpen())
+        throw ado::Error(QStringLiteral("Nincs nyitott adatbázis-kapcsolat."), QStringLiteral("Adatmanipulacio"));
+    AdatmanipulacioAblak ablak(*cn_, QApplication::activeWindow());
+    ablak.exec();
+}
+
+} // namespace components

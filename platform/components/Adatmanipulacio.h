@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Components.h"
+#include "TablaSzerkeszto.h"
+
+#include <QDialog>
+
+class QListWidget;
+
+namespace components {
+
+// The tables of the schema that this database has, by name.
+QStringList manipulalhatoTablak(ado::Connection& cn);
+
+// Pick a table, see and edit its rows; each save is one transaction.
+class AdatmanipulacioAblak : public QDialog {
+    Q_OBJECT
+public:
+    explicit AdatmanipulacioAblak(ado::Connection& cn, QWidget* parent = nullptr);
+    // Opens a table by name; only a table of the schema is accepted.
+    bool tablaMegnyitas(const QString& nev);
+    TablaSzerkeszto* szerkeszto() const { return szerkeszto_; }
+
+protected:
+    void done(int r) override;
+
+private:
+    ado::Connection& cn_;
+    QListWidget* lstTablak;
+    QWidget* hely_;
+    TablaSzerkeszto* szerkeszto_ = nullptr;
+    QString aktualis_;
+};
+
+class AdatmanipulacioDialogus : public Adatmanipulacio {
+public:
+    void setConnection(ado::Connection* c) override { cn_ = c; }
+    void Megjelenit() override;
+
+private:
+    ado::Connection* cn_ = nullptr;
+};
+
+} // namespace components

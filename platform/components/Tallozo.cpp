@@ -1,0 +1,11 @@
+#include "Tallozo.h"
+
+namespace components {
+
+Tallozo& Tallozo::folyamatPeldany()
+{
+    static Tallozo t;
+    return t;
+}
+
+} // namespace components

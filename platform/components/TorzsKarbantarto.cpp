@@ -1,0 +1,338 @@
+#include "TorzsKarbantarto.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/server/SchemaTables.h"
+#include "platform/ui/Messages.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace components {
+
+namespace {
+
+using Hiv = QList<QPair<QString, QString>>;
+
+const QStringList kIgenNem{QStringLiteral("0"), QStringLiteral("1")};
+
+ado::Connection& kapcsolat(ado::Connection* cn)
+{
+    if (!cn || !cn->isOpen())
+        throw ado::Error(QStringLiteral("Nincs nyitott adatbázis-kapcsolat."), QStringLiteral("TorzsKarbantarto"));
+    return *cn;
+}
+
+} // namespace
+
+QList<Torzstabla> torzstablak()
+{
+    QList<Torzstabla> t;
+    TablaSzabalyok sz;
+    sz.rejtett = {QStringLiteral("id")};
+
+    TablaSzabalyok tukor = sz;
+    tukor.kodOszlop = QStringLiteral("szam");
+    tukor.hivatkozok = Hiv{{"t_forgalom", "fsz"},        {"t_forgalom", "ecsfsz"},     {"t_forgalom", "ktgfsz"},
+                           {"t_forgalom", "fckt_elhat"}, {"t_forgalom", "fsz_esz"},    {"t_forgalom", "fckt_arbev"},
+                           {"t_forgalom", "ecs_esz"},    {"t_feloszt", "ktg_fsz"},     {"t_feloszt", "ktg_nem"}};
+    tukor.ertekek = {{QStringLiteral("ktgszam"), kIgenNem},
+                     {QStringLiteral("nyitoszla"), kIgenNem},
+                     {QStringLiteral("kellmszam"), kIgenNem}};
+    t << Torzstabla{QStringLiteral("f_tukor"), QStringLiteral("Számlatükör"), tukor};
+
+    TablaSzabalyok szerv = sz;
+    szerv.kodOszlop = QStringLiteral("szerv");
+    szerv.hivatkozok = Hiv{{"t_forgalom", "szervezet"}, {"t_feloszt", "szervezet"}};
+    t << Torzstabla{QStringLiteral("x_szerv"), QStringLiteral("Szervezetek"), szerv};
+
+    TablaSzabalyok msz = sz;
+    msz.kodOszlop = QStringLiteral("mszam");
+    msz.hivatkozok = Hiv{{"t_forgalom", "munkaszam"}, {"t_feloszt", "munkaszam"}};
+    t << Torzstabla{QStringLiteral("x_msz"), QStringLiteral("Munkaszámok"), msz};
+
+    TablaSzabalyok raktar = sz;
+    raktar.kodOszlop = QStringLiteral("raktar");
+    raktar.hivatkozok = Hiv{{"t_forgalom", "raktar"}, {"t_forgalom", "raktar0"}};
+    t << Torzstabla{QStringLiteral("a_raktar"), QStringLiteral("Raktárak"), raktar};
+
+    TablaSzabalyok szemt = sz;
+    szemt.kodOszlop = QStringLiteral("szemszam");
+    szemt.hivatkozok = Hiv{{"t_forgalom", "dzm"}};
+    t << Torzstabla{QStringLiteral("X_Szemt"), QStringLiteral("Dolgozók"), szemt};
+
+    TablaSzabalyok mozgas = sz;
+    mozgas.kodOszlop = QStringLiteral("mn");
+    mozgas.hivatkozok = Hiv{{"t_forgalom", "mn"}};
+    // The depreciation run posts its items under "99".
+    mozgas.vedettKodok = {QStringLiteral("99")};
+    QStringList btip;
+    for (int i = 0; i <= 9; ++i)
+        btip << QString::number(i);
+    mozgas.ertekek = {{QStringLiteral("btip"), btip},
+                      {QStringLiteral("bto_elojel"), {QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1")}},
+                      {QStringLiteral("kivezetes"), kIgenNem},
+                      {QStringLiteral("megszuntetes"), kIgenNem}};
+    t << Torzstabla{QStringLiteral("t_mozgas"), QStringLiteral("Mozgásnemek"), mozgas};
+    return t;
+}
+
+QList<KeszLekerdezes> keszLekerdezesek()
+{
+    return {
+        {QStringLiteral("Élő eszközök állománya"),
+         QStringLiteral(
+             "select v.leltsz as \"Leltári szám\", v.nev as \"Megnevezés\", v.aktdat as \"Aktiválás\", "
+             "coalesce(sum(f.menny), 0) as \"Mennyiség\", coalesce(sum(f.brutto), 0) as \"Bruttó érték\", "
+             "coalesce(sum(f.ecs), 0) as \"Écs. (számvitel)\", "
+             "coalesce(sum(f.brutto), 0) - coalesce(sum(f.ecs), 0) as \"Nettó érték\", "
+             "coalesce(sum(f.ecsado), 0) as \"Écs. (adó)\", coalesce(sum(f.ecsegyeb), 0) as \"Écs. (egyéb)\" "
+             "from t_vidrol v left join t_forgalom f on f.torzs_id = v.id and f.stno = 1 "
+             "where v.megszun is null and v.kivez_dat is null "
+             "group by v.id, v.leltsz, v.nev, v.aktdat order by v.leltsz")},
+        {QStringLiteral("Eszközök főkönyvi számlánként"),
+         QStringLiteral(
+             "select f.fsz as \"Főkönyvi szám\", t.megn as \"Számla neve\", count(*) as \"Eszközök\", "
+             "sum(b.brutto) as \"Bruttó érték\", sum(b.ecs) as \"Écs. (számvitel)\", "
+             "sum(b.brutto) - sum(b.ecs) as \"Nettó érték\" "
+             "from (select torzs_id, max(id) as utolso, sum(brutto) as brutto, sum(ecs) as ecs "
+             "from t_forgalom where stno = 1 group by torzs_id) b "
+             "join t_forgalom f on f.id = b.utolso "
+             "join t_vidrol v on v.id = b.torzs_id and v.megszun is null and v.kivez_dat is null "
+             "left join f_tukor t on t.szam = f.fsz and t.ervdatig is null "
+             "group by f.fsz, t.megn order by f.fsz")},
+        {QStringLiteral("Eszközök szervezetenként"),
+         QStringLiteral(
+             "select f.szervezet as \"Szervezet\", s.megn as \"Szervezet neve\", count(*) as \"Eszközök\", "
+             "sum(b.brutto) as \"Bruttó érték\", sum(b.ecs) as \"Écs. (számvitel)\", "
+             "sum(b.brutto) - sum(b.ecs) as \"Nettó érték\" "
+             "from (select torzs_id, max(id) as utolso, sum(brutto) as brutto, sum(ecs) as ecs "
+             "from t_forgalom where stno = 1 group by torzs_id) b "
+             "join t_forgalom f on f.id = b.utolso "
+             "join t_vidrol v on v.id = b.torzs_id and v.megszun is null and v.kivez_dat is null "
+             "left join x_szerv s on s.szerv = f.szervezet and s.ervdatig is null "
+             "group by f.szervezet, s.megn order by f.szervezet")},
+        {QStringLiteral("Mozgások időrendben"),
+         QStringLiteral(
+             "select f.datum as \"Dátum\", f.mn as \"Mozgásnem\", m.mnev as \"Mozgásnem neve\", "
+             "f.leltsz as \"Leltári szám\", f.nev as \"Megnevezés\", f.bizsz as \"Bizonylat\", "
+             "f.menny as \"Mennyiség\", f.brutto as \"Bruttó érték\", f.ecs as \"Écs. (számvitel)\", "
+             "case when f.stno = 1 then 'számít' else 'sztornózva' end as \"Állapot\" "
+             "from t_forgalom f left join t_mozgas m on m.mn = f.mn and m.ervdatig is null "
+             "order by f.datum, f.id")},
+        {QStringLiteral("Écs. elszámolások"),
+         QStringLiteral(
+             "select bizsz as \"Sorszám\", datum as \"Elszámolva eddig\", elozo_ecsdat as \"Előző elszámolás\", "
+             "tetelszam as \"Tételek\", case when storno = 1 then 'visszavonva' else 'érvényes' end as \"Állapot\" "
+             "from t_ecsadmin order by bizsz")},
+        {QStringLiteral("Kivezetett és megszüntetett eszközök"),
+         QStringLiteral(
+             "select leltsz as \"Leltári szám\", nev as \"Megnevezés\", aktdat as \"Aktiválás\", "
+             "kivez_dat as \"Kivezetve\", megszun as \"Megszüntetve\" "
+             "from t_vidrol where kivez_dat is not null or megszun is not null order by leltsz")},
+    };
+}
+
+void racsKitoltes(QTableWidget* racs, const ado::Recordset& rs)
+{
+    racs->clear();
+    racs->setColumnCount(rs.fieldCount());
+    racs->setRowCount(rs.recordCount());
+    QStringList fejlec;
+    for (const ado::FieldInfo& f : rs.fields())
+        fejlec << f.name;
+    racs->setHorizontalHeaderLabels(fejlec);
+    const QLocale loc;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        for (int c = 0; c < rs.fieldCount(); ++c) {
+            const QVariant v = rs.rows()[r][c];
+            QString szoveg;
+            bool szam = false;
+            switch (v.typeId()) {
+            case QMetaType::QDate: szoveg = v.toDate().toString(QStringLiteral("yyyy.MM.dd")); break;
+            case QMetaType::QDateTime: szoveg = v.toDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm")); break;
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                const double x = v.toDouble();
+                szoveg = loc.toString(x, 'f', qFuzzyCompare(x, double(qRound64(x))) || x == 0 ? 0 : 2);
+                szam = true;
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+                szoveg = loc.toString(v.toLongLong());
+                szam = true;
+                break;
+            default:
+                if (!v.isNull()) {
+                    bool ok = false;
+                    const double x = v.toString().toDouble(&ok);
+                    const ado::FieldInfo& f = rs.fields()[c];
+                    if (ok && (f.type == ado::adNumeric || f.type == ado::adDouble)) {
+                        szoveg = loc.toString(x, 'f', qFuzzyCompare(x, double(qRound64(x))) || x == 0 ? 0 : 2);
+                        szam = true;
+                    } else {
+                        szoveg = v.toString();
+                    }
+                }
+            }
+            auto* it = new QTableWidgetItem(szoveg);
+            it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+            if (szam)
+                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            racs->setItem(r, c, it);
+        }
+    }
+    racs->resizeColumnsToContents();
+}
+
+TorzsAdatokAblak::TorzsAdatokAblak(ado::Connection& cn, QWidget* parent) : QDialog(parent), cn_(cn)
+{
+    setObjectName(QStringLiteral("TorzsKarbantarto"));
+    setWindowTitle(QStringLiteral("Általános törzsek"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(980, 600);
+
+    lstTablak = new QListWidget(this);
+    lstTablak->setObjectName(QStringLiteral("lstTablak"));
+    for (const Torzstabla& t : torzstablak())
+        lstTablak->addItem(t.megnevezes);
+    lstTablak->setMaximumWidth(200);
+    hely_ = new QWidget(this);
+    auto* helyL = new QVBoxLayout(hely_);
+    helyL->setContentsMargins(0, 0, 0, 0);
+
+    auto* gombok = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    gombok->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Bezárás"));
+    connect(gombok, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* fo = new QHBoxLayout;
+    fo->addWidget(lstTablak);
+    fo->addWidget(hely_, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(fo, 1);
+    l->addWidget(gombok);
+
+    connect(lstTablak, &QListWidget::currentRowChanged, this, [this](int sor) {
+        if (sor != aktualis_ && !tablaValasztas(sor)) {
+            QSignalBlocker b(lstTablak);
+            lstTablak->setCurrentRow(aktualis_);
+        }
+    });
+    lstTablak->setCurrentRow(0);
+}
+
+bool TorzsAdatokAblak::tablaValasztas(int sor)
+{
+    const QList<Torzstabla> tablak = torzstablak();
+    if (sor < 0 || sor >= tablak.size())
+        return false;
+    if (szerkeszto_ && !szerkeszto_->elhagyhato())
+        return false;
+    const server::schema::Table* t = server::schema::table(tablak[sor].tabla);
+    if (!t)
+        return false;
+    delete szerkeszto_;
+    szerkeszto_ = new TablaSzerkeszto(cn_, *t, tablak[sor].szabalyok, 0, hely_);
+    hely_->layout()->addWidget(szerkeszto_);
+    aktualis_ = sor;
+    {
+        QSignalBlocker b(lstTablak);
+        lstTablak->setCurrentRow(sor);
+    }
+    szerkeszto_->betoltes();
+    return true;
+}
+
+void TorzsAdatokAblak::done(int r)
+{
+    if (szerkeszto_ && !szerkeszto_->elhagyhato())
+        return;
+    QDialog::done(r);
+}
+
+LekerdezesekAblak::LekerdezesekAblak(ado::Connection& cn, QWidget* parent) : QDialog(parent), cn_(cn)
+{
+    setObjectName(QStringLiteral("TorzsKarbantarto"));
+    setWindowTitle(QStringLiteral("Lekérdezések"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(1000, 600);
+
+    lstLekerdezesek = new QListWidget(this);
+    lstLekerdezesek->setObjectName(QStringLiteral("lstLekerdezesek"));
+    for (const KeszLekerdezes& k : keszLekerdezesek())
+        lstLekerdezesek->addItem(k.megnevezes);
+    lstLekerdezesek->setMaximumWidth(240);
+    grdEredmeny = new QTableWidget(this);
+    grdEredmeny->setObjectName(QStringLiteral("grdEredmeny"));
+    grdEredmeny->setAlternatingRowColors(true);
+    grdEredmeny->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdEredmeny->setSortingEnabled(false);
+
+    auto* cmdFrissit = new QPushButton(QStringLiteral("&Frissítés"), this);
+    cmdFrissit->setObjectName(QStringLiteral("cmdFrissit"));
+    auto* gombok = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    gombok->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Bezárás"));
+    gombok->addButton(cmdFrissit, QDialogButtonBox::ActionRole);
+    connect(gombok, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(cmdFrissit, &QPushButton::clicked, this, [this] { futtatas(lstLekerdezesek->currentRow()); });
+
+    auto* fo = new QHBoxLayout;
+    fo->addWidget(lstLekerdezesek);
+    fo->addWidget(grdEredmeny, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(fo, 1);
+    l->addWidget(gombok);
+
+    connect(lstLekerdezesek, &QListWidget::currentRowChanged, this, [this](int sor) { futtatas(sor); });
+    lstLekerdezesek->setCurrentRow(0);
+}
+
+bool LekerdezesekAblak::futtatas(int sor)
+{
+    const QList<KeszLekerdezes> lista = keszLekerdezesek();
+    if (sor < 0 || sor >= lista.size())
+        return false;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const ado::Recordset rs = cn_.execute(lista[sor].sql);
+        racsKitoltes(grdEredmeny, rs);
+        QApplication::restoreOverrideCursor();
+        return true;
+    } catch (const ado::Error& e) {
+        QApplication::restoreOverrideCursor();
+        grdEredmeny->clear();
+        grdEredmeny->setRowCount(0);
+        grdEredmeny->setColumnCount(0);
+        ui::error(e.description(), QStringLiteral("Hiba!"), this);
+        return false;
+    }
+}
+
+void TorzsKarbantartoDialogus::Megjelenit()
+{
+    ado::Connection& cn = kapcsolat(cn_);
+    if (mod_.compare(QStringLiteral("ALTTORZS"), Qt::CaseInsensitive) == 0) {
+        TorzsAdatokAblak ablak(cn, QApplication::activeWindow());
+        ablak.exec();
+    } else if (mod_.compare(QStringLiteral("ALTLEK"), Qt::CaseInsensitive) == 0) {
+        LekerdezesekAblak ablak(cn, QApplication::activeWindow());
+        ablak.exec();
+    } else {
+        throw ado::Error(QStringLiteral("Ismeretlen törzskarbantartó mód: %1").arg(mod_), QStringLiteral("TorzsKarbantarto"));
+    }
+}
+
+} // namespace components

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Components.h"
+#include "TablaSzerkeszto.h"
+
+#include "platform/ado/Recordset.h"
+
+#include <QDialog>
+
+class QListWidget;
+class QStackedWidget;
+class QTableWidget;
+
+namespace components {
+
+// A master table the asset forms look codes up in, and its rules.
+struct Torzstabla {
+    QString tabla;
+    QString megnevezes;
+    TablaSzabalyok szabalyok;
+};
+QList<Torzstabla> torzstablak();
+
+// A ready query over the asset data.
+struct KeszLekerdezes {
+    QString megnevezes;
+    QString sql;
+};
+QList<KeszLekerdezes> keszLekerdezesek();
+
+// Fills a read-only grid with a recordset (dates as yyyy.mm.dd, amounts
+// right-aligned with the locale's grouping).
+void racsKitoltes(QTableWidget* racs, const ado::Recordset& rs);
+
+// Mode "ALTTORZS": the master tables, edited in a grid with checks.
+class TorzsAdatokAblak : public QDialog {
+    Q_OBJECT
+public:
+    explicit TorzsAdatokAblak(ado::Connection& cn, QWidget* parent = nullptr);
+    // Switches to the table at that row of the list; false when the
+    // operator stayed on the current one (unsaved changes).
+    bool tablaValasztas(int sor);
+    TablaSzerkeszto* szerkeszto() const { return szerkeszto_; }
+
+protected:
+    void done(int r) override;
+
+private:
+    ado::Connection& cn_;
+    QListWidget* lstTablak;
+    QWidget* hely_;
+    TablaSzerkeszto* szerkeszto_ = nullptr;
+    int aktualis_ = -1;
+};
+
+// Mode "ALTLEK": ready queries shown in a grid.
+class LekerdezesekAblak : public QDialog {
+    Q_OBJECT
+public:
+    explicit LekerdezesekAblak(ado::Connection& cn, QWidget* parent = nullptr);
+    bool futtatas(int sor);
+    QTableWidget* racs() const { return grdEredmeny; }
+
+private:
+    ado::Connection& cn_;
+    QListWidget* lstLekerdezesek;
+    QTableWidget* grdEredmeny;
+};
+
+class TorzsKarbantartoDialogus : public TorzsKarbantarto {
+public:
+    void setMod(const QString& mod) override { mod_ = mod; }
+    QString Mod() const override { return mod_; }
+    void setConnection(ado::Connection* c) override { cn_ = c; }
+    void setKezeloid(qint16 id) override { kezeloid_ = id; }
+    void setNyelv(const QString& nyelv) override { nyelv_ = nyelv; }
+    void Megjelenit() override;
+
+private:
+    QString mod_;
+    ado::Connection* cn_ = nullptr;
+    qint16 kezeloid_ = 0;
+    QString nyelv_;
+};
+
+} // namespace components
