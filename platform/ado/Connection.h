@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dialect.h"
 #include "Error.h"
 #include "Params.h"
 #include "Recordset.h"
@@ -87,6 +88,7 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    int transactionDepth() const;   // 0 outside a transaction
 
     void setProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog);
     std::shared_ptr<ProcedureCatalog> procedureCatalog() const;
@@ -95,6 +97,11 @@ public:
     const Dialect& dialect() const;
     // The underlying Qt connection, for the server stand-in and tests.
     QSqlDatabase sqlDatabase() const;
+
+    // A new, closed connection with the same provider, server, credentials,
+    // time-outs and procedure catalog, on another database ("master" for
+    // the server itself). The password is copied in memory only.
+    std::unique_ptr<Connection> connectionTo(const QString& database) const;
 
 signals:
     void opened();
@@ -117,6 +124,7 @@ public:
 
 private:
     Connection& cn_;
+    int level_ = 0;
     bool done_ = false;
 };
 

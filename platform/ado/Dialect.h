@@ -25,9 +25,12 @@ public:
     // (letter case ignored).
     virtual QStringList tables(Connection& cn, const QString& prefix = QString()) const = 0;
     virtual bool tableExists(Connection& cn, const QString& table) const;
-    // Quotes an identifier after checking it holds only letters, digits
-    // and '_' (ado::Error otherwise).
+    // An identifier for a statement, after checking it holds only ASCII
+    // letters, digits and '_', starts with a letter or '_' and has at most
+    // 63 characters (ado::Error otherwise). It is returned unquoted, so on
+    // PostgreSQL it folds to lower case like the schema's own names.
     QString identifier(const QString& name) const;
+    static bool isValidIdentifier(const QString& name);
 };
 
 } // namespace ado

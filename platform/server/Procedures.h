@@ -26,6 +26,10 @@ public:
     QDate date(const QString& name) const;        // accepts QDate, 'yyyy.mm.dd[ ...]', ISO
 
     ado::Recordset query(const QString& sql, const ado::Params& params = {});
+    // A select that locks the rows it reads until the procedure ends (on
+    // PostgreSQL "for update" is appended; SQLite's transaction already
+    // holds the write lock).
+    ado::Recordset queryForUpdate(const QString& sql, const ado::Params& params = {});
     int exec(const QString& sql, const ado::Params& params = {});   // rows affected
 
     // Refuses the call: the transaction is rolled back and the caller gets

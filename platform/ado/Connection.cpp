@@ -1,0 +1,597 @@
+#include "Connection.h"
+
+#include "Dialect.h"
+#include "Internal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <atomic>
+
+namespace ado {
+
+namespace {
+
+// Caps that apply when a time-out is 0: the program never waits without limit.
+constexpr int kDefaultConnectionTimeout = 15;
+constexpr int kDefaultCommandTimeout = 30;
+
+const QString kSource = QStringLiteral("ado.Connection");
+
+std::shared_ptr<ProcedureCatalog>& defaultCatalog()
+{
+    static std::shared_ptr<ProcedureCatalog> c;
+    return c;
+}
+
+QString quoteValue(const QString& v)
+{
+    if (!v.contains(u';') && !v.startsWith(u'"') && !v.startsWith(u'\'') && v.trimmed() == v)
+        return v;
+    QString q = v;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+bool isMasterName(const QString& catalog)
+{
+    return catalog.isEmpty() || catalog.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+namespace detail {
+
+ConnProps ConnProps::parse(const QString& cs)
+{
+    ConnProps p;
+    qsizetype i = 0;
+    const qsizetype n = cs.size();
+    while (i < n) {
+        const qsizetype eq = cs.indexOf(u'=', i);
+        if (eq < 0) {
+            if (!cs.mid(i).trimmed().isEmpty() && cs.mid(i).trimmed() != u";")
+                throw Error(QStringLiteral("Hibás kapcsolati leírás: a(z) \"%1\" részből hiányzik az egyenlőségjel.")
+                                .arg(cs.mid(i).trimmed()),
+                            kSource);
+            break;
+        }
+        const QString key = cs.mid(i, eq - i).simplified().remove(u';');
+        i = eq + 1;
+        while (i < n && cs.at(i) == u' ')
+            ++i;
+        QString value;
+        if (i < n && (cs.at(i) == u'"' || cs.at(i) == u'\'')) {
+            const QChar quote = cs.at(i++);
+            while (i < n) {
+                if (cs.at(i) == quote) {
+                    if (i + 1 < n && cs.at(i + 1) == quote) {
+                        value += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += cs.at(i++);
+            }
+            while (i < n && cs.at(i) != u';')
+                ++i;
+        } else {
+            const qsizetype semi = cs.indexOf(u';', i);
+            const qsizetype end = semi < 0 ? n : semi;
+            value = cs.mid(i, end - i).trimmed();
+            i = end;
+        }
+        if (i < n && cs.at(i) == u';')
+            ++i;
+        const QString k = key.toLower();
+        if (k == u"provider")
+            p.provider = value;
+        else if (k == u"data source")
+            p.dataSource = value;
+        else if (k == u"initial catalog")
+            p.catalog = value;
+        else if (k == u"user id")
+            p.user = value;
+        else if (k == u"password")
+            p.password = value;
+        // Other keywords are the provider's business and ignored here.
+    }
+    return p;
+}
+
+QString ConnProps::format() const
+{
+    QString s = QStringLiteral("Provider=%1;Data Source=%2;Initial Catalog=%3")
+                    .arg(quoteValue(provider), quoteValue(dataSource), quoteValue(catalog));
+    if (!user.isEmpty())
+        s += QStringLiteral(";User ID=") + quoteValue(user);
+    return s;
+}
+
+Engine engineOf(const QString& provider)
+{
+    const QString p = provider.trimmed().toLower();
+    if (p == u"sqlite" || p == u"qsqlite")
+        return Engine::SQLite;
+    if (p == u"postgresql" || p == u"postgres" || p == u"qpsql")
+        return Engine::PostgreSQL;
+    return Engine::None;
+}
+
+} // namespace detail
+
+struct Connection::Impl {
+    detail::ConnProps props;
+    int cursorLocation = adUseServer;
+    int connectionTimeout = kDefaultConnectionTimeout;
+    int commandTimeout = kDefaultCommandTimeout;
+    Engine openEngine = Engine::None;
+    QString connName;
+    bool open = false;
+    int txDepth = 0;
+    std::shared_ptr<ProcedureCatalog> catalog;
+
+    static int nextId()
+    {
+        static std::atomic<int> id{0};
+        return ++id;
+    }
+
+    QSqlDatabase db() const { return open ? QSqlDatabase::database(connName, false) : QSqlDatabase(); }
+
+    int commandTimeoutMs() const
+    {
+        return (commandTimeout > 0 ? commandTimeout : kDefaultCommandTimeout) * 1000;
+    }
+
+    void requireClosed(const char* what) const
+    {
+        if (open)
+            throw Error(QStringLiteral("A kapcsolat nyitva van: %1 csak lezárt kapcsolaton módosítható.")
+                            .arg(QString::fromUtf8(what)),
+                        kSource);
+    }
+
+    void requireOpen() const
+    {
+        if (!open)
+            throw Error(QStringLiteral("Az adatbázis-kapcsolat le van zárva; a művelet nem hajtható végre."),
+                        kSource);
+    }
+
+    // Runs an engine command of the connection itself (transactions, settings).
+    void command(const QString& sql)
+    {
+        QSqlQuery q(db());
+        if (!q.exec(sql))
+            throw detail::sqlError(q.lastError(), kSource);
+    }
+};
+
+Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    d->catalog = defaultCatalog();
+}
+
+Connection::~Connection()
+{
+    blockSignals(true);
+    close();
+}
+
+void Connection::setConnectionString(const QString& cs)
+{
+    d->requireClosed("a kapcsolati leírás");
+    d->props = detail::ConnProps::parse(cs);
+}
+
+QString Connection::connectionString() const
+{
+    return d->props.format();
+}
+
+void Connection::setCursorLocation(int location)
+{
+    d->cursorLocation = location;
+}
+
+int Connection::cursorLocation() const
+{
+    return d->cursorLocation;
+}
+
+void Connection::setConnectionTimeout(int seconds)
+{
+    d->requireClosed("a kapcsolódási időkorlát");
+    d->connectionTimeout = qMax(0, seconds);
+}
+
+int Connection::connectionTimeout() const
+{
+    return d->connectionTimeout;
+}
+
+void Connection::setCommandTimeout(int seconds)
+{
+    d->commandTimeout = qMax(0, seconds);
+    if (!d->open)
+        return;
+    if (d->openEngine == Engine::PostgreSQL)
+        d->command(QStringLiteral("set statement_timeout = %1").arg(d->commandTimeoutMs()));
+    else
+        d->command(QStringLiteral("pragma busy_timeout = %1").arg(d->commandTimeoutMs()));
+}
+
+int Connection::commandTimeout() const
+{
+    return d->commandTimeout;
+}
+
+QVariant Connection::providerProperty(const QString& name) const
+{
+    const QString k = name.simplified().toLower();
+    if (k == u"data source")
+        return d->props.dataSource;
+    if (k == u"initial catalog")
+        return d->props.catalog;
+    if (k == u"user id")
+        return d->props.user;
+    if (k == u"password")
+        return QString();
+    if (k == u"provider")
+        return d->props.provider;
+    throw Error(QStringLiteral("Ismeretlen kapcsolati tulajdonság: %1").arg(name), kSource);
+}
+
+void Connection::setProviderProperty(const QString& name, const QVariant& value)
+{
+    const QString k = name.simplified().toLower();
+    QString* target = nullptr;
+    if (k == u"data source")
+        target = &d->props.dataSource;
+    else if (k == u"initial catalog")
+        target = &d->props.catalog;
+    else if (k == u"user id")
+        target = &d->props.user;
+    else if (k == u"password")
+        target = &d->props.password;
+    else if (k == u"provider")
+        target = &d->props.provider;
+    else
+        throw Error(QStringLiteral("Ismeretlen kapcsolati tulajdonság: %1").arg(name), kSource);
+    d->requireClosed("a kapcsolati tulajdonság");
+    *target = value.toString();
+}
+
+void Connection::open()
+{
+    if (d->open)
+        throw Error(QStringLiteral("A kapcsolat már nyitva van."), kSource);
+    const Engine e = detail::engineOf(d->props.provider);
+    if (e == Engine::None) {
+        if (d->props.provider.isEmpty())
+            throw Error(QStringLiteral("A kapcsolati leírásból hiányzik az adatbázis-kezelő megnevezése "
+                                       "(Provider=SQLite vagy Provider=PostgreSQL)."),
+                        kSource);
+        throw Error(QStringLiteral("Ismeretlen adatbázis-kezelő: %1 (SQLite vagy PostgreSQL lehet).")
+                        .arg(d->props.provider),
+                    kSource);
+    }
+    const QString connName = QStringLiteral("ado-%1").arg(Impl::nextId());
+    const QString catalog = d->props.catalog.trimmed();
+    const int connectTimeout = d->connectionTimeout > 0 ? d->connectionTimeout : kDefaultConnectionTimeout;
+    bool ok = false;
+    QString failure;
+    {
+        QSqlDatabase db;
+        if (e == Engine::SQLite) {
+            const QString folder = d->props.dataSource.trimmed();
+            if (folder.isEmpty())
+                throw Error(QStringLiteral("A kapcsolati leírásból hiányzik az adatmappa (Data Source)."), kSource);
+            if (!QFileInfo(folder).isDir())
+                throw Error(QStringLiteral("Az adatmappa nem létezik: %1").arg(folder), kSource);
+            QString target;
+            if (isMasterName(catalog)) {
+                target = QStringLiteral(":memory:");
+            } else {
+                if (!Dialect::isValidIdentifier(catalog))
+                    throw Error(QStringLiteral("Érvénytelen adatbázisnév: \"%1\"").arg(catalog), kSource);
+                const QString path = QDir(folder).filePath(catalog + QStringLiteral(".sqlite"));
+                if (!QFileInfo(path).isFile())
+                    throw Error(QStringLiteral("Az adatbázis nem létezik: %1 (adatmappa: %2)").arg(catalog, folder),
+                                kSource);
+                // mode=rw: a database that vanished meanwhile is not created empty.
+                target = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                         + QStringLiteral("?mode=rw");
+            }
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
+            db.setDatabaseName(target);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(d->commandTimeoutMs()));
+        } else {
+            QString host = d->props.dataSource.trimmed();
+            int port = -1;
+            const qsizetype comma = host.lastIndexOf(u',');
+            if (comma >= 0) {
+                bool portOk = false;
+                port = host.mid(comma + 1).trimmed().toInt(&portOk);
+                if (!portOk || port <= 0 || port > 65535)
+                    throw Error(QStringLiteral("Hibás portszám a kiszolgáló megadásában: %1").arg(host), kSource);
+                host = host.left(comma).trimmed();
+            }
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+            if (!host.isEmpty())
+                db.setHostName(host);
+            if (port > 0)
+                db.setPort(port);
+            db.setDatabaseName(isMasterName(catalog) ? QStringLiteral("postgres") : catalog);
+            db.setUserName(d->props.user);
+            db.setPassword(d->props.password);
+            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(2, connectTimeout)));
+        }
+        if (!db.isValid()) {
+            failure = QStringLiteral("Az adatbázis-kezelő illesztőprogramja nem érhető el (%1).")
+                          .arg(e == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"));
+        } else {
+            ok = db.open();
+            if (!ok) {
+                const QString native = db.lastError().text().trimmed();
+                if (e == Engine::SQLite) {
+                    failure = QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(catalog, native);
+                } else {
+                    const QString server = d->props.dataSource.trimmed();
+                    if (native.contains(QLatin1String("password authentication failed"))
+                        || native.contains(QLatin1String("no password supplied"))
+                        || native.contains(QLatin1String("authentication failed")))
+                        failure = QStringLiteral("A bejelentkezés nem sikerült a(z) %1 kiszolgálóra: "
+                                                 "hibás felhasználónév vagy jelszó.")
+                                      .arg(server);
+                    else if (native.contains(QLatin1String("does not exist")) && native.contains(QLatin1String("database")))
+                        failure = QStringLiteral("Az adatbázis nem létezik: %1 (kiszolgáló: %2)").arg(catalog, server);
+                    else
+                        failure = QStringLiteral("Nem sikerült kapcsolódni a(z) %1 kiszolgálóhoz: %2").arg(server, native);
+                }
+            }
+        }
+    }
+    if (!ok) {
+        QSqlDatabase::removeDatabase(connName);
+        throw Error(failure, kSource);
+    }
+    d->connName = connName;
+    d->open = true;
+    d->openEngine = e;
+    d->txDepth = 0;
+    try {
+        if (e == Engine::SQLite) {
+            d->command(QStringLiteral("pragma foreign_keys = on"));
+        } else {
+            d->command(QStringLiteral("set statement_timeout = %1").arg(d->commandTimeoutMs()));
+            d->command(QStringLiteral("set client_min_messages = warning"));
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+    emit opened();
+}
+
+void Connection::close()
+{
+    if (!d->open)
+        return;
+    {
+        QSqlDatabase db = d->db();
+        if (d->txDepth > 0) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("rollback"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(d->connName);
+    d->open = false;
+    d->txDepth = 0;
+    d->openEngine = Engine::None;
+    d->connName.clear();
+    emit closed();
+}
+
+bool Connection::isOpen() const
+{
+    return d->open;
+}
+
+Engine Connection::engine() const
+{
+    return d->open ? d->openEngine : detail::engineOf(d->props.provider);
+}
+
+QString Connection::databaseName() const
+{
+    return isMasterName(d->props.catalog.trimmed()) ? QStringLiteral("master") : d->props.catalog.trimmed();
+}
+
+QString Connection::dataSource() const
+{
+    return d->props.dataSource;
+}
+
+bool Connection::isMaster() const
+{
+    return isMasterName(d->props.catalog.trimmed());
+}
+
+Recordset Connection::execute(const QString& sql, const Params& params, int* recordsAffected)
+{
+    d->requireOpen();
+    if (recordsAffected)
+        *recordsAffected = -1;
+    const auto catalog = procedureCatalog();
+    const auto procCall = detail::parseProcedureCall(
+        sql, [&](const QString& name) { return catalog && catalog->has(name); });
+    if (procCall) {
+        Params args = procCall->args;
+        if (!params.isEmpty()) {
+            if (!args.isEmpty())
+                throw Error(QStringLiteral("A(z) %1 tárolt eljárás paramétereit vagy a hívás szövegében, "
+                                           "vagy külön kell megadni, a kettőt együtt nem.")
+                                .arg(procCall->name),
+                            kSource);
+            args = params;
+        }
+        const QList<Recordset> sets = call(procCall->name, args);
+        return sets.isEmpty() ? Recordset() : sets.first();
+    }
+
+    QSqlQuery q(d->db());
+    if (d->openEngine == Engine::SQLite)
+        q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            detail::bind(q, params, d->openEngine);
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        throw detail::sqlError(q.lastError());
+    if (q.isSelect())
+        return detail::fetch(q, d->openEngine);
+    if (recordsAffected)
+        *recordsAffected = q.numRowsAffected();
+    return Recordset();
+}
+
+QList<Recordset> Connection::call(const QString& procedure, const Params& params)
+{
+    d->requireOpen();
+    const auto catalog = procedureCatalog();
+    if (!catalog || !catalog->has(procedure))
+        throw Error(QStringLiteral("Nincs ilyen tárolt eljárás: %1").arg(procedure), kSource, 2812);
+    return catalog->run(*this, procedure, params);
+}
+
+void Connection::beginTransaction()
+{
+    d->requireOpen();
+    if (d->txDepth == 0)
+        d->command(d->openEngine == Engine::SQLite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
+    else
+        d->command(QStringLiteral("savepoint ado_sp%1").arg(d->txDepth));
+    ++d->txDepth;
+}
+
+void Connection::commit()
+{
+    d->requireOpen();
+    if (d->txDepth == 0)
+        throw Error(QStringLiteral("Nincs folyamatban tranzakció, amelyet le lehetne zárni."), kSource);
+    if (d->txDepth == 1) {
+        try {
+            d->command(QStringLiteral("commit"));
+        } catch (...) {
+            QSqlQuery q(d->db());
+            q.exec(QStringLiteral("rollback"));
+            d->txDepth = 0;
+            throw;
+        }
+    } else {
+        d->command(QStringLiteral("release savepoint ado_sp%1").arg(d->txDepth - 1));
+    }
+    --d->txDepth;
+}
+
+void Connection::rollback()
+{
+    d->requireOpen();
+    if (d->txDepth == 0)
+        throw Error(QStringLiteral("Nincs folyamatban tranzakció, amelyet vissza lehetne görgetni."), kSource);
+    const int level = --d->txDepth;
+    if (level == 0) {
+        d->command(QStringLiteral("rollback"));
+    } else {
+        d->command(QStringLiteral("rollback to savepoint ado_sp%1").arg(level));
+        d->command(QStringLiteral("release savepoint ado_sp%1").arg(level));
+    }
+}
+
+bool Connection::inTransaction() const
+{
+    return d->open && d->txDepth > 0;
+}
+
+int Connection::transactionDepth() const
+{
+    return d->open ? d->txDepth : 0;
+}
+
+void Connection::setProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog)
+{
+    d->catalog = std::move(catalog);
+}
+
+std::shared_ptr<ProcedureCatalog> Connection::procedureCatalog() const
+{
+    return d->catalog ? d->catalog : defaultCatalog();
+}
+
+void Connection::setDefaultProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog)
+{
+    defaultCatalog() = std::move(catalog);
+}
+
+const Dialect& Connection::dialect() const
+{
+    return detail::dialectFor(engine());
+}
+
+QSqlDatabase Connection::sqlDatabase() const
+{
+    return d->db();
+}
+
+std::unique_ptr<Connection> Connection::connectionTo(const QString& database) const
+{
+    auto cn = std::make_unique<Connection>();
+    cn->d->props = d->props;
+    cn->d->props.catalog = database;
+    cn->d->cursorLocation = d->cursorLocation;
+    cn->d->connectionTimeout = d->connectionTimeout;
+    cn->d->commandTimeout = d->commandTimeout;
+    cn->d->catalog = d->catalog;
+    return cn;
+}
+
+Transaction::Transaction(Connection& cn) : cn_(cn)
+{
+    cn_.beginTransaction();
+    level_ = cn_.transactionDepth();
+}
+
+Transaction::~Transaction()
+{
+    if (done_)
+        return;
+    try {
+        // Only our own level: after a failed commit it may be gone already.
+        if (cn_.transactionDepth() == level_)
+            cn_.rollback();
+    } catch (...) {
+        // A failed rollback leaves nothing more to undo here.
+    }
+}
+
+void Transaction::commit()
+{
+    cn_.commit();
+    done_ = true;
+}
+
+} // namespace ado

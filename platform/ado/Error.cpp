@@ -1,0 +1,13 @@
+#include "Error.h"
+
+namespace ado {
+
+Error::Error(const QString& description, const QString& source, int nativeError)
+    : std::runtime_error(description.toStdString()),
+      description_(description),
+      source_(source),
+      nativeError_(nativeError)
+{
+}
+
+} // namespace ado

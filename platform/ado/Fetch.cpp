@@ -1,0 +1,427 @@
+// Rows of a select as a static recordset. Field types and sizes come from
+// the declared column types: on SQLite from sqlite3_column_decltype (Qt's
+// driver keeps only a guess of the value type), on PostgreSQL from the
+// column's type and modifier as the driver reports them. Expression
+// columns, which have no declared type, are typed from their values.
+
+#include "Internal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <cmath>
+#include <limits>
+#include <sqlite3.h>
+
+namespace ado::detail {
+namespace {
+
+constexpr int kLongTextSize = 2147483647;
+constexpr int kDateSize = 10;        // yyyy.mm.dd
+constexpr int kTimeStampSize = 16;   // as ADO reports datetime
+constexpr int kNumericSize = 19;
+
+struct Column {
+    FieldInfo info;
+    bool fromValues = false;   // expression: type from the values
+    bool scaled = false;       // numeric(p, s): values rounded to s decimals
+};
+
+FieldInfo make(const QString& name, int type, int size, int precision = 0, int scale = 0)
+{
+    FieldInfo f;
+    f.name = name;
+    f.type = type;
+    f.definedSize = size;
+    f.precision = precision;
+    f.numericScale = scale;
+    return f;
+}
+
+// "varchar(50)", "numeric(18, 2)", "INTEGER", "double precision", ...
+Column fromDeclared(const QString& name, const QString& declared)
+{
+    Column c;
+    const QString decl = declared.trimmed().toLower();
+    if (decl.isEmpty()) {
+        c.info = make(name, adVarChar, 0);
+        c.fromValues = true;
+        return c;
+    }
+    static const QRegularExpression re(QStringLiteral(R"(^([a-z ]+?)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?$)"));
+    const auto m = re.match(decl);
+    const QString base = m.hasMatch() ? m.captured(1).simplified() : decl;
+    const int n1 = m.hasMatch() && !m.captured(2).isEmpty() ? m.captured(2).toInt() : -1;
+    const int n2 = m.hasMatch() && !m.captured(3).isEmpty() ? m.captured(3).toInt() : 0;
+
+    if (base == u"smallint" || base == u"tinyint" || base == u"int2") {
+        c.info = make(name, adSmallInt, 2);
+    } else if (base == u"int" || base == u"integer" || base == u"int4" || base == u"bigint"
+               || base == u"int8" || base == u"serial" || base == u"bigserial") {
+        c.info = make(name, adInteger, 4);
+    } else if (base == u"numeric" || base == u"decimal" || base == u"money") {
+        c.info = make(name, adNumeric, kNumericSize, n1 > 0 ? n1 : 38, n1 > 0 ? n2 : 0);
+        c.scaled = n1 > 0;
+    } else if (base == u"real" || base == u"float" || base == u"double" || base == u"double precision"
+               || base == u"float4" || base == u"float8") {
+        c.info = make(name, adDouble, 8);
+    } else if (base == u"bit" || base == u"bool" || base == u"boolean") {
+        c.info = make(name, adBoolean, 2);
+    } else if (base == u"date") {
+        c.info = make(name, adDBDate, kDateSize);
+    } else if (base == u"datetime" || base == u"timestamp" || base == u"smalldatetime"
+               || base == u"timestamp without time zone" || base == u"timestamp with time zone") {
+        c.info = make(name, adDBTimeStamp, kTimeStampSize);
+    } else if (base == u"char" || base == u"character" || base == u"nchar") {
+        c.info = make(name, adChar, n1 > 0 ? n1 : 1);
+    } else if (base == u"varchar" || base == u"character varying" || base == u"nvarchar"
+               || base == u"varying character") {
+        if (n1 > 0)
+            c.info = make(name, adVarChar, n1);
+        else
+            c.info = make(name, adLongVarChar, kLongTextSize);
+    } else if (base == u"text" || base == u"clob" || base == u"ntext") {
+        c.info = make(name, adLongVarChar, kLongTextSize);
+    } else if (decl.contains(u"int")) {   // SQLite's affinity rules
+        c.info = make(name, adInteger, 4);
+    } else if (decl.contains(u"char") || decl.contains(u"text") || decl.contains(u"clob")) {
+        c.info = make(name, n1 > 0 ? adVarChar : adLongVarChar, n1 > 0 ? n1 : kLongTextSize);
+    } else if (decl.contains(u"real") || decl.contains(u"floa") || decl.contains(u"doub")) {
+        c.info = make(name, adDouble, 8);
+    } else {
+        c.info = make(name, adVarChar, 0);
+        c.fromValues = true;
+    }
+    return c;
+}
+
+// PostgreSQL type oids as the driver reports them in QSqlField::typeID().
+enum PgOid {
+    pgBool = 16, pgChar = 18, pgName = 19, pgInt8 = 20, pgInt2 = 21, pgInt4 = 23, pgText = 25, pgOid = 26,
+    pgFloat4 = 700, pgFloat8 = 701, pgBpchar = 1042, pgVarchar = 1043, pgDate = 1082,
+    pgTimestamp = 1114, pgTimestampTz = 1184, pgNumeric = 1700,
+};
+
+Column fromPostgres(const QSqlField& f)
+{
+    Column c;
+    const QString name = f.name();
+    const bool tableColumn = !f.tableName().isEmpty();
+    const int len = f.length();
+    switch (f.typeID()) {
+    case pgBool: c.info = make(name, adBoolean, 2); break;
+    case pgInt2: c.info = make(name, adSmallInt, 2); break;
+    case pgInt4: case pgInt8: case pgOid: c.info = make(name, adInteger, 4); break;
+    case pgFloat4: case pgFloat8: c.info = make(name, adDouble, 8); break;
+    case pgNumeric:
+        if (len > 0) {
+            c.info = make(name, adNumeric, kNumericSize, len, qMax(0, f.precision()));
+            c.scaled = true;
+        } else
+            c.info = make(name, adNumeric, kNumericSize, 38, 0);
+        break;
+    case pgDate: c.info = make(name, adDBDate, kDateSize); break;
+    case pgTimestamp: case pgTimestampTz: c.info = make(name, adDBTimeStamp, kTimeStampSize); break;
+    case pgChar: c.info = make(name, adChar, 1); break;
+    case pgBpchar: c.info = make(name, adChar, len > 0 ? len : 1); break;
+    case pgVarchar:
+        if (len > 0) {
+            c.info = make(name, adVarChar, len);
+        } else if (tableColumn) {
+            c.info = make(name, adLongVarChar, kLongTextSize);
+        } else {
+            c.info = make(name, adVarChar, 0);
+            c.fromValues = true;
+        }
+        break;
+    case pgText:
+        if (tableColumn) {
+            c.info = make(name, adLongVarChar, kLongTextSize);
+        } else {
+            c.info = make(name, adVarChar, 0);
+            c.fromValues = true;
+        }
+        break;
+    default:
+        c.info = make(name, adVarChar, 0);
+        c.fromValues = true;
+    }
+    return c;
+}
+
+QDate parseDate(const QString& s)
+{
+    const QString d = s.left(10);
+    QDate date = QDate::fromString(d, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        date = QDate::fromString(d, QStringLiteral("yyyy.MM.dd"));
+    return date;
+}
+
+QDateTime parseDateTime(const QString& s)
+{
+    QString t = s.trimmed();
+    if (t.size() == 10) {
+        const QDate d = parseDate(t);
+        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    if (t.size() > 10 && (t.at(10) == u'T' || t.at(10) == u' ')) {
+        const QDate d = parseDate(t.left(10));
+        QString time = t.mid(11);
+        const qsizetype dot = time.indexOf(u'.');
+        int ms = 0;
+        if (dot >= 0) {
+            ms = qRound(QStringView(time).mid(dot).toDouble() * 1000);
+            time.truncate(dot);
+        }
+        QTime tm = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+        if (!tm.isValid())
+            tm = QTime::fromString(time, QStringLiteral("HH:mm"));
+        if (d.isValid() && tm.isValid())
+            return QDateTime(d, tm.addMSecs(qMin(ms, 999)));
+    }
+    return QDateTime();
+}
+
+double roundTo(double x, int scale)
+{
+    if (scale < 0 || scale > 12 || !std::isfinite(x))
+        return x;
+    const double p = std::pow(10.0, scale);
+    const double y = x * p;
+    if (std::fabs(y) > 9e15)
+        return x;
+    // Nudge by the width of the binary error so 2.675 reads as 2.68.
+    const double r = std::round(y + (y >= 0 ? 1 : -1) * std::fabs(y) * 4e-16);
+    return r / p;
+}
+
+QVariant integerValue(const QVariant& v)
+{
+    bool ok = false;
+    qlonglong n = v.toLongLong(&ok);
+    if (!ok) {
+        const double d = v.toDouble(&ok);
+        if (!ok || d != std::floor(d) || std::fabs(d) > 9e18)
+            return v;
+        n = qlonglong(d);
+    }
+    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+        return int(n);
+    return n;
+}
+
+QVariant convert(const QVariant& v, const FieldInfo& f, bool scaled)
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    switch (f.type) {
+    case adInteger:
+    case adSmallInt:
+        return integerValue(v);
+    case adDouble: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? QVariant(d) : v;
+    }
+    case adNumeric: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            return v;
+        return scaled ? roundTo(d, f.numericScale) : d;
+    }
+    case adBoolean:
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString().trimmed().toLower();
+            return s == u"1" || s == u"true" || s == u"t" || s == u"igen";
+        }
+        return v.toBool();
+    case adDBDate:
+        if (v.typeId() == QMetaType::QDate)
+            return v;
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().date();
+        if (const QDate d = parseDate(v.toString()); d.isValid())
+            return d;
+        return v;
+    case adDBTimeStamp:
+        if (v.typeId() == QMetaType::QDateTime)
+            return v;
+        if (v.typeId() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0));
+        if (const QDateTime dt = parseDateTime(v.toString()); dt.isValid())
+            return dt;
+        return v;
+    default:
+        if (v.typeId() == QMetaType::QString)
+            return v;
+        return v.toString();
+    }
+}
+
+bool isIsoDate(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
+    return re.match(s).hasMatch() && parseDate(s).isValid();
+}
+
+bool isIsoDateTime(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}(:\d{2}(\.\d+)?)?$)"));
+    return re.match(s).hasMatch() && parseDateTime(s).isValid();
+}
+
+// The type of an expression column from its values.
+void typeFromValues(FieldInfo& f, int col, const QList<QVariantList>& rows, Engine e)
+{
+    bool any = false, allInt = true, allNum = true, allDate = true, allDateTime = true, allText = true,
+         allBool = true;
+    int maxLen = 0;
+    for (const QVariantList& row : rows) {
+        const QVariant& v = row.at(col);
+        if (v.isNull() || !v.isValid())
+            continue;
+        any = true;
+        const int t = v.typeId();
+        const bool isInt = t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
+                           || t == QMetaType::ULongLong;
+        const bool isNum = isInt || t == QMetaType::Double || t == QMetaType::Float;
+        allInt = allInt && isInt;
+        allNum = allNum && isNum;
+        allBool = allBool && t == QMetaType::Bool;
+        const bool isText = t == QMetaType::QString;
+        allText = allText && isText;
+        const QString s = v.toString();
+        allDate = allDate && ((isText && isIsoDate(s)) || t == QMetaType::QDate);
+        allDateTime = allDateTime && ((isText && isIsoDateTime(s)) || t == QMetaType::QDateTime);
+        maxLen = qMax(maxLen, int(s.size()));
+    }
+    if (!any) {
+        f.type = adVarChar;
+        f.definedSize = 255;
+    } else if (allBool) {
+        f.type = adBoolean;
+        f.definedSize = 2;
+    } else if (allInt) {
+        f.type = adInteger;
+        f.definedSize = 4;
+    } else if (allNum) {
+        f.type = adDouble;
+        f.definedSize = 8;
+    } else if (allDate && e == Engine::SQLite) {
+        f.type = adDBDate;
+        f.definedSize = kDateSize;
+    } else if (allDateTime && e == Engine::SQLite) {
+        f.type = adDBTimeStamp;
+        f.definedSize = kTimeStampSize;
+    } else {
+        f.type = adVarChar;
+        f.definedSize = qMax(1, maxLen);
+    }
+    Q_UNUSED(allText);
+}
+
+} // namespace
+
+Recordset fetch(QSqlQuery& q, Engine e)
+{
+    const QSqlRecord rec = q.record();
+    QList<Column> cols;
+    cols.reserve(rec.count());
+    sqlite3_stmt* stmt = nullptr;
+    if (e == Engine::SQLite) {
+        const QVariant h = q.result() ? q.result()->handle() : QVariant();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+            stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    }
+    for (int i = 0; i < rec.count(); ++i) {
+        if (e == Engine::SQLite) {
+            const char* decl = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+            cols.append(fromDeclared(rec.fieldName(i), decl ? QString::fromUtf8(decl) : QString()));
+        } else {
+            cols.append(fromPostgres(rec.field(i)));
+        }
+    }
+
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(cols.size());
+        for (int i = 0; i < cols.size(); ++i)
+            row.append(q.value(i));
+        rows.append(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw sqlError(q.lastError());
+    q.finish();
+
+    QList<FieldInfo> fields;
+    QList<bool> scaled;
+    fields.reserve(cols.size());
+    for (int i = 0; i < cols.size(); ++i) {
+        Column& c = cols[i];
+        if (c.fromValues)
+            typeFromValues(c.info, i, rows, e);
+        fields.append(c.info);
+        scaled.append(c.scaled);
+    }
+    for (QVariantList& row : rows)
+        for (int i = 0; i < fields.size(); ++i)
+            row[i] = convert(row.at(i), fields.at(i), scaled.at(i));
+    return Recordset(std::move(fields), std::move(rows));
+}
+
+QVariant toDb(const QVariant& v, Engine e)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool:
+        if (e == Engine::SQLite)
+            return v.toBool() ? 1 : 0;
+        return v;
+    default:
+        return v;
+    }
+}
+
+void bind(QSqlQuery& q, const Params& params, Engine e)
+{
+    for (const Param& p : params) {
+        const QVariant v = toDb(p.value, e);
+        if (p.name.isEmpty()) {
+            q.addBindValue(v);
+        } else {
+            QString name = p.name;
+            if (name.startsWith(u'@') || name.startsWith(u':'))
+                name.remove(0, 1);
+            q.bindValue(u':' + name, v);
+        }
+    }
+}
+
+Error sqlError(const QSqlError& err, const QString& source)
+{
+    QString text = err.databaseText().trimmed();
+    if (text.isEmpty())
+        text = err.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Ismeretlen adatbázishiba.");
+    bool ok = false;
+    int code = err.nativeErrorCode().toInt(&ok);
+    if (!ok)
+        code = 0;
+    return Error(text, source, code);
+}
+
+} // namespace ado::detail

@@ -1,0 +1,60 @@
+#pragma once
+
+// Shared by the connection and prepared statements; not for callers.
+
+#include "Connection.h"
+#include "Error.h"
+#include "Params.h"
+#include "Recordset.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+#include <optional>
+
+namespace ado::detail {
+
+// The keywords of a connection string, values unquoted.
+struct ConnProps {
+    QString provider;
+    QString dataSource;
+    QString catalog;
+    QString user;
+    QString password;
+
+    static ConnProps parse(const QString& cs);
+    // Without the password.
+    QString format() const;
+};
+
+Engine engineOf(const QString& provider);
+
+// Values as they travel to the engine: dates as ISO text, booleans as
+// 0/1 on SQLite.
+QVariant toDb(const QVariant& v, Engine e);
+
+// Binds params to a prepared query: named ones by ":name", the rest in order.
+void bind(QSqlQuery& q, const Params& params, Engine e);
+
+// The rows of an executed select as a static recordset, with field types
+// from the declared column types.
+Recordset fetch(QSqlQuery& q, Engine e);
+
+Error sqlError(const QSqlError& err, const QString& source = QStringLiteral("ado"));
+
+const Dialect& dialectFor(Engine e);
+
+// A stored procedure call written as text: "NAME arg, ..." or
+// "exec NAME @a='x', ...".
+struct ProcCallText {
+    QString name;
+    Params args;
+};
+
+// nullopt when the text is not a procedure call (its first word names no
+// procedure). Throws ado::Error when it names a procedure but holds
+// anything other than literal arguments.
+std::optional<ProcCallText> parseProcedureCall(const QString& sql,
+                                               const std::function<bool(const QString&)>& isProcedure);
+
+} // namespace ado::detail

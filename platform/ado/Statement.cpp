@@ -1,0 +1,55 @@
+#include "Statement.h"
+
+#include "Internal.h"
+
+namespace ado {
+
+struct Statement::Impl {
+    Connection& cn;
+    QString sql;
+    QSqlQuery q;
+    Engine engine;
+    Impl(Connection& c, const QString& s) : cn(c), sql(s), q(c.sqlDatabase()), engine(c.engine()) {}
+
+    void run(const Params& params)
+    {
+        if (!cn.isOpen())
+            throw Error(QStringLiteral("Az adatbázis-kapcsolat le van zárva; a művelet nem hajtható végre."),
+                        QStringLiteral("ado.Connection"));
+        detail::bind(q, params, engine);
+        if (!q.exec())
+            throw detail::sqlError(q.lastError());
+    }
+};
+
+Statement::Statement(Connection& cn, const QString& sql)
+{
+    if (!cn.isOpen())
+        throw Error(QStringLiteral("Az adatbázis-kapcsolat le van zárva; a művelet nem hajtható végre."),
+                    QStringLiteral("ado.Connection"));
+    d = std::make_unique<Impl>(cn, sql);
+    if (d->engine == Engine::SQLite)
+        d->q.setForwardOnly(true);
+    if (!d->q.prepare(sql))
+        throw detail::sqlError(d->q.lastError());
+}
+
+Statement::~Statement() = default;
+
+Recordset Statement::query(const Params& params)
+{
+    d->run(params);
+    if (!d->q.isSelect())
+        return Recordset();
+    return detail::fetch(d->q, d->engine);
+}
+
+int Statement::exec(const Params& params)
+{
+    d->run(params);
+    const int n = d->q.numRowsAffected();
+    d->q.finish();
+    return n;
+}
+
+} // namespace ado

@@ -1,0 +1,232 @@
+#include "Procedures.h"
+
+#include "../ado/Dialect.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace server {
+
+#define VIDROL_PROCEDURE_GROUP(fn) void fn();
+#include "ProcedureList.h"
+#undef VIDROL_PROCEDURE_GROUP
+
+namespace {
+
+struct Registry {
+    QHash<QString, ProcedureDef> byName;   // key: name in lower case
+    bool loaded = false;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    if (!r.loaded) {
+        r.loaded = true;
+#define VIDROL_PROCEDURE_GROUP(fn) fn();
+#include "ProcedureList.h"
+#undef VIDROL_PROCEDURE_GROUP
+    }
+    return r;
+}
+
+QString bare(const QString& name)
+{
+    QString n = name.trimmed();
+    if (n.startsWith(u'@') || n.startsWith(u':'))
+        n.remove(0, 1);
+    return n;
+}
+
+class Catalog final : public ado::ProcedureCatalog {
+public:
+    bool has(const QString& name) const override { return registry().byName.contains(name.toLower()); }
+
+    QList<ado::Recordset> run(ado::Connection& cn, const QString& name, const ado::Params& args) override
+    {
+        const auto it = registry().byName.constFind(name.toLower());
+        if (it == registry().byName.constEnd())
+            throw ado::Error(QStringLiteral("Nincs ilyen tárolt eljárás: %1").arg(name), QStringLiteral("server"),
+                             2812);
+        const ProcedureDef def = it.value();   // a copy: the body may register procedures
+
+        // Positional arguments take the declared names in order; named ones
+        // must be declared.
+        QStringList names;
+        QVariantList values;
+        int position = 0;
+        for (const ado::Param& p : args) {
+            QString argName;
+            if (p.name.isEmpty()) {
+                if (position >= def.params.size())
+                    throw ado::Error(QStringLiteral("A(z) %1 eljárás legfeljebb %2 paramétert vár, többet kapott.")
+                                         .arg(def.name)
+                                         .arg(def.params.size()),
+                                     def.name, 8144);
+                argName = def.params.at(position++);
+            } else {
+                const QString wanted = bare(p.name);
+                const auto found = std::find_if(def.params.begin(), def.params.end(), [&](const QString& d) {
+                    return d.compare(wanted, Qt::CaseInsensitive) == 0;
+                });
+                if (found == def.params.end())
+                    throw ado::Error(QStringLiteral("A(z) %1 eljárásnak nincs @%2 nevű paramétere.").arg(def.name, wanted),
+                                     def.name, 8145);
+                argName = *found;
+            }
+            if (names.contains(argName, Qt::CaseInsensitive))
+                throw ado::Error(QStringLiteral("A(z) %1 eljárás @%2 paramétere többször szerepel a hívásban.")
+                                     .arg(def.name, argName),
+                                 def.name, 8143);
+            names.append(argName);
+            values.append(p.value);
+        }
+
+        ProcContext ctx(cn, def.name, names, values);
+        ado::Transaction tx(cn);
+        QList<ado::Recordset> result;
+        try {
+            result = def.body(ctx);
+        } catch (const ado::Error&) {
+            throw;   // the transaction rolls back
+        } catch (const std::exception& e) {
+            throw ado::Error(QStringLiteral("Hiba a(z) %1 eljárás futása közben: %2")
+                                 .arg(def.name, QString::fromUtf8(e.what())),
+                             def.name);
+        }
+        tx.commit();
+        return result;
+    }
+};
+
+std::shared_ptr<Catalog>& theCatalog()
+{
+    static std::shared_ptr<Catalog> c = std::make_shared<Catalog>();
+    return c;
+}
+
+} // namespace
+
+ProcContext::ProcContext(ado::Connection& c, const QString& procedure, QStringList names, QVariantList values)
+    : cn(c), procedure_(procedure), names_(std::move(names)), values_(std::move(values))
+{
+}
+
+bool ProcContext::has(const QString& name) const
+{
+    return names_.contains(bare(name), Qt::CaseInsensitive);
+}
+
+QVariant ProcContext::arg(const QString& name) const
+{
+    const QString n = bare(name);
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_.at(i).compare(n, Qt::CaseInsensitive) == 0)
+            return values_.value(i);
+    return QVariant();
+}
+
+QString ProcContext::text(const QString& name) const
+{
+    const QVariant v = arg(name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 ProcContext::integer(const QString& name) const
+{
+    const QVariant v = arg(name);
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+        return 0;
+    bool ok = false;
+    if (v.typeId() == QMetaType::QString) {
+        const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d) || d != std::floor(d))
+        fail(QStringLiteral("A(z) @%1 paraméter értéke nem egész szám: %2").arg(bare(name), v.toString()));
+    return qint64(d);
+}
+
+double ProcContext::number(const QString& name) const
+{
+    const QVariant v = arg(name);
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+        return 0;
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    if (!ok && v.typeId() == QMetaType::QString) {
+        QString s = v.toString().trimmed();
+        s.remove(u' ');
+        if (!s.contains(u'.'))
+            s.replace(u',', u'.');
+        d = s.toDouble(&ok);
+    }
+    if (!ok || !std::isfinite(d))
+        fail(QStringLiteral("A(z) @%1 paraméter értéke nem szám: %2").arg(bare(name), v.toString()));
+    return d;
+}
+
+QDate ProcContext::date(const QString& name) const
+{
+    const QVariant v = arg(name);
+    if (v.isNull())
+        return QDate();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString s = v.toString().trimmed();
+    if (s.isEmpty())
+        return QDate();
+    for (const QString& fmt : {QStringLiteral("yyyy.MM.dd"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/MM/dd")}) {
+        const QDate date = QDate::fromString(s.left(10), fmt);
+        if (date.isValid())
+            return date;
+    }
+    fail(QStringLiteral("A(z) @%1 paraméter értéke nem dátum: %2").arg(bare(name), s));
+}
+
+ado::Recordset ProcContext::query(const QString& sql, const ado::Params& params)
+{
+    return cn.execute(sql, params);
+}
+
+ado::Recordset ProcContext::queryForUpdate(const QString& sql, const ado::Params& params)
+{
+    return cn.execute(sql + cn.dialect().forUpdate(), params);
+}
+
+int ProcContext::exec(const QString& sql, const ado::Params& params)
+{
+    int affected = -1;
+    cn.execute(sql, params, &affected);
+    return affected;
+}
+
+void ProcContext::fail(const QString& description) const
+{
+    throw ado::Error(description, procedure_, 50000);
+}
+
+void registerProcedure(ProcedureDef def)
+{
+    const QString key = def.name.toLower();
+    registry().byName.insert(key, std::move(def));
+}
+
+std::shared_ptr<ado::ProcedureCatalog> catalog()
+{
+    return theCatalog();
+}
+
+void install(ado::Connection* cn)
+{
+    ado::Connection::setDefaultProcedureCatalog(catalog());
+    if (cn)
+        cn->setProcedureCatalog(catalog());
+}
+
+} // namespace server

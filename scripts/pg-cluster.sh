@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A private PostgreSQL 15 cluster for the tests, on a unix socket in a
+# temporary folder, run as the postgres user when started by root.
+#   eval "$(scripts/pg-cluster.sh start)"   prints the VIDROL_TEST_PG_* exports
+#   scripts/pg-cluster.sh stop <folder>      stops it and removes the folder
+set -euo pipefail
+
+pgbin=${VIDROL_PG_BIN:-/usr/lib/postgresql/15/bin}
+
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+case "${1:-}" in
+start)
+  if [ ! -x "$pgbin/initdb" ] || [ ! -x "$pgbin/pg_ctl" ]; then
+    echo "PostgreSQL 15 server programs not found in $pgbin" >&2
+    exit 1
+  fi
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/vidrol-pg.XXXXXX")
+  chmod 755 "$dir"
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
+  pass=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  (umask 077; printf '%s\n' "$pass" > "$dir/pwfile")
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$dir/pwfile"
+  user=postgres
+  [ "$(id -u)" -eq 0 ] || user=$(id -un)
+  if ! as_pg "$pgbin/initdb" -D "$dir/data" -U "$user" --pwfile="$dir/pwfile" \
+         --auth-local=scram-sha-256 --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 \
+         >"$dir/initdb.log" 2>&1; then
+    cat "$dir/initdb.log" >&2
+    rm -rf "$dir"
+    exit 1
+  fi
+  rm -f "$dir/pwfile"
+  port=55432
+  if ! as_pg "$pgbin/pg_ctl" -D "$dir/data" -w -t 60 -l "$dir/server.log" \
+         -o "-k $dir -p $port -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+         start >/dev/null; then
+    cat "$dir/server.log" >&2 || true
+    rm -rf "$dir"
+    exit 1
+  fi
+  printf 'export VIDROL_TEST_PG_DIR=%q VIDROL_TEST_PG_HOST=%q VIDROL_TEST_PG_PORT=%q VIDROL_TEST_PG_USER=%q VIDROL_TEST_PG_PASSWORD=%q\n' \
+         "$dir" "$dir" "$port" "$user" "$pass"
+  ;;
+stop)
+  dir=${2:?folder of the cluster}
+  case "$dir" in */vidrol-pg.*) ;; *) echo "not a test cluster folder: $dir" >&2; exit 1;; esac
+  if [ -d "$dir/data" ]; then
+    as_pg "$pgbin/pg_ctl" -D "$dir/data" -m fast -t 30 stop >/dev/null 2>&1 \
+      || as_pg "$pgbin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$dir"
+  ;;
+*)
+  echo "usage: $0 start | stop <folder>" >&2
+  exit 2
+  ;;
+esac

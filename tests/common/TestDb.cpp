@@ -1,0 +1,201 @@
+#include "TestDb.h"
+
+#include "platform/server/Admin.h"
+#include "platform/server/Procedures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <map>
+
+namespace testdb {
+
+namespace {
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name).trimmed();
+}
+
+bool inCi()
+{
+    const QString ci = env("CI").toLower();
+    return ci == u"true" || ci == u"1" || ci == u"yes";
+}
+
+bool pgConfigured()
+{
+    return !env("VIDROL_TEST_PG_HOST").isEmpty();
+}
+
+QString uniqueName(const char* prefix)
+{
+    static int counter = 0;
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(QLatin1String(prefix))
+        .arg(QCoreApplication::applicationPid())
+        .arg(++counter)
+        .arg(QRandomGenerator::global()->generate() & 0xffff, 4, 16, QLatin1Char('0'));
+}
+
+QString pgServer()
+{
+    QString host = env("VIDROL_TEST_PG_HOST");
+    const QString port = env("VIDROL_TEST_PG_PORT");
+    if (!port.isEmpty())
+        host += u',' + port;
+    return host;
+}
+
+QString pgConnectionString(const QString& database)
+{
+    return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=%2;User ID=%3;Password=\"%4\"")
+        .arg(pgServer(), database, env("VIDROL_TEST_PG_USER"),
+             qEnvironmentVariable("VIDROL_TEST_PG_PASSWORD").replace(u'"', QStringLiteral("\"\"")));
+}
+
+// What a test process makes once per engine: a database made by the real
+// createDatabase (the seed), copied for each test.
+struct Server {
+    std::unique_ptr<QTemporaryDir> folder;   // SQLite: template and seed
+    std::unique_ptr<ado::Connection> master;
+    QString seed;
+    QString seedCompany;
+};
+
+std::map<ado::Engine, Server>& servers()
+{
+    static std::map<ado::Engine, Server> s;
+    return s;
+}
+
+Server& server(ado::Engine e)
+{
+    Server& s = servers()[e];
+    if (s.master)
+        return s;
+    if (e == ado::Engine::PostgreSQL && !pgConfigured())
+        throw ado::Error(QStringLiteral("A PostgreSQL tesztkiszolgáló nincs beállítva (VIDROL_TEST_PG_HOST, "
+                                        "VIDROL_TEST_PG_PORT, VIDROL_TEST_PG_USER, VIDROL_TEST_PG_PASSWORD); "
+                                        "a tesztparancs (scripts/test.sh) indítja el."),
+                         QStringLiteral("testdb"));
+    auto master = std::make_unique<ado::Connection>();
+    if (e == ado::Engine::SQLite) {
+        s.folder = std::make_unique<QTemporaryDir>();
+        if (!s.folder->isValid())
+            throw ado::Error(QStringLiteral("Nem hozható létre ideiglenes mappa."), QStringLiteral("testdb"));
+        master->setConnectionString(masterConnectionString(e, s.folder->path()));
+    } else {
+        master->setConnectionString(masterConnectionString(e, QString()));
+    }
+    master->open();
+    server::install(master.get());
+    const QString seed = uniqueName("vt_seed");
+    server::admin::createDatabase(*master, seed, QStringLiteral("Próba Kft."), Database::operatorName(),
+                                  Database::operatorPassword());
+    s.seed = seed;
+    s.seedCompany = QStringLiteral("Próba Kft.");
+    s.master = std::move(master);
+    return s;
+}
+
+// Drops the seeds when every test of the program has run.
+class Cleanup : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        for (auto& [engine, s] : servers()) {
+            if (s.master && s.master->isOpen() && engine == ado::Engine::PostgreSQL && !s.seed.isEmpty()) {
+                try {
+                    s.master->execute(QStringLiteral("drop database if exists \"%1\" with (force)").arg(s.seed));
+                } catch (...) {
+                }
+            }
+            s.master.reset();
+            s.folder.reset();
+        }
+        servers().clear();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const cleanup = ::testing::AddGlobalTestEnvironment(new Cleanup);
+
+} // namespace
+
+std::vector<ado::Engine> engines()
+{
+    std::vector<ado::Engine> out{ado::Engine::SQLite};
+    // In CI the PostgreSQL cases always run: without a cluster they fail.
+    if (pgConfigured() || inCi())
+        out.push_back(ado::Engine::PostgreSQL);
+    return out;
+}
+
+QString engineName(ado::Engine e)
+{
+    switch (e) {
+    case ado::Engine::SQLite: return QStringLiteral("SQLite");
+    case ado::Engine::PostgreSQL: return QStringLiteral("PostgreSQL");
+    default: return QStringLiteral("None");
+    }
+}
+
+bool postgresAvailable()
+{
+    return pgConfigured();
+}
+
+QString masterConnectionString(ado::Engine e, const QString& sqliteFolder)
+{
+    if (e == ado::Engine::SQLite)
+        return QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=master").arg(sqliteFolder);
+    return pgConnectionString(QStringLiteral("master"));
+}
+
+Database::Database(ado::Engine e, const QString& companyName) : engine_(e)
+{
+    Server& s = server(e);
+    if (e == ado::Engine::SQLite) {
+        if (!dir_.isValid())
+            throw ado::Error(QStringLiteral("Nem hozható létre ideiglenes mappa."), QStringLiteral("testdb"));
+        name_ = uniqueName("vt");
+        const QDir from(s.folder->path());
+        const QDir to(dir_.path());
+        const QString tpl = QString::fromLatin1(server::admin::kTemplateDatabase) + QStringLiteral(".sqlite");
+        if (!QFile::copy(from.filePath(tpl), to.filePath(tpl))
+            || !QFile::copy(from.filePath(s.seed + QStringLiteral(".sqlite")), to.filePath(name_ + QStringLiteral(".sqlite"))))
+            throw ado::Error(QStringLiteral("A tesztadatbázis nem másolható a(z) %1 mappába.").arg(dir_.path()),
+                             QStringLiteral("testdb"));
+        connectionString_ =
+            QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=%2").arg(dir_.path(), name_);
+    } else {
+        name_ = uniqueName("vt");
+        s.master->execute(QStringLiteral("create database \"%1\" template \"%2\"").arg(name_, s.seed));
+        connectionString_ = pgConnectionString(name_);
+    }
+    cn_ = std::make_unique<ado::Connection>();
+    cn_->setConnectionString(connectionString_);
+    cn_->open();
+    server::install(cn_.get());
+    if (companyName != s.seedCompany)
+        cn_->execute(QStringLiteral("update x_vallalat set vallnev = ?"), ado::positional({companyName}));
+}
+
+Database::~Database()
+{
+    if (cn_)
+        cn_->close();
+    cn_.reset();
+    if (engine_ == ado::Engine::PostgreSQL) {
+        auto it = servers().find(engine_);
+        if (it != servers().end() && it->second.master && it->second.master->isOpen()) {
+            try {
+                it->second.master->execute(QStringLiteral("drop database if exists \"%1\" with (force)").arg(name_));
+            } catch (...) {
+            }
+        }
+    }
+}
+
+} // namespace testdb

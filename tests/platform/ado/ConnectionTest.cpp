@@ -1,0 +1,207 @@
+// The shared connection: its string, properties, identity and refusals.
+
+#include "TestDb.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/server/Admin.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using ado::Connection;
+using ado::Engine;
+
+namespace {
+
+// Runs f and returns the description of the ado::Error it throws ("" when none).
+template <typename F>
+QString errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const ado::Error& e) {
+        EXPECT_FALSE(e.source().isEmpty());
+        return e.description();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(ConnectionString, NeverReportsThePassword)
+{
+    Connection cn;
+    cn.setConnectionString(QStringLiteral(
+        "Provider=PostgreSQL;Data Source=db.example,5433;Initial Catalog=ceg1;User ID=kata;Password=\"t;i'tok\""));
+    EXPECT_EQ(cn.connectionString(),
+              QStringLiteral("Provider=PostgreSQL;Data Source=db.example,5433;Initial Catalog=ceg1;User ID=kata"));
+    EXPECT_FALSE(cn.connectionString().contains(QStringLiteral("tok")));
+    EXPECT_EQ(cn.providerProperty(QStringLiteral("password")).toString(), QString());
+    EXPECT_EQ(cn.providerProperty(QStringLiteral("DATA SOURCE")).toString(), QStringLiteral("db.example,5433"));
+    EXPECT_EQ(cn.providerProperty(QStringLiteral("Initial Catalog")).toString(), QStringLiteral("ceg1"));
+    EXPECT_EQ(cn.providerProperty(QStringLiteral("user id")).toString(), QStringLiteral("kata"));
+    EXPECT_EQ(cn.engine(), Engine::PostgreSQL);
+    EXPECT_EQ(cn.databaseName(), QStringLiteral("ceg1"));
+
+    // Written by name while closed; the catalog shows in the string.
+    cn.setProviderProperty(QStringLiteral("initial catalog"), QStringLiteral("master"));
+    EXPECT_TRUE(cn.isMaster());
+    EXPECT_TRUE(cn.connectionString().endsWith(QStringLiteral("Initial Catalog=master;User ID=kata")));
+    EXPECT_FALSE(errorOf([&] { cn.providerProperty(QStringLiteral("Jelszo")); }).isEmpty());
+}
+
+TEST(ConnectionString, SettingsChangeOnlyWhileClosed)
+{
+    QTemporaryDir dir;
+    Connection cn;
+    cn.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=master").arg(dir.path()));
+    cn.open();
+    EXPECT_TRUE(errorOf([&] { cn.setConnectionString(QStringLiteral("Provider=SQLite")); })
+                    .contains(QStringLiteral("nyitva")));
+    EXPECT_FALSE(errorOf([&] { cn.setProviderProperty(QStringLiteral("Data Source"), QStringLiteral("/x")); }).isEmpty());
+    EXPECT_FALSE(errorOf([&] { cn.setConnectionTimeout(5); }).isEmpty());
+    EXPECT_EQ(cn.dataSource(), dir.path());
+    cn.setCommandTimeout(5);   // may change while open
+    EXPECT_EQ(cn.commandTimeout(), 5);
+    cn.close();
+    cn.setConnectionTimeout(0);
+    EXPECT_EQ(cn.connectionTimeout(), 0);
+}
+
+TEST(ConnectionString, BadProviderOrServer)
+{
+    Connection cn;
+    cn.setConnectionString(QStringLiteral("Data Source=/tmp;Initial Catalog=x"));
+    EXPECT_TRUE(errorOf([&] { cn.open(); }).contains(QStringLiteral("Provider")));
+    cn.setConnectionString(QStringLiteral("Provider=SQLOLEDB;Data Source=/tmp"));
+    EXPECT_TRUE(errorOf([&] { cn.open(); }).contains(QStringLiteral("SQLOLEDB")));
+    cn.setConnectionString(QStringLiteral("Provider=PostgreSQL;Data Source=localhost,abc"));
+    EXPECT_TRUE(errorOf([&] { cn.open(); }).contains(QStringLiteral("port")));
+    EXPECT_FALSE(cn.isOpen());
+}
+
+// A data folder or database that is not there: a clear error, and nothing
+// is made in its place.
+TEST(SqliteOpen, MissingFolderOrDatabase)
+{
+    QTemporaryDir dir;
+    const QString missingFolder = dir.filePath(QStringLiteral("nincs"));
+    Connection cn;
+    cn.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=ceg").arg(missingFolder));
+    const QString e1 = errorOf([&] { cn.open(); });
+    EXPECT_TRUE(e1.startsWith(QStringLiteral("Az adatmappa nem létezik"))) << e1.toStdString();
+    EXPECT_TRUE(e1.contains(missingFolder));
+    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+
+    cn.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=ceg").arg(dir.path()));
+    const QString e2 = errorOf([&] { cn.open(); });
+    EXPECT_TRUE(e2.startsWith(QStringLiteral("Az adatbázis nem létezik: ceg"))) << e2.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    cn.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=../ceg").arg(dir.path()));
+    EXPECT_FALSE(errorOf([&] { cn.open(); }).isEmpty());
+    EXPECT_FALSE(cn.isOpen());
+}
+
+TEST(SqliteOpen, MasterIsTheFolder)
+{
+    QTemporaryDir dir;
+    Connection cn;
+    cn.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=master").arg(dir.path()));
+    cn.open();
+    EXPECT_TRUE(cn.isMaster());
+    EXPECT_EQ(cn.execute(QStringLiteral("select 1 + 1 as ketto")).value(0).toInt(), 2);
+    EXPECT_TRUE(server::admin::databases(cn).isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());   // no file for "master"
+}
+
+class ConnectionTest : public testdb::DbTest {};
+
+// Statements on a closed connection are refused; reopening finds every row.
+TEST_P(ConnectionTest, ClosedConnectionRefusesAndLosesNothing)
+{
+    cn().execute(QStringLiteral("create table proba (id integer, nev varchar(20))"));
+    cn().execute(QStringLiteral("insert into proba values (1, 'egy')"));
+    cn().close();
+    EXPECT_EQ(cn().state(), ado::adStateClosed);
+    for (const auto& attempt : std::vector<std::function<void()>>{
+             [&] { cn().execute(QStringLiteral("insert into proba values (2, 'ketto')")); },
+             [&] { cn().call(QStringLiteral("e_regitempektorlese")); },
+             [&] { cn().beginTransaction(); },
+         })
+        EXPECT_TRUE(errorOf(attempt).contains(QStringLiteral("le van zárva")));
+    cn().open();
+    const ado::Recordset rs = cn().execute(QStringLiteral("select nev from proba"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.value(0).toString(), QStringLiteral("egy"));
+}
+
+// The object callers hold stays the same while it moves between databases.
+TEST_P(ConnectionTest, IdentitySurvivesCloseAndReopen)
+{
+    Connection* held = &cn();   // what a library instance keeps
+    QSignalSpy opened(held, &Connection::opened);
+    QSignalSpy closed(held, &Connection::closed);
+    const QString original = cn().connectionString();
+    cn().execute(QStringLiteral("create table proba (id integer)"));
+
+    cn().close();
+    cn().setProviderProperty(QStringLiteral("Initial Catalog"), QStringLiteral("master"));
+    cn().open();
+    EXPECT_TRUE(held->isMaster());
+    EXPECT_TRUE(server::admin::databases(*held).contains(db->name()));
+    cn().close();
+    cn().setConnectionString(db->connectionString());
+    cn().open();
+    EXPECT_EQ(held->connectionString(), original);
+    EXPECT_TRUE(held->dialect().tableExists(*held, QStringLiteral("PROBA")));
+    EXPECT_EQ(opened.count(), 2);
+    EXPECT_EQ(closed.count(), 2);
+}
+
+TEST_P(ConnectionTest, ReportedStringHoldsNoPassword)
+{
+    EXPECT_FALSE(cn().connectionString().contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+    EXPECT_TRUE(cn().connectionString().contains(QStringLiteral("Initial Catalog=") + db->name()));
+}
+
+TEST_P(ConnectionTest, MissingDatabaseGivesClearError)
+{
+    Connection other;
+    QString cs = db->connectionString();
+    cs.replace(QStringLiteral("Initial Catalog=") + db->name(), QStringLiteral("Initial Catalog=nincs_ilyen_ceg"));
+    other.setConnectionString(cs);
+    const QString e = errorOf([&] { other.open(); });
+    EXPECT_TRUE(e.startsWith(QStringLiteral("Az adatbázis nem létezik: nincs_ilyen_ceg"))) << e.toStdString();
+    EXPECT_FALSE(other.isOpen());
+}
+
+VIDROL_ENGINES(ConnectionTest);
+
+// A wrong password: refused with a clear message, the connection stays
+// closed and opens with the right one.
+TEST(PostgresOpen, WrongPasswordIsRefused)
+{
+    if (!testdb::postgresAvailable()) {
+        if (qEnvironmentVariable("CI") == u"true")
+            FAIL() << "the PostgreSQL test cluster is not running";
+        GTEST_SKIP() << "no PostgreSQL test cluster";
+    }
+    testdb::Database db(Engine::PostgreSQL);
+    db.cn().execute(QStringLiteral("create table proba (id integer)"));
+    db.cn().execute(QStringLiteral("insert into proba values (7)"));
+
+    Connection cn;
+    cn.setConnectionString(db.connectionString());
+    cn.setProviderProperty(QStringLiteral("Password"), QStringLiteral("nem-ez-a-jelszo"));
+    const QString e = errorOf([&] { cn.open(); });
+    EXPECT_TRUE(e.contains(QStringLiteral("hibás felhasználónév vagy jelszó"))) << e.toStdString();
+    EXPECT_FALSE(e.contains(QStringLiteral("nem-ez-a-jelszo")));
+    EXPECT_FALSE(cn.isOpen());
+
+    cn.setConnectionString(db.connectionString());
+    cn.open();
+    EXPECT_EQ(cn.execute(QStringLiteral("select id from proba")).value(0).toInt(), 7);
+}

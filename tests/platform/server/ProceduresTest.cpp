@@ -1,0 +1,162 @@
+// The procedure catalog: each call is one transaction, all or nothing.
+
+#include "TestDb.h"
+
+#include "platform/server/Procedures.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using ado::Param;
+using ado::positional;
+
+namespace {
+
+// t_proba_felfele(mod): writes a row to proba and one to proba2, then
+// fails as mod says: "fail" refuses, "sql" runs a faulty statement, "std"
+// throws a plain C++ exception, anything else commits.
+void registerTestProcedures()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    server::registerProcedure(
+        {QStringLiteral("t_proba_felfele"), {QStringLiteral("mod"), QStringLiteral("datum"), QStringLiteral("szam")},
+         [](server::ProcContext& ctx) -> QList<ado::Recordset> {
+             ctx.exec(QStringLiteral("insert into proba (id) values (1)"));
+             ctx.exec(QStringLiteral("update proba2 set ertek = ertek + 1"));
+             const QString mod = ctx.text(QStringLiteral("MOD"));
+             if (mod == u"fail")
+                 ctx.fail(QStringLiteral("A művelet félúton megszakadt!"));
+             if (mod == u"sql")
+                 ctx.exec(QStringLiteral("insert into nincs_ilyen_tabla values (1)"));
+             if (mod == u"std")
+                 throw std::runtime_error("váratlan hiba");
+             return {ctx.queryForUpdate(QStringLiteral("select ertek from proba2"))};
+         }});
+    server::registerProcedure({QStringLiteral("t_proba_ertekek"),
+                               {QStringLiteral("datum"), QStringLiteral("egesz"), QStringLiteral("szam")},
+                               [](server::ProcContext& ctx) -> QList<ado::Recordset> {
+                                   ado::Recordset rs(
+                                       {ado::FieldInfo{QStringLiteral("datum"), ado::adDBDate, 10, 0, 0},
+                                        ado::FieldInfo{QStringLiteral("egesz"), ado::adInteger, 4, 0, 0},
+                                        ado::FieldInfo{QStringLiteral("szam"), ado::adDouble, 8, 0, 0},
+                                        ado::FieldInfo{QStringLiteral("van"), ado::adBoolean, 2, 0, 0}},
+                                       {{ctx.date(QStringLiteral("datum")), ctx.integer(QStringLiteral("egesz")),
+                                         ctx.number(QStringLiteral("szam")), ctx.has(QStringLiteral("@szam"))}});
+                                   return {rs};
+                               }});
+}
+
+class ProceduresTest : public testdb::DbTest {
+protected:
+    void SetUp() override
+    {
+        registerTestProcedures();
+        DbTest::SetUp();
+        cn().execute(QStringLiteral("create table proba (id integer)"));
+        cn().execute(QStringLiteral("create table proba2 (ertek integer)"));
+        cn().execute(QStringLiteral("insert into proba2 values (10)"));
+    }
+    int probaRows() { return cn().execute(QStringLiteral("select count(*) from proba")).value(0).toInt(); }
+    int ertek() { return cn().execute(QStringLiteral("select ertek from proba2")).value(0).toInt(); }
+};
+
+// A procedure that fails half-way leaves no change, whatever the failure.
+TEST_P(ProceduresTest, FailureHalfWayChangesNothing)
+{
+    const struct {
+        const char* mode;
+        const char* message;
+    } cases[] = {
+        {"fail", "A művelet félúton megszakadt!"},
+        {"sql", "nincs_ilyen_tabla"},
+        {"std", "váratlan hiba"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        try {
+            cn().call(QStringLiteral("t_proba_felfele"), positional({QString::fromLatin1(c.mode)}));
+            ADD_FAILURE() << "no error";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.message))) << e.description().toStdString();
+            if (QLatin1String(c.mode) != QLatin1String("sql")) {
+                EXPECT_EQ(e.source(), QStringLiteral("t_proba_felfele"));
+            }
+        }
+        EXPECT_EQ(probaRows(), 0);
+        EXPECT_EQ(ertek(), 10);
+        EXPECT_FALSE(cn().inTransaction());
+    }
+    const QList<ado::Recordset> ok = cn().call(QStringLiteral("t_proba_felfele"), positional({QStringLiteral("jó")}));
+    ASSERT_EQ(ok.size(), 1);
+    EXPECT_EQ(ok[0].value(0).toInt(), 11);
+    EXPECT_EQ(probaRows(), 1);
+}
+
+// Inside the caller's transaction a failed call undoes only its own work.
+TEST_P(ProceduresTest, NestsInTheCallersTransaction)
+{
+    cn().beginTransaction();
+    cn().execute(QStringLiteral("insert into proba (id) values (5)"));
+    EXPECT_THROW(cn().call(QStringLiteral("t_proba_felfele"), positional({QStringLiteral("fail")})), ado::Error);
+    EXPECT_TRUE(cn().inTransaction());
+    EXPECT_EQ(probaRows(), 1);
+    cn().call(QStringLiteral("t_proba_felfele"), positional({QStringLiteral("jó")}));
+    EXPECT_EQ(probaRows(), 2);
+    cn().rollback();
+    EXPECT_EQ(probaRows(), 0);
+    EXPECT_EQ(ertek(), 10);
+}
+
+TEST_P(ProceduresTest, ArgumentConversions)
+{
+    ado::Recordset rs = cn().call(QStringLiteral("t_proba_ertekek"),
+                                  positional({QStringLiteral("2024.03.15 23:59:59"), QStringLiteral("42"), QStringLiteral("1 234,5")}))
+                            .value(0);
+    EXPECT_EQ(rs.value(QStringLiteral("datum")).toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(rs.value(QStringLiteral("egesz")).toLongLong(), 42);
+    EXPECT_EQ(rs.value(QStringLiteral("szam")).toDouble(), 1234.5);
+    EXPECT_TRUE(rs.value(QStringLiteral("van")).toBool());
+
+    rs = cn().call(QStringLiteral("t_proba_ertekek"), {Param{QStringLiteral("@datum"), QDate(2023, 1, 2)}}).value(0);
+    EXPECT_EQ(rs.value(QStringLiteral("datum")).toDate(), QDate(2023, 1, 2));
+    EXPECT_FALSE(rs.value(QStringLiteral("van")).toBool());
+
+    for (const auto& bad : {positional({QStringLiteral("2024.13.45")}), positional({QVariant(), QStringLiteral("4,5")}),
+                            positional({QVariant(), 1, QStringLiteral("sok")})}) {
+        try {
+            cn().call(QStringLiteral("t_proba_ertekek"), bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("paraméter"))) << e.description().toStdString();
+            EXPECT_EQ(e.source(), QStringLiteral("t_proba_ertekek"));
+        }
+    }
+}
+
+TEST_P(ProceduresTest, UnknownProcedureIsRefusedInHungarian)
+{
+    const auto cat = server::catalog();
+    EXPECT_TRUE(cat->has(QStringLiteral("E_REGITEMPEKTORLESE")));
+    EXPECT_FALSE(cat->has(QStringLiteral("t_nincs")));
+    try {
+        cat->run(cn(), QStringLiteral("t_nincs"), {});
+        FAIL();
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Nincs ilyen tárolt eljárás: t_nincs"));
+    }
+    // A connection without the catalog refuses every call.
+    ado::Connection bare;
+    bare.setProcedureCatalog(nullptr);
+    ado::Connection::setDefaultProcedureCatalog(nullptr);
+    bare.setConnectionString(db->connectionString());
+    bare.open();
+    EXPECT_THROW(bare.call(QStringLiteral("e_regitempektorlese")), ado::Error);
+    server::install();
+}
+
+VIDROL_ENGINES(ProceduresTest);
+
+} // namespace
