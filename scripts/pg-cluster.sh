@@ -17,7 +17,7 @@ start)
     echo "PostgreSQL 15 server programs not found in $pgbin" >&2
     exit 1
   fi
-  dir=$(mktemp -d "${TMPDIR:-/tmp}/vidrol-pg.XXXXXX")
+  dir=$(mktemp -d /tmp/vidrol-pg.XXXXXX)   # a folder the postgres user can reach
   chmod 755 "$dir"
   [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
   pass=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')

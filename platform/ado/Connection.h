@@ -73,6 +73,9 @@ public:
     bool isMaster() const;
 
     // A statement with positional (?) or named (:name) bound parameters.
+    // Dates travel as 'yyyy-MM-dd' and moments as 'yyyy-MM-dd HH:mm:ss'.
+    // On PostgreSQL a parameter whose type the statement does not fix
+    // ("? is null") needs a cast: "cast(? as date) is null".
     // A text "NAME arg, arg, ..." naming a stored procedure, with literal
     // arguments only, is run as call(NAME, args); anything else in such a
     // text is refused before anything runs. Returns the statement's rows

@@ -9,12 +9,19 @@ struct Statement::Impl {
     QString sql;
     QSqlQuery q;
     Engine engine;
-    Impl(Connection& c, const QString& s) : cn(c), sql(s), q(c.sqlDatabase()), engine(c.engine()) {}
+    QString connName;   // the Qt connection it was prepared on
+    Impl(Connection& c, const QString& s)
+        : cn(c), sql(s), q(c.sqlDatabase()), engine(c.engine()), connName(c.sqlDatabase().connectionName())
+    {
+    }
 
     void run(const Params& params)
     {
         if (!cn.isOpen())
             throw Error(QStringLiteral("Az adatbázis-kapcsolat le van zárva; a művelet nem hajtható végre."),
+                        QStringLiteral("ado.Connection"));
+        if (cn.sqlDatabase().connectionName() != connName)
+            throw Error(QStringLiteral("A kapcsolat az utasítás előkészítése óta újranyílt; az utasítást újra elő kell készíteni."),
                         QStringLiteral("ado.Connection"));
         detail::bind(q, params, engine);
         if (!q.exec())

@@ -53,6 +53,14 @@ protected:
 
 } // namespace testdb
 
+namespace ado {
+// Test names and messages show the engine by name.
+inline void PrintTo(Engine e, std::ostream* os)
+{
+    *os << testdb::engineName(e).toStdString();
+}
+} // namespace ado
+
 #define VIDROL_ENGINES(Suite)                                                                   \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(testdb::engines()),           \
                              [](const auto& info) { return testdb::engineName(info.param).toStdString(); })

@@ -178,6 +178,26 @@ TEST_P(ConnectionTest, MissingDatabaseGivesClearError)
     EXPECT_FALSE(other.isOpen());
 }
 
+// The engine never waits without limit: 0 means the default cap.
+TEST_P(ConnectionTest, CommandTimeoutReachesTheEngine)
+{
+    const auto current = [&]() -> qint64 {
+        if (GetParam() == Engine::SQLite)
+            return cn().execute(QStringLiteral("pragma busy_timeout")).value(0).toLongLong();
+        return cn().execute(QStringLiteral("select cast(setting as integer) from pg_settings where name = 'statement_timeout'"))
+            .value(0)
+            .toLongLong();
+    };
+    cn().setCommandTimeout(7);
+    EXPECT_EQ(current(), 7000);
+    cn().setCommandTimeout(0);
+    EXPECT_GT(current(), 0);
+    cn().close();
+    cn().open();   // kept across reopening
+    EXPECT_GT(current(), 0);
+    EXPECT_EQ(cn().commandTimeout(), 0);
+}
+
 VIDROL_ENGINES(ConnectionTest);
 
 // A wrong password: refused with a clear message, the connection stays
