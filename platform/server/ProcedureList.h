@@ -10,4 +10,3 @@
 #endif
 
 VIDROL_PROCEDURE_GROUP(registerMaintenanceProcedures)
-VIDROL_PROCEDURE_GROUP(registerPeriodProcedures)
