@@ -10,3 +10,4 @@
 #endif
 
 VIDROL_PROCEDURE_GROUP(registerMaintenanceProcedures)
+VIDROL_PROCEDURE_GROUP(registerPeriodProcedures)

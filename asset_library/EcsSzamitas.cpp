@@ -1,0 +1,150 @@
+#include "EcsSzamitas.h"
+
+#include "ModVidroldll.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Dialect.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+VIDROL_REGISTER_FORM(EcsSzamitas);
+
+namespace {
+const QString kNincs = QStringLiteral("Nincs");
+}
+
+EcsSzamitas::EcsSzamitas(QWidget* parent) : PeriodForm(parent)
+{
+    setObjectName(QStringLiteral("EcsSzamitas"));
+    setWindowTitle(QStringLiteral("ECS elszámolás"));
+
+    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("Utolsó elszámolás:"));
+    Lb_Utelsz = makeValueLabel(QStringLiteral("Lb_Utelsz"));
+    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("Utolsó mozgás:"));
+    Lb_Utmoz = makeValueLabel(QStringLiteral("Lb_Utmoz"));
+    Label5 = makeLabel(QStringLiteral("Label5"), QStringLiteral("Aktuális év:"));
+    Lb_Aktev = makeValueLabel(QStringLiteral("Lb_Aktev"));
+    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Az elszámolás határideje"), true);
+    Label1->setAlignment(Qt::AlignCenter);
+    DatVal = new QDateEdit(this);
+    DatVal->setObjectName(QStringLiteral("DatVal"));
+    DatVal->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    DatVal->setCalendarPopup(true);
+    DatVal->setDate(QDate::currentDate());
+    Command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Elszámolás indítása"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label2, 0, 0);
+    grid->addWidget(Lb_Utelsz, 0, 1);
+    grid->addWidget(Label3, 1, 0);
+    grid->addWidget(Lb_Utmoz, 1, 1);
+    grid->addWidget(Label5, 2, 0);
+    grid->addWidget(Lb_Aktev, 2, 1);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(grid);
+    lay->addSpacing(8);
+    lay->addWidget(Label1);
+    lay->addWidget(DatVal);
+    lay->addWidget(Command1);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Command1, &QPushButton::clicked, this, &EcsSzamitas::command1Click);
+    watcher_ = new ui::ActivationWatcher(this);
+    connect(watcher_, &ui::ActivationWatcher::activated, this, &EcsSzamitas::aktivalas);
+    installKeyPreview();
+}
+
+void EcsSzamitas::aktivalas()
+{
+    try {
+        ado::Connection& cn = ModVidroldll::kapcsolat();
+        const ado::Dialect& d = cn.dialect();
+        ado::Recordset par = cn.execute(QStringLiteral("select coalesce(%1,'') as ecsdat, coalesce(akt_ev,0) as aktev from t_param")
+                                            .arg(d.dateText(QStringLiteral("ecsdat"))));
+        if (par.recordCount() < 1)
+            throw ado::Error(QStringLiteral("Hiányzik a paraméterek sora (t_param)!"), objectName());
+        Lb_Utelsz->setText(par.value(QStringLiteral("ecsdat")).toString().left(10));
+        const qint64 aktev = par.value(QStringLiteral("aktev")).toLongLong();
+        Lb_Aktev->setText(aktev == 0 ? kNincs : QString::number(aktev));
+
+        ado::Recordset moz = cn.execute(QStringLiteral("select coalesce(%1,'') as utmozdat from t_forgalom where stno=1")
+                                            .arg(d.dateText(QStringLiteral("max(datum)"))));
+        const QString utmozdat = moz.recordCount() > 0 ? moz.value(QStringLiteral("utmozdat")).toString() : QString();
+        Lb_Utmoz->setText(utmozdat.isEmpty() ? kNincs : utmozdat);
+
+        Command1->setEnabled(Lb_Utmoz->text() != kNincs && Lb_Aktev->text() != kNincs);
+        DatVal->setDate(javasoltDatum());
+    } catch (const ado::Error& e) {
+        Command1->setEnabled(false);
+        ui::error(e.description(), QStringLiteral("Hiba!"), this);
+    } catch (const std::exception& e) {
+        Command1->setEnabled(false);
+        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+    }
+}
+
+// The month after the last run; with no run yet, the month of the last
+// counted movement (the first run may go up to its end).
+QDate EcsSzamitas::javasoltDatum() const
+{
+    const QDate utelsz = period::dotDate(Lb_Utelsz->text());
+    if (utelsz.isValid())
+        return period::lastDayOfMonth(utelsz.addDays(1 - utelsz.day()).addMonths(1));
+    const QDate utmoz = period::dotDate(Lb_Utmoz->text());
+    if (utmoz.isValid())
+        return period::lastDayOfMonth(utmoz);
+    return period::lastDayOfMonth(QDate::currentDate());
+}
+
+void EcsSzamitas::command1Click()
+{
+    const QDate utmoz = period::dotDate(Lb_Utmoz->text());
+    const QDate utelsz = period::dotDate(Lb_Utelsz->text());
+    const double aktev = ModVidroldll::SzamErtek(Lb_Aktev->text());
+    const QDate picked = DatVal->date();
+
+    const bool allowed = picked.isValid() && utmoz.isValid() && double(picked.year()) == aktev
+                         && (!utelsz.isValid() || picked >= utelsz) && picked >= utmoz;
+    if (!allowed) {
+        ui::info(QStringLiteral("A megadott dátumig nem számolható el Écs!"), QStringLiteral("Rossz adatok"), this);
+        return;
+    }
+
+    Command1->setEnabled(false);
+    try {
+        const QString datum = ModVidroldll::SqlDatum(QVariant(picked), 1).left(10);
+        {
+            ui::BusyCursor busy;
+            ModVidroldll::kapcsolat().call(QStringLiteral("T_Ecsszam"),
+                                           ado::positional({datum, 0, ModVidroldll::state().AktKezeloid, QStringLiteral("n")}));
+        }
+        ui::info(QStringLiteral("Az értékcsökkenések ") + datum + QStringLiteral("-ig elszámolva!"), QStringLiteral("Üzenet"), this);
+    } catch (const ado::Error& e) {
+        ui::error(e.description(), QStringLiteral("Hiba!"), this);
+        return;
+    } catch (const std::exception& e) {
+        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+        return;
+    }
+    aktivalas();
+}
+
+bool EcsSzamitas::formKeyDown(QWidget* target, QKeyEvent* ev)
+{
+    if (ev->key() == Qt::Key_Escape) {
+        unload();
+        return true;
+    }
+    if ((ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter) && (target == DatVal || DatVal->isAncestorOf(target))) {
+        if (Command1->isEnabled())
+            Command1->setFocus();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,145 @@
+#include "Evzaras.h"
+
+#include "ModVidroldll.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Dialect.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+VIDROL_REGISTER_FORM(Evzaras);
+
+Evzaras::Evzaras(QWidget* parent) : PeriodForm(parent)
+{
+    setObjectName(QStringLiteral("Evzaras"));
+    setWindowTitle(QStringLiteral("Év zárása"));
+
+    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Utolsó Écs.elszámolás:"));
+    Lb_Utecsdat = makeValueLabel(QStringLiteral("Lb_Utecsdat"));
+    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("Utolsó mozgás dátuma:"));
+    Lb_Utmozdat = makeValueLabel(QStringLiteral("Lb_Utmozdat"));
+    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("Aktuális év:"));
+    Lb_Aktev = makeValueLabel(QStringLiteral("Lb_Aktev"));
+    Command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Mehet az év zárása"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Lb_Utecsdat, 0, 1);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(Lb_Utmozdat, 1, 1);
+    grid->addWidget(Label3, 2, 0);
+    grid->addWidget(Lb_Aktev, 2, 1);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(grid);
+    lay->addSpacing(8);
+    lay->addWidget(Command1);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Command1, &QPushButton::clicked, this, &Evzaras::command1Click);
+    watcher_ = new ui::ActivationWatcher(this);
+    connect(watcher_, &ui::ActivationWatcher::activated, this, &Evzaras::aktivalas);
+    installKeyPreview();
+}
+
+bool Evzaras::zarhato(const QDate& utolsoEcs, int aktEv, const QDate& utolsoMozgas)
+{
+    return aktEv != 0 && utolsoEcs.isValid() && utolsoMozgas.isValid() && utolsoEcs.month() == 12
+           && utolsoEcs.day() == 31 && utolsoEcs.year() == aktEv && utolsoEcs >= utolsoMozgas;
+}
+
+void Evzaras::aktivalas()
+{
+    ev_ = 0;
+    try {
+        ado::Connection& cn = ModVidroldll::kapcsolat();
+        const ado::Dialect& d = cn.dialect();
+        ado::Recordset par = cn.execute(QStringLiteral("select akt_ev, coalesce(%1,'') as ecsdat from t_param")
+                                            .arg(d.dateText(QStringLiteral("ecsdat"))));
+        if (par.recordCount() < 1)
+            throw ado::Error(QStringLiteral("Hiányzik a paraméterek sora (t_param)!"), objectName());
+        const QString ecsdat = par.value(QStringLiteral("ecsdat")).toString();
+        Lb_Utecsdat->setText(ecsdat);
+
+        // A missing open year is shown as such and never closed.
+        const QVariant aktEvValue = par.value(QStringLiteral("akt_ev"));
+        const int aktEv = aktEvValue.isNull() ? 0 : aktEvValue.toInt();
+
+        ado::Recordset moz = cn.execute(QStringLiteral("select coalesce(%1,'') as maxdatum from t_forgalom where stno=1")
+                                            .arg(d.dateText(QStringLiteral("max(datum)"))));
+        QString maxdatum = moz.recordCount() > 0 ? moz.value(QStringLiteral("maxdatum")).toString() : QString();
+        if (maxdatum.isEmpty() && aktEv != 0)
+            maxdatum = QString::number(aktEv) + QStringLiteral(".12.31");
+        Lb_Utmozdat->setText(maxdatum);
+
+        if (aktEv == 0) {
+            Lb_Aktev->setText(QStringLiteral("Nincs"));
+            Command1->setEnabled(false);
+            ui::error(QStringLiteral("Nincs megadva az aktuális év, az év nem zárható le!"), QStringLiteral("Hiba!"), this);
+            return;
+        }
+        Lb_Aktev->setText(QString::number(aktEv));
+
+        if (ecsdat.isEmpty()) {
+            Command1->setEnabled(false);
+            ui::error(QStringLiteral("Még nem volt értékcsökkenés elszámolás, az év nem zárható le!"), QStringLiteral("Hiba!"), this);
+            return;
+        }
+        ev_ = aktEv;
+        Command1->setEnabled(zarhato(period::dotDate(ecsdat), aktEv, period::dotDate(maxdatum)));
+    } catch (const ado::Error& e) {
+        Command1->setEnabled(false);
+        ui::error(e.description(), QStringLiteral("Hiba!"), this);
+    } catch (const std::exception& e) {
+        Command1->setEnabled(false);
+        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+    }
+}
+
+void Evzaras::command1Click()
+{
+    if (ev_ == 0)
+        return;
+    const QString ev = QString::number(ev_);
+    if (!ui::ask(QStringLiteral("Biztos, hogy lezárja a ") + ev + QStringLiteral(". évet?"), QStringLiteral("Kérdés"), this))
+        return;
+    Command1->setEnabled(false);
+    try {
+        // Closes exactly the year shown, and only while its conditions still
+        // hold: another operator may have closed it or posted meanwhile.
+        const QDate evVege(ev_, 12, 31);
+        int modositott = 0;
+        {
+            ui::BusyCursor busy;
+            ModVidroldll::kapcsolat().execute(
+                QStringLiteral("update t_param set akt_ev=akt_ev+1 where akt_ev=? and ecsdat=? "
+                               "and not exists (select 1 from t_forgalom where stno=1 and datum>?)"),
+                ado::positional({ev_, evVege, evVege}), &modositott);
+        }
+        if (modositott < 1) {
+            ui::error(QStringLiteral("A ") + ev + QStringLiteral(". év nem zárható le: az adatok időközben megváltoztak "
+                                                                "(az évet már lezárták, vagy új tétel került be). "
+                                                                "Nyissa meg újra az ablakot!"),
+                      QStringLiteral("Hiba!"), this);
+            return;
+        }
+        ui::info(QStringLiteral("A ") + ev + QStringLiteral(". év lezárva!"), QStringLiteral("Üzenet"), this);
+    } catch (const ado::Error& e) {
+        ui::error(e.description(), QStringLiteral("Hiba!"), this);
+    } catch (const std::exception& e) {
+        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+    }
+}
+
+bool Evzaras::formKeyDown(QWidget*, QKeyEvent* ev)
+{
+    if (ev->key() == Qt::Key_Escape) {
+        unload();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,148 @@
+#include "UtEcsStorno.h"
+
+#include "ModVidroldll.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Dialect.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+VIDROL_REGISTER_FORM(UtEcsStorno);
+
+UtEcsStorno::UtEcsStorno(QWidget* parent) : PeriodForm(parent)
+{
+    setObjectName(QStringLiteral("UtEcsStorno"));
+    setWindowTitle(QStringLiteral("Utolsó Écs Visszavonása"));
+
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Utolsó Écs.elszámolás:"));
+    Lb_Utecsdat = makeValueLabel(QStringLiteral("Lb_Utecsdat"));
+    Lb_Utecsid = makeValueLabel(QStringLiteral("Lb_Utecsid"), right);
+    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("Utolsó mozgás dátuma:"));
+    Lb_Utmozdat = makeValueLabel(QStringLiteral("Lb_Utmozdat"));
+    Lb_UtmozId = makeValueLabel(QStringLiteral("Lb_UtmozId"), right);
+    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("Aktuális év:"));
+    Lb_Aktev = makeValueLabel(QStringLiteral("Lb_Aktev"));
+    Command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Utolsó Écs Storno"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Lb_Utecsdat, 0, 1);
+    grid->addWidget(Lb_Utecsid, 0, 2);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(Lb_Utmozdat, 1, 1);
+    grid->addWidget(Lb_UtmozId, 1, 2);
+    grid->addWidget(Label3, 2, 0);
+    grid->addWidget(Lb_Aktev, 2, 1);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(grid);
+    lay->addSpacing(8);
+    lay->addWidget(Command1);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Command1, &QPushButton::clicked, this, &UtEcsStorno::command1Click);
+    watcher_ = new ui::ActivationWatcher(this);
+    connect(watcher_, &ui::ActivationWatcher::activated, this, &UtEcsStorno::aktivalas);
+    installKeyPreview();
+}
+
+void UtEcsStorno::showEvent(QShowEvent* ev)
+{
+    PeriodForm::showEvent(ev);
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
+
+void UtEcsStorno::aktivalas()
+{
+    Lb_Utecsdat->clear();
+    Lb_Utecsid->clear();
+    Lb_Utmozdat->clear();
+    Lb_UtmozId->clear();
+    Lb_Aktev->clear();
+    try {
+        ado::Connection& cn = ModVidroldll::kapcsolat();
+        const ado::Dialect& d = cn.dialect();
+        ado::Recordset par = cn.execute(QStringLiteral("select coalesce(akt_ev,0) as akt_ev, coalesce(%1,'') as ecsdat from t_param")
+                                            .arg(d.dateText(QStringLiteral("ecsdat"))));
+        if (par.recordCount() < 1)
+            throw ado::Error(QStringLiteral("Hiányzik a paraméterek sora (t_param)!"), objectName());
+        Lb_Utecsdat->setText(par.value(QStringLiteral("ecsdat")).toString());
+
+        ado::Recordset moz = cn.execute(QStringLiteral("select coalesce(%1,'') as maxdatum from t_forgalom where stno=1")
+                                            .arg(d.dateText(QStringLiteral("max(datum)"))));
+        Lb_Utmozdat->setText(moz.recordCount() > 0 ? moz.value(QStringLiteral("maxdatum")).toString() : QString());
+        Lb_Aktev->setText(QString::number(par.value(QStringLiteral("akt_ev")).toLongLong()));
+
+        qint64 tetelId = 0;
+        ado::Recordset ecs = cn.execute(
+            QStringLiteral("select t_forgalom.id as idd, coalesce(t_forgalom.bbizsz,-1) as bbizsz, %1 as datum "
+                           "from t_forgalom "
+                           "inner join t_ecsadmin on t_ecsadmin.bizsz=t_forgalom.bbizsz "
+                           "where t_forgalom.stno=1 and t_forgalom.mn='99' "
+                           "order by t_forgalom.id desc limit 1")
+                .arg(d.dateText(QStringLiteral("t_forgalom.datum"))));
+        if (ecs.recordCount() > 0) {
+            tetelId = ecs.value(QStringLiteral("idd")).toLongLong();
+            Lb_Utecsid->setText(QString::number(tetelId));
+            bbizsz_ = ecs.value(QStringLiteral("bbizsz")).toInt();
+            futasDatum_ = ecs.value(QStringLiteral("datum")).toString();
+        }
+
+        ado::Recordset utolso = cn.execute(QStringLiteral("select id as idd from t_forgalom where stno=1 order by id desc limit 1"));
+        if (utolso.recordCount() < 1) {
+            Command1->setEnabled(false);
+            return;
+        }
+        const qint64 mozgasId = utolso.value(QStringLiteral("idd")).toLongLong();
+        Lb_UtmozId->setText(QString::number(mozgasId));
+
+        Command1->setEnabled(bbizsz_ >= 0 && mozgasId != 0 && tetelId != 0 && mozgasId == tetelId);
+    } catch (const ado::Error& e) {
+        Command1->setEnabled(false);
+        ui::error(e.description(), QStringLiteral("Hiba!"), this);
+    } catch (const std::exception& e) {
+        Command1->setEnabled(false);
+        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+    }
+}
+
+void UtEcsStorno::command1Click()
+{
+    // The date named is that of the run being reversed, which is what the
+    // operator confirms even when the parameter row says otherwise.
+    const QString datum = futasDatum_.isEmpty() ? Lb_Utecsdat->text() : futasDatum_;
+    if (!ui::ask(QStringLiteral("Biztos, hogy sztornózza a ") + datum + QStringLiteral(".-i Écs-t?"), QStringLiteral("Kérdés"), this))
+        return;
+    Command1->setEnabled(false);
+    try {
+        {
+            ui::BusyCursor busy;
+            ModVidroldll::kapcsolat().call(QStringLiteral("T_UtEcs_Storno"), ado::positional({bbizsz_}));
+        }
+        ui::info(QStringLiteral("A ") + datum + QStringLiteral(".-i Écs elszámolás lesztornózva!"), QStringLiteral("Üzenet"), this);
+    } catch (const ado::Error& e) {
+        ui::error(e.description(), QStringLiteral("Hiba!"), this);
+    } catch (const std::exception& e) {
+        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+    }
+}
+
+bool UtEcsStorno::formKeyDown(QWidget*, QKeyEvent* ev)
+{
+    if (ev->key() == Qt::Key_Escape) {
+        unload();
+        return true;
+    }
+    return false;
+}

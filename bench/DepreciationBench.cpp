@@ -1,0 +1,176 @@
+// Depreciation run benchmark: one run of one month over 1 000, 10 000 and
+// 100 000 live assets, beside a baseline that inserts as many journal rows
+// into t_forgalom with one prepared statement in one transaction. Prints
+// per size the run's time, the baseline's time and their ratio.
+// SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
+// _PASSWORD) name a server.
+//
+//   vidrol_bench_depreciation [sizes...]
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/Error.h"
+#include "platform/ado/Statement.h"
+#include "platform/server/Admin.h"
+#include "platform/server/Procedures.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name).trimmed();
+}
+
+struct Server {
+    ado::Engine engine;
+    QString masterString;   // connection string of "master"
+};
+
+QString connectionString(const Server& s, const QString& database)
+{
+    QString cs = s.masterString;
+    return cs.replace(QStringLiteral("Initial Catalog=master"), QStringLiteral("Initial Catalog=") + database);
+}
+
+std::unique_ptr<ado::Connection> open(const QString& cs)
+{
+    auto cn = std::make_unique<ado::Connection>();
+    cn->setConnectionString(cs);
+    cn->setCommandTimeout(3600);
+    cn->open();
+    server::install(cn.get());
+    return cn;
+}
+
+const int kYear = 2022;
+
+// n live assets, each with its activation item on 1 January.
+void populate(ado::Connection& cn, int n)
+{
+    ado::Transaction tx(cn);
+    cn.execute(QStringLiteral("update t_param set akt_ev=?, ecsdat=null"), ado::positional({kYear}));
+    ado::Statement asset(cn, QStringLiteral("insert into t_vidrol (leltsz, nev, aktdat) values (?, ?, ?) returning id"));
+    ado::Statement item(cn, QStringLiteral(
+        "insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, kezelo_id, fsz, ecsfsz, ktgfsz, szervezet, "
+        "menny, brutto, brutto_egyeb, maradvany, leirmod, ecskulcs, adokulcs, egyebkulcs) "
+        "values (?, '00', ?, 1, ?, ?, 1, '131', '139', '571', '10', 1, ?, ?, ?, '1', ?, ?, ?)"));
+    const QString day = QDate(kYear, 1, 1).toString(Qt::ISODate);
+    for (int i = 0; i < n; ++i) {
+        const QString leltsz = QStringLiteral("B-%1").arg(i + 1, 6, 10, QLatin1Char('0'));
+        const QString nev = QStringLiteral("Eszköz %1").arg(i + 1);
+        const qint64 id = asset.query(ado::positional({leltsz, nev, day})).value(0).toLongLong();
+        const qint64 brutto = 100000 + (i % 97) * 1000;
+        item.exec(ado::positional({id, day, leltsz, nev, brutto, brutto / 2, brutto / 10, 14.5, 33, 10}));
+    }
+    tx.commit();
+}
+
+// As many rows as the run posts, with the columns it posts, one prepared
+// insert in one transaction.
+double baseline(ado::Connection& cn, int n)
+{
+    QElapsedTimer t;
+    t.start();
+    ado::Transaction tx(cn);
+    QSqlQuery q(cn.sqlDatabase());
+    if (!q.prepare(QStringLiteral(
+            "insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, meret, jegyzszam, fsz, "
+            "ecsfsz, ktgfsz, fckt_elhat, szervezet, munkaszam, raktar, dzm, egyeb, maradvany, leirmod, fckt_arbev, "
+            "tamogatasi_arany, ecskulcs, adokulcs, egyebkulcs, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
+            "values (?, '99', ?, 1, ?, ?, ?, 0, 1, null, null, '131', '139', '571', null, '10', null, null, null, null, ?, '1', "
+            "null, 0, 14.5, 33, 10, ?, ?, ?, '571', current_timestamp)")))
+        throw ado::Error(q.lastError().text(), QStringLiteral("baseline"));
+    const QString day = QDate(kYear, 1, 31).toString(Qt::ISODate);
+    for (int i = 0; i < n; ++i) {
+        q.bindValue(0, i + 1);
+        q.bindValue(1, day);
+        q.bindValue(2, QStringLiteral("Alap"));
+        q.bindValue(3, QStringLiteral("B-%1").arg(i + 1, 6, 10, QLatin1Char('0')));
+        q.bindValue(4, QStringLiteral("Eszköz %1").arg(i + 1));
+        q.bindValue(5, 10000);
+        q.bindValue(6, 1000 + i % 7);
+        q.bindValue(7, 2000 + i % 5);
+        q.bindValue(8, 500 + i % 3);
+        if (!q.exec())
+            throw ado::Error(q.lastError().text(), QStringLiteral("baseline"));
+    }
+    tx.commit();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void benchEngine(const Server& s, const QList<int>& sizes)
+{
+    auto master = open(s.masterString);
+    server::admin::ensureTemplate(*master);
+    std::printf("%-10s %8s %12s %12s %7s %14s\n", "engine", "assets", "run ms", "baseline ms", "ratio", "run us/asset");
+    for (int n : sizes) {
+        const QString name = QStringLiteral("bench_ecs_%1_%2").arg(n).arg(QCoreApplication::applicationPid());
+        if (server::admin::databaseExists(*master, name))
+            server::admin::dropDatabase(*master, name);
+        server::admin::createDatabase(*master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
+                                      QStringLiteral("mérés-jelszó"));
+        double runMs = 0, baseMs = 0;
+        {
+            auto cn = open(connectionString(s, name));
+            populate(*cn, n);
+            if (s.engine == ado::Engine::PostgreSQL)
+                cn->execute(QStringLiteral("analyze"));
+            QElapsedTimer t;
+            t.start();
+            const QList<ado::Recordset> r = cn->call(
+                QStringLiteral("T_Ecsszam"),
+                ado::positional({QDate(kYear, 1, 31).toString(QStringLiteral("yyyy.MM.dd")), 0, 1, QStringLiteral("n")}));
+            runMs = double(t.nsecsElapsed()) / 1e6;
+            const int posted = r.value(0).value(QStringLiteral("tetelszam")).toInt();
+            if (posted != n)
+                std::fprintf(stderr, "warning: the run posted %d items for %d assets\n", posted, n);
+            baseMs = baseline(*cn, n);
+            cn->close();
+        }
+        server::admin::dropDatabase(*master, name);
+        std::printf("%-10s %8d %12.1f %12.1f %7.2f %14.2f\n",
+                    s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL", n, runMs, baseMs, runMs / baseMs,
+                    runMs * 1000.0 / n);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {1000, 10000, 100000};
+
+    try {
+        QTemporaryDir folder;
+        benchEngine({ado::Engine::SQLite, QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=master").arg(folder.path())},
+                    sizes);
+        if (!env("VIDROL_TEST_PG_HOST").isEmpty()) {
+            QString host = env("VIDROL_TEST_PG_HOST");
+            if (!env("VIDROL_TEST_PG_PORT").isEmpty())
+                host += QLatin1Char(',') + env("VIDROL_TEST_PG_PORT");
+            const QString cs = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=master;User ID=%2;Password=\"%3\"")
+                                   .arg(host, env("VIDROL_TEST_PG_USER"),
+                                        qEnvironmentVariable("VIDROL_TEST_PG_PASSWORD").replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+            benchEngine({ado::Engine::PostgreSQL, cs}, sizes);
+        }
+    } catch (const ado::Error& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(e.source()), qPrintable(e.description()));
+        return 1;
+    }
+    return 0;
+}

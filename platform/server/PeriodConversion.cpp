@@ -1,0 +1,482 @@
+// T_konvertalo_dos_sajat: takes over the older program's dBase files.
+//
+// Every file is read and checked whole before anything is written, and the
+// procedure runs in one transaction, so a missing or faulty file leaves the
+// database as it was. vidrol.dbf holds the assets with their values at the
+// opening of the given year: each becomes an asset with one opening item
+// ("01") dated 1 January of that year, or its activation day when that is
+// later in the year.
+
+#include "PeriodConversion.h"
+#include "PeriodProcedures.h"
+#include "Procedures.h"
+#include "SchemaTables.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <shapefil.h>
+
+namespace server::period {
+
+namespace {
+
+using K = DbfKind;
+
+QList<DbfFile> declareFiles()
+{
+    return {
+        {"vidrol.dbf", "", "t_vidrol, t_forgalom",
+         "eszközök nyitó értékekkel (mindig kell)",
+         {{"LELTSZ", "leltsz", K::Text, true},         {"NEV", "nev", K::Text, true},
+          {"MERET", "meret", K::Text, false},          {"JEGYZSZAM", "jegyzszam", K::Text, false},
+          {"FSZ", "fsz", K::Text, false},              {"ECSFSZ", "ecsfsz", K::Text, false},
+          {"KTGFSZ", "ktgfsz", K::Text, false},        {"FCKT_ELHAT", "fckt_elhat", K::Text, false},
+          {"SZERVEZET", "szervezet", K::Text, false},  {"MUNKASZAM", "munkaszam", K::Text, false},
+          {"RAKTAR", "raktar", K::Text, false},        {"DZM", "dzm", K::Text, false},
+          {"EGYEB", "egyeb", K::Text, false},          {"MENNY", "menny", K::Number, false},
+          {"BRUTTO", "brutto", K::Number, true},       {"BRUTTO_EGY", "brutto_egyeb", K::Number, false},
+          {"FEJLTART", "fejltart", K::Number, false},  {"MARADVANY", "maradvany", K::Number, false},
+          {"LEIRMOD", "leirmod", K::Text, false},      {"FCK_TAMOG", "fck_tamogatas", K::Number, false},
+          {"FCKT_ARBEV", "fckt_arbev", K::Text, false}, {"TAMOG_ARNY", "tamogatasi_arany", K::Number, false},
+          {"ECSKULCS", "ecskulcs", K::Number, false},  {"ADOKULCS", "adokulcs", K::Number, false},
+          {"EGYEBKULCS", "egyebkulcs", K::Number, false}, {"ECS", "ecs", K::Number, false},
+          {"ECSADO", "ecsado", K::Number, false},      {"ECSEGYEB", "ecsegyeb", K::Number, false},
+          {"AKTDAT", "aktdat", K::Date, false},        {"BESZDAT", "beszdat", K::Date, false}}},
+        {"param.dbf", "paramok", "t_param",
+         "nyitott év és az utolsó écs. elszámolás (első rekord)",
+         {{"AKT_EV", "akt_ev", K::Number, true}, {"ECSDAT", "ecsdat", K::Date, false}}},
+        {"mozgas.dbf", "mozgasok", "t_mozgas",
+         "mozgásnemek (a 99-es kód a rendszeré marad)",
+         {{"MN", "mn", K::Text, true},
+          {"MNEV", "mnev", K::Text, true},
+          {"BTIP", "btip", K::Text, true},
+          {"BTO_ELOJEL", "bto_elojel", K::Number, false},
+          {"KIVEZETES", "kivezetes", K::Number, false},
+          {"MEGSZUNTET", "megszuntetes", K::Number, false}}},
+        {"szerv.dbf", "szerv", "x_szerv", "szervezet kódok",
+         {{"SZERV", "szerv", K::Text, true}, {"MEGN", "megn", K::Text, true}}},
+    };
+}
+
+QString s(const char* c)
+{
+    return QString::fromLatin1(c);
+}
+
+// One record: our column -> value (text, decimal text, QDate or null).
+using Row = QHash<QString, QVariant>;
+
+struct FileData {
+    const DbfFile* def = nullptr;
+    QString path;
+    QStringList present;   // our columns that the file has
+    QList<Row> rows;
+    QList<int> recordNumbers;   // 1-based, for messages
+};
+
+// The column's length where it is text, from the table declarations.
+int textLength(const QString& column)
+{
+    for (const char* t : {"t_vidrol", "t_forgalom", "t_param", "t_mozgas", "x_szerv"}) {
+        const schema::Table* tab = schema::table(s(t));
+        if (!tab)
+            continue;
+        const int i = tab->indexOf(column);
+        if (i >= 0 && tab->columns[i].type == schema::ColType::VarChar)
+            return tab->columns[i].size;
+    }
+    return 0;
+}
+
+// Amount and rate columns of the journal are not null.
+bool isNumeric(const QString& column)
+{
+    const schema::Table* t = schema::table(QStringLiteral("t_forgalom"));
+    const int i = t ? t->indexOf(column) : -1;
+    return i >= 0 && t->columns[i].type == schema::ColType::Numeric;
+}
+
+QDate parseDbfDate(const QString& text, bool* ok)
+{
+    *ok = true;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    for (const char* f : {"yyyyMMdd", "yyyy.MM.dd", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(t, s(f));
+        if (d.isValid())
+            return d;
+    }
+    *ok = false;
+    return QDate();
+}
+
+FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
+{
+    FileData data;
+    data.def = &def;
+    const QString wanted = folderFile(folder, s(def.file));
+    data.path = findFileNoCase(folder, s(def.file));
+    if (data.path.isEmpty())
+        ctx.fail(QStringLiteral("Hiányzik a fájl: %1").arg(wanted));
+
+    // shapelib finds the file only under a ".dbf" or ".DBF" ending.
+    QTemporaryDir tmp;
+    QString openPath = data.path;
+    const QString suffix = QFileInfo(data.path).fileName().right(4);
+    if (suffix != QLatin1String(".dbf") && suffix != QLatin1String(".DBF")) {
+        openPath = tmp.filePath(QStringLiteral("adat.dbf"));
+        if (!tmp.isValid() || !QFile::copy(data.path, openPath))
+            ctx.fail(QStringLiteral("A fájl nem olvasható: %1").arg(data.path));
+    }
+
+    DBFHandle h = DBFOpen(QFile::encodeName(openPath).constData(), "rb");
+    if (!h)
+        ctx.fail(QStringLiteral("A fájl nem olvasható dBase fájlként: %1").arg(data.path));
+    struct Closer {
+        DBFHandle h;
+        ~Closer() { DBFClose(h); }
+    } closer{h};
+
+    const qint64 expected = qint64(h->nHeaderLength) + qint64(h->nRecordLength) * h->nRecords;
+    if (h->nRecordLength <= 0 || QFileInfo(openPath).size() < expected)
+        ctx.fail(QStringLiteral("A dBase fájl sérült (a rekordjai hiányosak): %1").arg(data.path));
+
+    // Fields matched to our columns by name.
+    QHash<int, const DbfField*> used;
+    const int nFields = DBFGetFieldCount(h);
+    for (int i = 0; i < nFields; ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int width = 0, decimals = 0;
+        DBFGetFieldInfo(h, i, name, &width, &decimals);
+        const QString fieldName = QString::fromLatin1(name).trimmed();
+        for (const DbfField& f : def.fields)
+            if (fieldName.compare(s(f.field), Qt::CaseInsensitive) == 0) {
+                used.insert(i, &f);
+                data.present << s(f.column);
+            }
+    }
+    for (const DbfField& f : def.fields)
+        if (f.required && !data.present.contains(s(f.column)))
+            ctx.fail(QStringLiteral("Hiányzik a(z) %1 mező a fájlból: %2").arg(s(f.field), data.path));
+
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    const int nRecords = DBFGetRecordCount(h);
+    for (int r = 0; r < nRecords; ++r) {
+        if (DBFIsRecordDeleted(h, r))
+            continue;
+        Row row;
+        for (auto it = used.cbegin(); it != used.cend(); ++it) {
+            const DbfField& f = *it.value();
+            const char* raw = DBFReadStringAttribute(h, r, it.key());
+            if (!raw)
+                ctx.fail(QStringLiteral("A dBase fájl sérült (%1. rekord): %2").arg(r + 1).arg(data.path));
+            const QString text = decodeCp852(QByteArray(raw)).trimmed();
+            const QString where = QStringLiteral("%1, %2. rekord, %3 mező").arg(data.path).arg(r + 1).arg(s(f.field));
+            switch (f.kind) {
+            case K::Text: {
+                const int len = textLength(s(f.column));
+                if (len > 0 && text.size() > len)
+                    ctx.fail(QStringLiteral("Túl hosszú érték (legfeljebb %1 karakter): %2").arg(len).arg(where));
+                row.insert(s(f.column), text);
+                break;
+            }
+            case K::Number:
+                if (text.isEmpty())
+                    row.insert(s(f.column), QVariant());
+                else if (!number.match(text).hasMatch())
+                    ctx.fail(QStringLiteral("Nem szám: \"%1\" (%2)").arg(text, where));
+                else
+                    row.insert(s(f.column), QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+                break;
+            case K::Date: {
+                bool ok = false;
+                const QDate d = parseDbfDate(text, &ok);
+                if (!ok)
+                    ctx.fail(QStringLiteral("Hibás dátum: \"%1\" (%2)").arg(text, where));
+                row.insert(s(f.column), d.isValid() ? QVariant(d) : QVariant());
+                break;
+            }
+            }
+        }
+        data.rows << row;
+        data.recordNumbers << r + 1;
+    }
+    return data;
+}
+
+QVariant dbDate(const QDate& d)
+{
+    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QString where(const FileData& f, int i)
+{
+    return QStringLiteral("%1, %2. rekord").arg(f.path).arg(f.recordNumbers.value(i));
+}
+
+bool wholeNumber(const QVariant& v, qint64* out)
+{
+    bool ok = false;
+    const double d = v.toString().toDouble(&ok);
+    if (!ok || d != double(qint64(d)))
+        return false;
+    *out = qint64(d);
+    return true;
+}
+
+QList<ado::Recordset> konvertalo(ProcContext& ctx)
+{
+    const qint64 ev = ctx.integer(QStringLiteral("ev"));
+    if (ev < 1900 || ev > 2999)
+        ctx.fail(QStringLiteral("Hibás év: %1").arg(ev));
+    const qint64 kezelo = ctx.integer(QStringLiteral("kezelo_id"));
+    const QString folder = ctx.text(QStringLiteral("utvonal"));
+    if (!folder.startsWith(QLatin1Char('/')))
+        ctx.fail(QStringLiteral("Az útvonalnak /-rel kell kezdődnie!"));
+    if (!QFileInfo(folder).isDir())
+        ctx.fail(QStringLiteral("Nem megfelelő útvonal\r\n%1").arg(folder));
+
+    const auto flag = [&](const char* name) { return ctx.text(s(name)).trimmed() == QLatin1String("1"); };
+
+    // Read and check everything first.
+    QList<FileData> files;
+    for (const DbfFile& def : conversionFiles())
+        if (!*def.flag || flag(def.flag))
+            files << readFile(ctx, def, folder);
+    const auto fileOf = [&](const char* name) -> const FileData* {
+        for (const FileData& f : files)
+            if (qstrcmp(f.def->file, name) == 0)
+                return &f;
+        return nullptr;
+    };
+
+    const QDate nyitas(int(ev), 1, 1);
+    const QDate evVege(int(ev), 12, 31);
+
+    ctx.queryForUpdate(QStringLiteral("select id from t_param"));
+
+    // Parameters.
+    qint64 paramAktEv = 0;
+    QDate paramEcsdat;
+    if (const FileData* p = fileOf("param.dbf")) {
+        if (p->rows.isEmpty())
+            ctx.fail(QStringLiteral("A fájl nem tartalmaz rekordot: %1").arg(p->path));
+        const Row& r = p->rows.first();
+        if (!wholeNumber(r.value(QStringLiteral("akt_ev")), &paramAktEv) || paramAktEv != ev)
+            ctx.fail(QStringLiteral("Az AKT_EV mező (%1) nem a megadott év (%2): %3")
+                         .arg(r.value(QStringLiteral("akt_ev")).toString())
+                         .arg(ev)
+                         .arg(where(*p, 0)));
+        paramEcsdat = r.value(QStringLiteral("ecsdat")).toDate();
+        if (paramEcsdat.isValid() && paramEcsdat >= nyitas)
+            ctx.fail(QStringLiteral("Az ECSDAT mező (%1) nem lehet a %2. év nyitása utáni: %3")
+                         .arg(paramEcsdat.toString(QStringLiteral("yyyy.MM.dd")))
+                         .arg(ev)
+                         .arg(where(*p, 0)));
+    }
+
+    // Movement codes.
+    if (const FileData* m = fileOf("mozgas.dbf")) {
+        QSet<QString> seen;
+        for (int i = 0; i < m->rows.size(); ++i) {
+            const Row& r = m->rows[i];
+            const QString mn = r.value(QStringLiteral("mn")).toString();
+            const QString btip = r.value(QStringLiteral("btip")).toString();
+            if (mn.isEmpty() || seen.contains(mn))
+                ctx.fail(QStringLiteral("Üres vagy ismétlődő mozgásnem kód (\"%1\"): %2").arg(mn, where(*m, i)));
+            seen.insert(mn);
+            if (btip.size() != 1 || !btip.at(0).isDigit())
+                ctx.fail(QStringLiteral("A BTIP mező egy számjegy legyen (\"%1\"): %2").arg(btip, where(*m, i)));
+            for (const char* c : {"bto_elojel", "kivezetes", "megszuntetes"}) {
+                qint64 v = 0;
+                const QVariant val = r.value(s(c));
+                if (!val.isNull() && (!wholeNumber(val, &v) || v < -1 || v > 1))
+                    ctx.fail(QStringLiteral("Hibás érték a(z) %1 mezőben (\"%2\"): %3")
+                                 .arg(s(c).toUpper(), val.toString(), where(*m, i)));
+            }
+        }
+    }
+
+    // Organisations.
+    if (const FileData* o = fileOf("szerv.dbf")) {
+        QSet<QString> seen;
+        for (int i = 0; i < o->rows.size(); ++i) {
+            const QString kod = o->rows[i].value(QStringLiteral("szerv")).toString();
+            if (kod.isEmpty() || seen.contains(kod))
+                ctx.fail(QStringLiteral("Üres vagy ismétlődő szervezet kód (\"%1\"): %2").arg(kod, where(*o, i)));
+            seen.insert(kod);
+        }
+    }
+
+    // Assets.
+    const FileData* v = fileOf("vidrol.dbf");
+    QSet<QString> leltszamok;
+    {
+        const ado::Recordset have = ctx.query(QStringLiteral("select leltsz from t_forgalom union select leltsz from t_vidrol"));
+        for (const QVariantList& r : have.rows())
+            if (!r.value(0).isNull())
+                leltszamok.insert(r.value(0).toString().trimmed().toUpper());
+    }
+    QSet<QString> inFile;
+    for (int i = 0; i < v->rows.size(); ++i) {
+        const Row& r = v->rows[i];
+        const QString leltsz = r.value(QStringLiteral("leltsz")).toString();
+        if (leltsz.isEmpty())
+            ctx.fail(QStringLiteral("Üres leltári szám: %1").arg(where(*v, i)));
+        if (inFile.contains(leltsz.toUpper()))
+            ctx.fail(QStringLiteral("Ismétlődő leltári szám (%1): %2").arg(leltsz, where(*v, i)));
+        inFile.insert(leltsz.toUpper());
+        if (leltszamok.contains(leltsz.toUpper()))
+            ctx.fail(QStringLiteral("A(z) %1 leltári szám már szerepel a nyilvántartásban: %2").arg(leltsz, where(*v, i)));
+        const QDate akt = r.value(QStringLiteral("aktdat")).toDate();
+        if (akt.isValid() && akt > evVege)
+            ctx.fail(QStringLiteral("Az aktiválás dátuma (%1) a %2. év utáni: %3")
+                         .arg(akt.toString(QStringLiteral("yyyy.MM.dd")))
+                         .arg(ev)
+                         .arg(where(*v, i)));
+    }
+
+    // Writing.
+    if (fileOf("param.dbf"))
+        ctx.exec(QStringLiteral("update t_param set akt_ev=?, ecsdat=?"), ado::positional({paramAktEv, dbDate(paramEcsdat)}));
+
+    qint64 mozgasnemek = 0;
+    if (const FileData* m = fileOf("mozgas.dbf")) {
+        for (const Row& r : m->rows) {
+            const QString mn = r.value(QStringLiteral("mn")).toString();
+            if (mn == QLatin1String("99"))
+                continue;   // the system's own depreciation item
+            const auto num = [&](const char* c, qint64 def) {
+                qint64 x = def;
+                const QVariant val = r.value(s(c));
+                if (!val.isNull())
+                    wholeNumber(val, &x);
+                return x;
+            };
+            const ado::Params args = ado::positional({r.value(QStringLiteral("mnev")), r.value(QStringLiteral("btip")),
+                                                      num("bto_elojel", 1), num("kivezetes", 0), num("megszuntetes", 0), mn});
+            const int changed = ctx.exec(QStringLiteral("update t_mozgas set mnev=?, btip=?, bto_elojel=?, kivezetes=?, "
+                                                        "megszuntetes=? where mn=? and ervdatig is null"),
+                                         args);
+            if (changed == 0)
+                ctx.exec(QStringLiteral("insert into t_mozgas (mnev, btip, bto_elojel, kivezetes, megszuntetes, mn) "
+                                        "values (?, ?, ?, ?, ?, ?)"),
+                         args);
+            ++mozgasnemek;
+        }
+    }
+
+    qint64 szervezetek = 0;
+    if (const FileData* o = fileOf("szerv.dbf")) {
+        for (const Row& r : o->rows) {
+            const ado::Params args = ado::positional({r.value(QStringLiteral("megn")), r.value(QStringLiteral("szerv"))});
+            if (ctx.exec(QStringLiteral("update x_szerv set megn=? where szerv=? and ervdatig is null"), args) == 0)
+                ctx.exec(QStringLiteral("insert into x_szerv (megn, szerv) values (?, ?)"), args);
+            ++szervezetek;
+        }
+    }
+
+    const ado::Recordset nyito = ctx.query(
+        QStringLiteral("select count(*) from t_mozgas where mn='01' and ervdatig is null"));
+    if (nyito.value(0).toLongLong() < 1)
+        ctx.fail(QStringLiteral("Hiányzik a 01 (nyitó állomány átvétele) mozgásnem!"));
+
+    // The posting columns of the opening item that the file carries.
+    QStringList itemCols;
+    for (const DbfField& f : v->def->fields) {
+        const QString c = s(f.column);
+        if (c != QLatin1String("leltsz") && c != QLatin1String("nev") && c != QLatin1String("aktdat")
+            && c != QLatin1String("beszdat") && v->present.contains(c))
+            itemCols << c;
+    }
+    const bool hasMenny = itemCols.contains(QStringLiteral("menny"));
+    if (!hasMenny)
+        itemCols << QStringLiteral("menny");
+    QStringList marks;
+    for (int i = 0; i < itemCols.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString insertItem =
+        QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, kezelo_id, %1, rogzitve) "
+                       "values (?, '01', ?, 1, ?, ?, ?, ?, %2, current_timestamp)")
+            .arg(itemCols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString bizsz = QStringLiteral("Átvétel %1").arg(ev);
+
+    for (const Row& r : v->rows) {
+        const QDate akt = r.value(QStringLiteral("aktdat")).toDate();
+        const QDate datum = akt.isValid() && akt > nyitas ? akt : nyitas;
+        const ado::Recordset asset = ctx.query(
+            QStringLiteral("insert into t_vidrol (leltsz, nev, meret, aktdat, beszdat, kezelo_id, rogzitve) "
+                           "values (?, ?, ?, ?, ?, ?, current_timestamp) returning id"),
+            ado::positional({r.value(QStringLiteral("leltsz")), r.value(QStringLiteral("nev")), r.value(QStringLiteral("meret")),
+                             dbDate(akt.isValid() ? akt : datum), dbDate(r.value(QStringLiteral("beszdat")).toDate()), kezelo}));
+        ado::Params args = ado::positional({asset.value(0), dbDate(datum), bizsz, r.value(QStringLiteral("leltsz")),
+                                            r.value(QStringLiteral("nev")), kezelo});
+        for (const QString& c : itemCols) {
+            QVariant val = r.value(c);
+            if (c == QLatin1String("menny") && (!hasMenny || val.isNull()))
+                val = 1;
+            else if (val.isNull() && isNumeric(c))
+                val = 0;
+            args << ado::Param{QString(), val};
+        }
+        ctx.exec(insertItem, args);
+    }
+
+    const ado::FieldInfo fe{QStringLiteral("eszkozok"), ado::adInteger, 4};
+    const ado::FieldInfo fm{QStringLiteral("mozgasnemek"), ado::adInteger, 4};
+    const ado::FieldInfo fs{QStringLiteral("szervezetek"), ado::adInteger, 4};
+    return {ado::Recordset({fe, fm, fs}, {QVariantList{qint64(v->rows.size()), mozgasnemek, szervezetek}})};
+}
+
+} // namespace
+
+const QList<DbfFile>& conversionFiles()
+{
+    static const QList<DbfFile> files = declareFiles();
+    return files;
+}
+
+const DbfFile* conversionFile(const QString& file)
+{
+    for (const DbfFile& f : conversionFiles())
+        if (file.compare(s(f.file), Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+QString findFileNoCase(const QString& folder, const QString& fileName)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return QString();
+    if (QFileInfo(dir.filePath(fileName)).isFile())
+        return dir.filePath(fileName);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return QString();
+}
+
+QString folderFile(const QString& folder, const QString& fileName)
+{
+    QString f = folder;
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f.endsWith(QLatin1Char('/')) ? f + fileName : f + QLatin1Char('/') + fileName;
+}
+
+void registerConversionProcedures()
+{
+    registerProcedure({QStringLiteral("T_konvertalo_dos_sajat"),
+                       {QStringLiteral("ev"), QStringLiteral("kezelo_id"), QStringLiteral("paramok"), QStringLiteral("mozgasok"),
+                        QStringLiteral("szerv"), QStringLiteral("utvonal")},
+                       konvertalo});
+}
+
+} // namespace server::period

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The older program's dBase files and how they are taken over.
+namespace server::period {
+
+enum class DbfKind { Text, Number, Date };
+
+struct DbfField {
+    const char* field;     // field name in the file (dBase: at most 10 characters)
+    const char* column;    // our column
+    DbfKind kind;
+    bool required;
+};
+
+struct DbfFile {
+    const char* file;      // file name in the folder (letter case ignored)
+    const char* flag;      // "" always read; otherwise the procedure argument that asks for it
+    const char* target;    // our table
+    const char* note;
+    QList<DbfField> fields;
+};
+
+// Every file the conversion reads, with its fields.
+const QList<DbfFile>& conversionFiles();
+const DbfFile* conversionFile(const QString& file);
+
+// The path of the file of that name in the folder, letter case of the name
+// ignored (DOS files come in capitals); "" when there is none.
+QString findFileNoCase(const QString& folder, const QString& fileName);
+// folder + "/" + fileName, without doubling a closing "/".
+QString folderFile(const QString& folder, const QString& fileName);
+
+// Code page 852 (DOS Central European), the older program's text.
+QString decodeCp852(const QByteArray& bytes);
+// Characters outside the code page become '?'.
+QByteArray encodeCp852(const QString& text);
+
+} // namespace server::period

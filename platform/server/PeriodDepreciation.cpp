@@ -1,0 +1,343 @@
+// The depreciation run (T_Ecsszam) and its reversal (T_UtEcs_Storno).
+//
+// A run posts, for every live asset activated by the run date, one item
+// "99" with the period's depreciation on the three tracks, all under one
+// run number registered in t_ecsadmin, and moves t_param.ecsdat to the run
+// date. The period of an asset starts the day after its own last counted
+// depreciation item, or on its activation (or opening) day when it has none
+// yet, so an activation posted back into an already depreciated month is
+// caught up by the next run. One select over the journal, one prepared
+// insert per asset: the cost grows linearly with the number of assets.
+
+#include "PeriodProcedures.h"
+#include "Procedures.h"
+#include "SchemaTables.h"
+
+#include "../ado/Dialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <vector>
+
+namespace server {
+
+namespace period {
+
+qint64 trackAmount(qint64 baseFiller, qint64 rateMilli, qint64 accumulatedFiller, const QDate& from, const QDate& to)
+{
+    if (baseFiller <= 0 || rateMilli <= 0 || !from.isValid() || !to.isValid() || from > to)
+        return 0;
+    const qint64 remaining = baseFiller - accumulatedFiller;
+    if (remaining <= 0)
+        return 0;
+    // Days weighted by the length of their year, over 365 × 366.
+    constexpr qint64 kCommon = 365LL * 366LL;
+    __int128 weightedDays = 0;
+    for (int y = from.year(); y <= to.year(); ++y) {
+        const QDate a = qMax(from, QDate(y, 1, 1));
+        const QDate b = qMin(to, QDate(y, 12, 31));
+        const qint64 days = a.daysTo(b) + 1;
+        weightedDays += __int128(days) * (kCommon / (QDate::isLeapYear(y) ? 366 : 365));
+    }
+    // fillér = base × rate / (1000 × 100) × weightedDays / kCommon; whole forints.
+    const __int128 num = __int128(baseFiller) * rateMilli * weightedDays;
+    const __int128 den = __int128(100000) * kCommon * 100;
+    const qint64 forints = qint64((2 * num + den) / (2 * den));
+    return qMin(forints * 100, remaining);
+}
+
+} // namespace period
+
+namespace {
+
+const QString kEcsMn = QStringLiteral("99");
+
+// The asset's state as it stands after an item; each depreciation item
+// carries it on. Amounts, contra accounts and what belongs to one posting
+// are left out.
+const QStringList& attributeColumns()
+{
+    static const QStringList cols = [] {
+        static const QStringList notCarried{
+            QStringLiteral("menny"),      QStringLiteral("brutto"),        QStringLiteral("brutto_egyeb"),
+            QStringLiteral("fejltart"),   QStringLiteral("fck_tamogatas"), QStringLiteral("ecs"),
+            QStringLiteral("ecsado"),     QStringLiteral("ecsegyeb"),      QStringLiteral("fsz_esz"),
+            QStringLiteral("ecs_esz"),    QStringLiteral("megjegyzes"),    QStringLiteral("termek"),
+            QStringLiteral("termek_id"),  QStringLiteral("raktar0"),       QStringLiteral("menny0"),
+            QStringLiteral("rogzitve"),   QStringLiteral("storno_kezelo_id"), QStringLiteral("storno_idopont")};
+        QStringList out;
+        const schema::Table* t = schema::table(QStringLiteral("t_forgalom"));
+        for (int i = 10; t && i < t->columns.size(); ++i)
+            if (!notCarried.contains(t->columns[i].name, Qt::CaseInsensitive))
+                out << t->columns[i].name.toLower();
+        return out;
+    }();
+    return cols;
+}
+
+// Decimal text or a number as hundredths (scale 2) or thousandths (scale 3).
+qint64 scaled(const QVariant& v, int scale)
+{
+    if (v.isNull() || !v.isValid())
+        return 0;
+    qint64 unit = 1;
+    for (int i = 0; i < scale; ++i)
+        unit *= 10;
+    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+        QString s = v.toString().trimmed();
+        bool neg = s.startsWith(QLatin1Char('-'));
+        if (neg || s.startsWith(QLatin1Char('+')))
+            s = s.mid(1);
+        const int dot = s.indexOf(QLatin1Char('.'));
+        const QString whole = dot < 0 ? s : s.left(dot);
+        QString frac = dot < 0 ? QString() : s.mid(dot + 1);
+        bool ok = true;
+        qint64 r = whole.isEmpty() ? 0 : whole.toLongLong(&ok) * unit;
+        if (ok && !frac.isEmpty()) {
+            const bool roundUp = frac.size() > scale && frac.at(scale) >= QLatin1Char('5');
+            frac = frac.left(scale).leftJustified(scale, QLatin1Char('0'));
+            r += frac.toLongLong(&ok) + (roundUp ? 1 : 0);
+        }
+        if (ok)
+            return neg ? -r : r;
+        return qRound64(v.toDouble() * double(unit));
+    }
+    return qRound64(v.toDouble() * double(unit));
+}
+
+QDate toDate(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QDate();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString s = v.toString().left(10);
+    QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        d = QDate::fromString(s, QStringLiteral("yyyy.MM.dd"));
+    return d;
+}
+
+// Dates travel as ISO text, which both engines read into a date column.
+QVariant dbDate(const QDate& d)
+{
+    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QString dotted(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy.MM.dd"));
+}
+
+// Fillér as the value of an amount column.
+QVariant amountValue(qint64 filler)
+{
+    if (filler % 100 == 0)
+        return QVariant(filler / 100);
+    const qint64 a = filler < 0 ? -filler : filler;
+    return QVariant(QStringLiteral("%1%2.%3").arg(filler < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0')));
+}
+
+void check(ProcContext& ctx, QSqlQuery& q, bool ok)
+{
+    if (!ok)
+        throw ado::Error(q.lastError().text(), ctx.procedure());
+}
+
+struct Params {
+    qint64 id = 0;
+    int aktEv = 0;
+    QDate ecsdat;
+};
+
+// The parameter row, locked for the rest of the call on PostgreSQL.
+Params lockParams(ProcContext& ctx)
+{
+    const ado::Recordset rs =
+        ctx.queryForUpdate(QStringLiteral("select id, akt_ev, ecsdat from t_param order by id limit 1"));
+    if (rs.recordCount() < 1)
+        ctx.fail(QStringLiteral("Hiányzik a paraméterek sora (t_param)!"));
+    Params p;
+    p.id = rs.value(QStringLiteral("id")).toLongLong();
+    const QVariant ev = rs.value(QStringLiteral("akt_ev"));
+    p.aktEv = ev.isNull() ? 0 : ev.toInt();
+    p.ecsdat = toDate(rs.value(QStringLiteral("ecsdat")));
+    return p;
+}
+
+QDate lastCountedMovement(ProcContext& ctx)
+{
+    const ado::Recordset rs = ctx.query(QStringLiteral("select max(datum) as utmoz from t_forgalom where stno=1"));
+    return rs.recordCount() > 0 ? toDate(rs.value(0)) : QDate();
+}
+
+QList<ado::Recordset> ecsszam(ProcContext& ctx)
+{
+    const QDate datum = ctx.date(QStringLiteral("datum"));
+    if (!datum.isValid())
+        ctx.fail(QStringLiteral("Hibás elszámolási dátum: %1").arg(ctx.text(QStringLiteral("datum"))));
+    const qint64 kezelo = ctx.integer(QStringLiteral("kezelo_id"));
+
+    const Params par = lockParams(ctx);
+    const QString nem = QStringLiteral("A megadott dátumig (%1) nem számolható el Écs: ").arg(dotted(datum));
+    if (par.aktEv == 0)
+        ctx.fail(nem + QStringLiteral("nincs megadva az aktuális év!"));
+    if (datum.year() != par.aktEv)
+        ctx.fail(nem + QStringLiteral("nem az aktuális évbe (%1) esik!").arg(par.aktEv));
+    if (par.ecsdat.isValid() && datum < par.ecsdat)
+        ctx.fail(nem + QStringLiteral("korábbi az utolsó elszámolásnál (%1)!").arg(dotted(par.ecsdat)));
+    const QDate utmoz = lastCountedMovement(ctx);
+    if (utmoz.isValid() && datum < utmoz)
+        ctx.fail(nem + QStringLiteral("korábbi az utolsó mozgásnál (%1)!").arg(dotted(utmoz)));
+
+    const ado::Recordset run = ctx.query(
+        QStringLiteral("insert into t_ecsadmin (datum, elozo_ecsdat, tetelszam, kezelo_id, rogzitve, storno) "
+                       "values (?, ?, 0, ?, current_timestamp, 0) returning bizsz"),
+        ado::positional({dbDate(datum), dbDate(par.ecsdat), kezelo}));
+    if (run.recordCount() < 1)
+        ctx.fail(QStringLiteral("Az elszámolás nem jegyezhető be (t_ecsadmin)!"));
+    const qint64 bizsz = run.value(0).toLongLong();
+
+    // First pass: the balances, attributes and last depreciation of every
+    // live asset; what to post is kept in memory, then posted.
+    QSqlDatabase db = ctx.cn.sqlDatabase();
+    struct Posting {
+        QVariant torzsId;
+        QVariant utolsoId;
+        qint64 ecs, ecsado, ecsegyeb;
+    };
+    std::vector<Posting> postings;
+    {
+        QSqlQuery sel(db);
+        sel.setForwardOnly(true);
+        check(ctx, sel,
+              sel.prepare(QStringLiteral(
+                  "select v.id as torzs_id, s.utolso_id, v.aktdat, s.elso_datum, s.utolso_ecs, s.brutto, s.brutto_egyeb, "
+                  "s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs "
+                  "from (select torzs_id, max(id) as utolso_id, min(datum) as elso_datum, "
+                  "max(case when mn='99' then datum end) as utolso_ecs, "
+                  "sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
+                  "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb "
+                  "from t_forgalom where stno=1 group by torzs_id) s "
+                  "join t_vidrol v on v.id=s.torzs_id "
+                  "join t_forgalom f on f.id=s.utolso_id "
+                  "where v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?) and s.elso_datum<=? "
+                  "order by v.id")));
+        sel.bindValue(0, dbDate(datum));
+        sel.bindValue(1, dbDate(datum));
+        check(ctx, sel, sel.exec());
+        while (sel.next()) {
+            // Start: activation or opening day, or the day after the asset's
+            // last counted depreciation item, whichever is latest.
+            QDate kezd = toDate(sel.value(3));
+            const QDate aktdat = toDate(sel.value(2));
+            if (aktdat.isValid() && aktdat > kezd)
+                kezd = aktdat;
+            const QDate utEcs = toDate(sel.value(4));
+            if (utEcs.isValid() && utEcs.addDays(1) > kezd)
+                kezd = utEcs.addDays(1);
+            if (!kezd.isValid() || kezd > datum)
+                continue;
+
+            const qint64 brutto = scaled(sel.value(5), 2);
+            const qint64 maradvany = scaled(sel.value(10), 2);
+            Posting p{sel.value(0), sel.value(1), 0, 0, 0};
+            p.ecs = period::trackAmount(brutto - maradvany, scaled(sel.value(11), 3), scaled(sel.value(7), 2), kezd, datum);
+            p.ecsado = period::trackAmount(brutto, scaled(sel.value(12), 3), scaled(sel.value(8), 2), kezd, datum);
+            p.ecsegyeb = period::trackAmount(scaled(sel.value(6), 2), scaled(sel.value(13), 3), scaled(sel.value(9), 2),
+                                             kezd, datum);
+            if (p.ecs != 0 || p.ecsado != 0 || p.ecsegyeb != 0)
+                postings.push_back(std::move(p));
+        }
+    }
+
+    // Each item carries the attributes of the asset's latest item on; the
+    // cost account is the contra account of the depreciation.
+    const QStringList attrs = attributeColumns();
+    QSqlQuery ins(db);
+    check(ctx, ins,
+          ins.prepare(QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
+                                     "%1, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
+                                     "select torzs_id, ?, ?, 1, ?, leltsz, nev, ?, ?, %1, ?, ?, ?, ktgfsz, current_timestamp "
+                                     "from t_forgalom where id=?")
+                          .arg(attrs.join(QStringLiteral(", ")))));
+    const QVariant mn(kEcsMn);
+    const QVariant nap = dbDate(datum);
+    const QVariant runText(QStringLiteral("Écs %1").arg(bizsz));
+    const QVariant runNumber(bizsz);
+    const QVariant kezeloValue(kezelo);
+    for (const Posting& p : postings) {
+        ins.bindValue(0, mn);
+        ins.bindValue(1, nap);
+        ins.bindValue(2, runText);
+        ins.bindValue(3, runNumber);
+        ins.bindValue(4, kezeloValue);
+        ins.bindValue(5, amountValue(p.ecs));
+        ins.bindValue(6, amountValue(p.ecsado));
+        ins.bindValue(7, amountValue(p.ecsegyeb));
+        ins.bindValue(8, p.utolsoId);
+        check(ctx, ins, ins.exec());
+    }
+    const qint64 tetelek = qint64(postings.size());
+
+    ctx.exec(QStringLiteral("update t_ecsadmin set tetelszam=? where bizsz=?"), ado::positional({tetelek, bizsz}));
+    ctx.exec(QStringLiteral("update t_param set ecsdat=? where id=?"), ado::positional({dbDate(datum), par.id}));
+
+    ado::FieldInfo fb{QStringLiteral("bizsz"), ado::adInteger, 4};
+    ado::FieldInfo ft{QStringLiteral("tetelszam"), ado::adInteger, 4};
+    return {ado::Recordset({fb, ft}, {QVariantList{bizsz, tetelek}})};
+}
+
+QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
+{
+    const qint64 bizsz = ctx.integer(QStringLiteral("bizsz"));
+    const Params par = lockParams(ctx);
+    Q_UNUSED(par);
+
+    const ado::Recordset run = ctx.query(
+        QStringLiteral("select bizsz, datum, elozo_ecsdat, storno from t_ecsadmin where bizsz=?"), ado::positional({bizsz}));
+    if (run.recordCount() < 1)
+        ctx.fail(QStringLiteral("Nincs %1. sorszámú értékcsökkenés elszámolás!").arg(bizsz));
+    const QDate datum = toDate(run.value(QStringLiteral("datum")));
+    if (run.value(QStringLiteral("storno")).toInt() != 0)
+        ctx.fail(QStringLiteral("A %1-i Écs elszámolás már le van sztornózva!").arg(dotted(datum)));
+
+    const ado::Recordset later = ctx.query(
+        QStringLiteral("select count(*) from t_ecsadmin where storno=0 and bizsz>?"), ado::positional({bizsz}));
+    if (later.value(0).toLongLong() > 0)
+        ctx.fail(QStringLiteral("Csak az utolsó Écs elszámolás sztornózható!"));
+
+    const ado::Recordset items = ctx.query(
+        QStringLiteral("select max(id) from t_forgalom where bbizsz=? and mn=? and stno=1"), ado::positional({bizsz, kEcsMn}));
+    const QVariant lastItem = items.recordCount() > 0 ? items.value(0) : QVariant();
+    const ado::Recordset after =
+        lastItem.isNull()
+            ? ctx.query(QStringLiteral("select count(*) from t_forgalom where stno=1 and datum>?"), ado::positional({dbDate(datum)}))
+            : ctx.query(QStringLiteral("select count(*) from t_forgalom where stno=1 and id>?"),
+                        ado::positional({lastItem.toLongLong()}));
+    if (after.value(0).toLongLong() > 0)
+        ctx.fail(QStringLiteral("A %1-i Écs elszámolás után már könyveltek tételt, ezért nem sztornózható!").arg(dotted(datum)));
+
+    ctx.exec(QStringLiteral("update t_forgalom set stno=0, storno_idopont=current_timestamp where bbizsz=? and mn=? and stno=1"),
+             ado::positional({bizsz, kEcsMn}));
+    ctx.exec(QStringLiteral("update t_ecsadmin set storno=1, storno_idopont=current_timestamp where bizsz=?"),
+             ado::positional({bizsz}));
+    ctx.exec(QStringLiteral("update t_param set ecsdat=?"), ado::positional({dbDate(toDate(run.value(QStringLiteral("elozo_ecsdat"))))}));
+    return {};
+}
+
+} // namespace
+
+void registerDepreciationProcedures()
+{
+    registerProcedure({QStringLiteral("T_Ecsszam"),
+                       {QStringLiteral("datum"), QStringLiteral("mod"), QStringLiteral("kezelo_id"), QStringLiteral("jelzo")},
+                       ecsszam});
+    registerProcedure({QStringLiteral("T_UtEcs_Storno"), {QStringLiteral("bizsz")}, utEcsStorno});
+}
+
+} // namespace server

@@ -1,0 +1,16 @@
+#include "PeriodProcedures.h"
+
+namespace server {
+
+void registerDepreciationProcedures();
+namespace period {
+void registerConversionProcedures();
+}
+
+void registerPeriodProcedures()
+{
+    registerDepreciationProcedures();
+    period::registerConversionProcedures();
+}
+
+} // namespace server

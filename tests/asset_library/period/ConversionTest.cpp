@@ -1,0 +1,269 @@
+// Taking over the older program's dBase files: a small fixture written with
+// shapelib, in code page 852 as that program wrote its texts.
+
+#include "PeriodFixture.h"
+
+#include "platform/ado/Error.h"
+#include "platform/server/PeriodConversion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <shapefil.h>
+
+using namespace periodtest;
+using server::period::decodeCp852;
+using server::period::encodeCp852;
+
+namespace {
+
+struct Field {
+    const char* name;
+    DBFFieldType type;
+    int width;
+    int decimals;
+};
+
+// Values: QString (text, also written into numeric fields as typed), a
+// number, or a QDate; an invalid QVariant leaves the field empty.
+void writeDbf(const QString& path, const QList<Field>& fields, const QList<QVariantList>& rows)
+{
+    DBFHandle h = DBFCreate(QFile::encodeName(path).constData());
+    ASSERT_NE(h, nullptr) << path.toStdString();
+    for (const Field& f : fields)
+        ASSERT_GE(DBFAddField(h, f.name, f.type, f.width, f.decimals), 0) << f.name;
+    for (int r = 0; r < rows.size(); ++r)
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant v = rows[r].value(i);
+            if (!v.isValid())
+                DBFWriteNULLAttribute(h, r, i);
+            else if (v.typeId() == QMetaType::QDate)   // shapelib writes a date field as its yyyymmdd number
+                DBFWriteIntegerAttribute(h, r, i, v.toDate().toString("yyyyMMdd").toInt());
+            else if (v.typeId() == QMetaType::QString)
+                DBFWriteStringAttribute(h, r, i, encodeCp852(v.toString()).constData());
+            else
+                DBFWriteDoubleAttribute(h, r, i, v.toDouble());
+        }
+    DBFClose(h);
+}
+
+const QList<Field> kVidrolFields{{"LELTSZ", FTString, 15, 0},  {"NEV", FTString, 50, 0},     {"FSZ", FTString, 8, 0},
+                                 {"KTGFSZ", FTString, 8, 0},   {"BRUTTO", FTDouble, 15, 2},  {"BRUTTO_EGY", FTDouble, 15, 2},
+                                 {"MARADVANY", FTDouble, 15, 2}, {"ECSKULCS", FTDouble, 7, 3}, {"ADOKULCS", FTDouble, 7, 3},
+                                 {"ECS", FTDouble, 15, 2},     {"ECSADO", FTDouble, 15, 2},  {"AKTDAT", FTDate, 8, 0},
+                                 {"REGIMEZO", FTString, 10, 0}};
+
+class ConversionTest : public testdb::DbTest {
+public:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path();
+    }
+
+    void writeVidrol(const QString& name = "vidrol.dbf")
+    {
+        writeDbf(dir.filePath(name), kVidrolFields,
+                 {{QString("R-001"), QString("Őrlőgép"), QString("131"), QString("571"), 3650000, 0, 0, 10, 20, 1825000, 2000000,
+                   QDate(2015, 5, 10), QString("x")},
+                  {QString("R-002"), QString("ÁRVÍZTŰRŐ tükörfúrógép"), QString("131"), QString("571"), 100000, 0, 10000, 25,
+                   25, 0, 0, QDate(2022, 3, 15), QString("y")}});
+    }
+    void writeParam(int aktEv = 2022)
+    {
+        writeDbf(dir.filePath("param.dbf"), {{"AKT_EV", FTInteger, 4, 0}, {"ECSDAT", FTDate, 8, 0}},
+                 {{aktEv, QDate(2021, 12, 31)}});
+    }
+    void writeMozgas()
+    {
+        writeDbf(dir.filePath("mozgas.dbf"),
+                 {{"MN", FTString, 2, 0}, {"MNEV", FTString, 50, 0}, {"BTIP", FTString, 1, 0}, {"BTO_ELOJEL", FTInteger, 2, 0}},
+                 {{QString("45"), QString("Bővítés régi kóddal"), QString("4"), 1},
+                  {QString("70"), QString("Adatmódosítás (régi)"), QString("7"), 0},
+                  {QString("99"), QString("Régi écs"), QString("1"), 1}});
+    }
+    void writeSzerv(bool withName = true)
+    {
+        QList<Field> f{{"SZERV", FTString, 5, 0}};
+        if (withName)
+            f << Field{"MEGN", FTString, 50, 0};
+        writeDbf(dir.filePath("szerv.dbf"), f, {{QString("10"), QString("Gyártás")}, {QString("20"), QString("Értékesítés")}});
+    }
+
+    QList<ado::Recordset> convert(const QString& path, const QString& paramok = "0", const QString& mozgasok = "0",
+                                  const QString& szerv = "0")
+    {
+        return cn().call("T_konvertalo_dos_sajat", ado::positional({2022, 1, paramok, mozgasok, szerv, path}));
+    }
+
+    int count(const char* sql) { return cn().execute(QString::fromUtf8(sql)).value(0).toInt(); }
+
+    QTemporaryDir dir;
+    QString folder;
+};
+
+TEST_P(ConversionTest, TakesOverAssetsAsOpeningItemsAndTheCodeTables)
+{
+    writeVidrol();
+    writeParam();
+    writeMozgas();
+    writeSzerv();
+    cn().execute("update t_param set akt_ev=2021, ecsdat=null");
+    const QList<ado::Recordset> result = convert(folder, "1", "1", "1");
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(result[0].value("eszkozok").toInt(), 2);
+
+    const ado::Recordset assets = cn().execute("select id, leltsz, nev, aktdat from t_vidrol order by leltsz");
+    ASSERT_EQ(assets.recordCount(), 2);
+    EXPECT_EQ(assets.rows()[0][2].toString(), QString("Őrlőgép"));
+    EXPECT_EQ(assets.rows()[1][2].toString(), QString("ÁRVÍZTŰRŐ tükörfúrógép"));
+    EXPECT_EQ(assets.rows()[0][3].toDate(), QDate(2015, 5, 10));
+
+    const ado::Recordset items = cn().execute(
+        "select leltsz, mn, datum, brutto, maradvany, ecs, ecsado, ecskulcs, menny, fsz from t_forgalom order by leltsz");
+    ASSERT_EQ(items.recordCount(), 2);
+    const QVariantList first = items.rows()[0], second = items.rows()[1];
+    EXPECT_EQ(first[1].toString(), "01");
+    EXPECT_EQ(first[2].toDate(), QDate(2022, 1, 1));     // activated earlier: the opening day
+    EXPECT_EQ(second[2].toDate(), QDate(2022, 3, 15));   // activated during the year: that day
+    EXPECT_EQ(forints(first[3]), 3650000);
+    EXPECT_EQ(forints(first[5]), 1825000);
+    EXPECT_EQ(forints(first[6]), 2000000);
+    EXPECT_EQ(forints(second[4]), 10000);
+    EXPECT_EQ(forints(first[8]), 1);
+    EXPECT_EQ(first[9].toString(), "131");
+
+    EXPECT_EQ(count("select akt_ev from t_param"), 2022);
+    EXPECT_EQ(cn().execute("select ecsdat from t_param").value(0).toDate(), QDate(2021, 12, 31));
+    EXPECT_EQ(cn().execute("select mnev from t_mozgas where mn='45'").value(0).toString(), QString("Bővítés régi kóddal"));
+    EXPECT_EQ(cn().execute("select mnev from t_mozgas where mn='70'").value(0).toString(), QString("Adatmódosítás (régi)"));
+    EXPECT_EQ(count("select count(*) from t_mozgas where mn='70'"), 1);
+    EXPECT_EQ(cn().execute("select btip from t_mozgas where mn='99'").value(0).toString(), "9");
+    EXPECT_EQ(cn().execute("select megn from x_szerv where szerv='20'").value(0).toString(), QString("Értékesítés"));
+
+    // The first run depreciates the opening values from the opening day.
+    Register reg(cn());
+    const qint64 run = reg.run(QDate(2022, 3, 31));
+    EXPECT_EQ(reg.posted(run, assets.rows()[0][0].toLongLong()), (Tracks{90000, 180000, 0}));
+    EXPECT_EQ(reg.posted(run, assets.rows()[1][0].toLongLong()), (Tracks{1048, 1164, 0}));
+}
+
+TEST_P(ConversionTest, FilesInCapitalsAndNoFlagsTakeOverOnlyTheAssets)
+{
+    writeVidrol("VIDROL.DBF");
+    writeSzerv();
+    const int szervBefore = count("select count(*) from x_szerv");
+    const int aktEv = count("select akt_ev from t_param");
+    convert(folder + "/");
+    EXPECT_EQ(count("select count(*) from t_vidrol"), 2);
+    EXPECT_EQ(count("select count(*) from x_szerv"), szervBefore);
+    EXPECT_EQ(count("select akt_ev from t_param"), aktEv);
+}
+
+TEST_P(ConversionTest, AFaultyFileIsNamedAndNothingIsTakenOver)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ConversionTest&)> prepare;
+        const char* flags;        // paramok, mozgasok, szerv
+        const char* file;         // named in the message
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing parameter file", [](ConversionTest& t) { t.writeVidrol(); }, "100", "param.dbf", "Hiányzik a fájl"},
+        {"not a dBase file",
+         [](ConversionTest& t) {
+             QFile f(t.dir.filePath("vidrol.dbf"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("this is no dBase file");
+         },
+         "000", "vidrol.dbf", "dBase"},
+        {"required field missing",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"), {{"NEV", FTString, 50, 0}, {"BRUTTO", FTDouble, 15, 2}},
+                      {{QString("Gép"), 1000}});
+         },
+         "000", "vidrol.dbf", "LELTSZ"},
+        {"a number that is not one",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTString, 15, 0}},
+                      {{QString("X-1"), QString("Gép"), QString("100")}, {QString("X-2"), QString("Gép"), QString("száz")}});
+         },
+         "000", "vidrol.dbf", "2. rekord, BRUTTO"},
+        {"inventory number twice",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTDouble, 15, 2}},
+                      {{QString("X-1"), QString("Gép"), 100}, {QString("X-1"), QString("Gép"), 200}});
+         },
+         "000", "vidrol.dbf", "Ismétlődő"},
+        {"the last file faulty",
+         [](ConversionTest& t) {
+             t.writeVidrol();
+             t.writeMozgas();
+             t.writeSzerv(false);
+         },
+         "011", "szerv.dbf", "MEGN"},
+        {"parameter year not the given one",
+         [](ConversionTest& t) {
+             t.writeVidrol();
+             t.writeParam(2020);
+         },
+         "100", "param.dbf", "AKT_EV"},
+    };
+    const int mozgasBefore = count("select count(*) from t_mozgas");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            QFile::remove(dir.filePath(f));
+        k.prepare(*this);
+        const QString flags = QString::fromLatin1(k.flags);
+        try {
+            convert(folder, flags.mid(0, 1), flags.mid(1, 1), flags.mid(2, 1));
+            ADD_FAILURE() << "the conversion was not refused";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(dir.filePath(QString::fromLatin1(k.file)))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(k.says))) << e.description().toStdString();
+        }
+        EXPECT_EQ(count("select count(*) from t_vidrol"), 0);
+        EXPECT_EQ(count("select count(*) from t_forgalom"), 0);
+        EXPECT_EQ(count("select count(*) from t_mozgas"), mozgasBefore);
+        EXPECT_EQ(count("select count(*) from t_mozgas where mnev like '%régi%'"), 0);
+    }
+}
+
+TEST_P(ConversionTest, RefusesARelativeFolderAndAnAssetAlreadyInTheRegister)
+{
+    writeVidrol();
+    try {
+        convert("adatok");
+        ADD_FAILURE();
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.description(), QString("Az útvonalnak /-rel kell kezdődnie!"));
+    }
+    Register(cn()).addAsset("R-002", QDate(2022, 1, 10), {{"brutto", 5}});
+    EXPECT_THROW(convert(folder), ado::Error);
+    EXPECT_EQ(count("select count(*) from t_vidrol"), 1);
+}
+
+VIDROL_ENGINES(ConversionTest);
+
+TEST(Cp852, DecodesTheOlderProgramsText)
+{
+    const QByteArray bytes("\xB5\x52\x56\xD6\x5A\x54\xEB\x52\x8A\x20\x74\x81\x6B\x94\x72\x66\xA3\x72\xA2\x67\x82\x70");
+    EXPECT_EQ(decodeCp852(bytes), QString("ÁRVÍZTŰRŐ tükörfúrógép"));
+    EXPECT_EQ(encodeCp852(QString("ÁRVÍZTŰRŐ tükörfúrógép")), bytes);
+    EXPECT_EQ(encodeCp852(QString("€")), QByteArray("?"));
+}
+
+TEST(ConversionFiles, EveryFieldNameFitsDbase)
+{
+    for (const auto& f : server::period::conversionFiles())
+        for (const auto& field : f.fields)
+            EXPECT_LE(qstrlen(field.field), 10) << field.field;
+}
+
+} // namespace

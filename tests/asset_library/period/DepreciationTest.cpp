@@ -1,0 +1,234 @@
+// The depreciation run and its reversal on a small register through a
+// year of monthly runs. Amounts are whole forints worked out by hand:
+// base × rate / 100 × days of the period / 365 (2022 is not a leap year),
+// each run rounded by itself, a track never beyond its base.
+
+#include "PeriodFixture.h"
+
+#include "platform/ado/Error.h"
+#include "platform/server/PeriodProcedures.h"
+
+#include <QDate>
+
+using namespace periodtest;
+
+namespace {
+
+// A: activated 2022.03.15; gross 3 650 000, accounting 10 % (1 000/day), tax 14.5 % (1 450/day).
+// B: gross 730 000 at 20 % on both tracks (400/day), only 60 000 (accounting) and 30 000 (tax)
+//    left to write off at the opening: written off in May and March.
+// C: activated 2022.01.01; gross 1 000 000 of which residual value 100 000; 33 % on the
+//    accounting base 900 000 and on the tax base 1 000 000; other track 500 000 at 12 %.
+// D: gross 365 000 at 20 % (200/day); withdrawn on 2022.08.10, so nothing from August on.
+struct Month {
+    int days;
+    Tracks a, b, c, d;
+};
+
+const Month kYear[12] = {
+    {31, {0, 0, 0}, {12400, 12400, 0}, {25225, 28027, 5096}, {6200, 6200, 0}},
+    {28, {0, 0, 0}, {11200, 11200, 0}, {22784, 25315, 4603}, {5600, 5600, 0}},
+    {31, {17000, 24650, 0}, {12400, 6400, 0}, {25225, 28027, 5096}, {6200, 6200, 0}},
+    {30, {30000, 43500, 0}, {12000, 0, 0}, {24411, 27123, 4932}, {6000, 6000, 0}},
+    {31, {31000, 44950, 0}, {12000, 0, 0}, {25225, 28027, 5096}, {6200, 6200, 0}},
+    {30, {30000, 43500, 0}, {0, 0, 0}, {24411, 27123, 4932}, {6000, 6000, 0}},
+    {31, {31000, 44950, 0}, {0, 0, 0}, {25225, 28027, 5096}, {6200, 6200, 0}},
+    {31, {31000, 44950, 0}, {0, 0, 0}, {25225, 28027, 5096}, {0, 0, 0}},
+    {30, {30000, 43500, 0}, {0, 0, 0}, {24411, 27123, 4932}, {0, 0, 0}},
+    {31, {31000, 44950, 0}, {0, 0, 0}, {25225, 28027, 5096}, {0, 0, 0}},
+    {30, {30000, 43500, 0}, {0, 0, 0}, {24411, 27123, 4932}, {0, 0, 0}},
+    {31, {31000, 44950, 0}, {0, 0, 0}, {25225, 28027, 5096}, {0, 0, 0}},
+};
+
+class DepreciationTest : public testdb::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        reg = std::make_unique<Register>(cn());
+        // The previous year was depreciated up to its last day.
+        reg->setParams(2022, QDate(2021, 12, 31));
+        const qint64 prior = reg->registerRun(QDate(2021, 12, 31));
+        b = reg->addAsset("B-1", QDate(2020, 1, 1),
+                          {{"brutto", 730000}, {"ecskulcs", 20}, {"adokulcs", 20}, {"egyebkulcs", 0}});
+        reg->post(b, "99", QDate(2021, 12, 31), {{"ecs", 670000}, {"ecsado", 700000}, {"bbizsz", prior}});
+        d = reg->addAsset("D-1", QDate(2021, 6, 1), {{"brutto", 365000}, {"ecskulcs", 20}, {"adokulcs", 20}});
+        reg->post(d, "99", QDate(2021, 12, 31), {{"ecs", 42800}, {"ecsado", 42800}, {"bbizsz", prior}});
+        c = reg->addAsset("C-1", QDate(2022, 1, 1),
+                          {{"brutto", 1000000}, {"maradvany", 100000}, {"brutto_egyeb", 500000},
+                           {"ecskulcs", 33}, {"adokulcs", 33}, {"egyebkulcs", 12}});
+    }
+
+    void addA()
+    {
+        a = reg->addAsset("A-1", QDate(2022, 3, 15), {{"brutto", 3650000}, {"ecskulcs", 10}, {"adokulcs", 14.5}});
+    }
+
+    std::unique_ptr<Register> reg;
+    qint64 a = 0, b = 0, c = 0, d = 0;
+};
+
+TEST_P(DepreciationTest, AYearOfMonthlyRunsPostsTheHandWorkedAmounts)
+{
+    for (int m = 1; m <= 12; ++m) {
+        SCOPED_TRACE(testing::Message() << "month " << m);
+        if (m == 3)
+            addA();
+        if (m == 8)
+            reg->withdraw(d, QDate(2022, 8, 10));
+        const QDate end(2022, m, kYear[m - 1].days);
+        const qint64 run = reg->run(end);
+        EXPECT_EQ(reg->ecsdat(), end);
+        EXPECT_EQ(reg->posted(run, a), kYear[m - 1].a);
+        EXPECT_EQ(reg->posted(run, b), kYear[m - 1].b);
+        EXPECT_EQ(reg->posted(run, c), kYear[m - 1].c);
+        EXPECT_EQ(reg->posted(run, d), kYear[m - 1].d);
+        // An asset whose three amounts are zero gets no item.
+        int expected = 0;
+        for (const Tracks& t : {kYear[m - 1].a, kYear[m - 1].b, kYear[m - 1].c, kYear[m - 1].d})
+            expected += (t.ecs || t.ecsado || t.ecsegyeb) ? 1 : 0;
+        EXPECT_EQ(reg->itemCount(run), expected);
+    }
+    // B is written off exactly to its gross value on both tracks.
+    EXPECT_EQ(reg->balance(b).ecs, (Tracks{730000, 730000, 0}));
+    EXPECT_EQ(reg->balance(a).ecs, (Tracks{292000, 423400, 0}));
+    // The journal keeps the run's items under the run in t_ecsadmin.
+    const ado::Recordset runs = cn().execute("select count(*) from t_ecsadmin where storno=0");
+    EXPECT_EQ(runs.value(0).toInt(), 13);
+}
+
+TEST_P(DepreciationTest, ItemsCarryTheAssetsAttributesAndTheCostAccountAsContra)
+{
+    const qint64 run = reg->run(QDate(2022, 1, 31));
+    const ado::Recordset rs = cn().execute(
+        "select leltsz, fsz, ecsfsz, ktgfsz, ecs_esz, maradvany, ecskulcs, brutto, menny, kezelo_id from t_forgalom "
+        "where bbizsz=? and torzs_id=?",
+        ado::positional({run, c}));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.value("leltsz").toString(), "C-1");
+    EXPECT_EQ(rs.value("fsz").toString(), "131");
+    EXPECT_EQ(rs.value("ecs_esz").toString(), "571");
+    EXPECT_EQ(forints(rs.value("maradvany")), 100000);
+    EXPECT_DOUBLE_EQ(rs.value("ecskulcs").toDouble(), 33.0);
+    EXPECT_EQ(forints(rs.value("brutto")), 0);
+    EXPECT_EQ(forints(rs.value("menny")), 0);
+    // A second run posts from the day after the item, not again from activation.
+    const qint64 feb = reg->run(QDate(2022, 2, 28));
+    EXPECT_EQ(reg->posted(feb, c), kYear[1].c);
+}
+
+TEST_P(DepreciationTest, ARunToTheDateOfTheLastRunPostsNothing)
+{
+    reg->run(QDate(2022, 1, 31));
+    const qint64 again = reg->run(QDate(2022, 1, 31));
+    EXPECT_EQ(reg->itemCount(again), 0);
+}
+
+TEST_P(DepreciationTest, RefusesDatesTheFormWouldRefuseAndChangesNothing)
+{
+    reg->run(QDate(2022, 2, 28));
+    reg->post(c, "70", QDate(2022, 3, 10), {});
+    struct Case {
+        QDate date;
+        const char* says;
+    };
+    for (const Case& k : {Case{QDate(2023, 1, 31), "aktuális évbe"}, Case{QDate(2022, 1, 31), "utolsó elszámolás"},
+                          Case{QDate(2022, 3, 9), "utolsó mozgás"}}) {
+        SCOPED_TRACE(k.date.toString("yyyy.MM.dd").toStdString());
+        try {
+            reg->run(k.date);
+            ADD_FAILURE() << "the run was not refused";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(k.says))) << e.description().toStdString();
+            EXPECT_EQ(e.source(), "T_Ecsszam");
+        }
+        EXPECT_EQ(reg->ecsdat(), QDate(2022, 2, 28));
+        EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin").value(0).toInt(), 2);
+    }
+    cn().execute("update t_param set akt_ev=null");
+    EXPECT_THROW(reg->run(QDate(2022, 3, 31)), ado::Error);
+}
+
+TEST_P(DepreciationTest, ReversalRestoresBalancesAndTheRunDateExactly)
+{
+    addA();
+    reg->run(QDate(2022, 3, 31));
+    const QDate before = reg->ecsdat();
+    const Balance ba = reg->balance(a), bb = reg->balance(b), bc = reg->balance(c), bd = reg->balance(d);
+
+    const qint64 april = reg->run(QDate(2022, 4, 30));
+    EXPECT_NE(reg->balance(c), bc);
+    reg->storno(april);
+    EXPECT_EQ(reg->ecsdat(), before);
+    EXPECT_EQ(reg->balance(a), ba);
+    EXPECT_EQ(reg->balance(b), bb);
+    EXPECT_EQ(reg->balance(c), bc);
+    EXPECT_EQ(reg->balance(d), bd);
+    EXPECT_EQ(cn().execute("select storno from t_ecsadmin where bizsz=?", ado::positional({april})).value(0).toInt(), 1);
+    EXPECT_EQ(cn().execute("select count(*) from t_forgalom where bbizsz=? and stno=0", ado::positional({april})).value(0).toInt(),
+              4);
+
+    // Run again: the same amounts as the first time.
+    const qint64 again = reg->run(QDate(2022, 4, 30));
+    EXPECT_EQ(reg->posted(again, c), kYear[3].c);
+    EXPECT_EQ(reg->posted(again, a), kYear[3].a);
+}
+
+TEST_P(DepreciationTest, ReversingTheFirstRunLeavesNoRunDate)
+{
+    reg->setParams(2022, QDate());
+    cn().execute("update t_forgalom set stno=0 where mn='99'");
+    const qint64 run = reg->run(QDate(2022, 1, 31));
+    reg->storno(run);
+    EXPECT_FALSE(reg->ecsdat().isValid());
+}
+
+TEST_P(DepreciationTest, ReversalIsRefusedWhenNotTheLastRunOrAnItemFollows)
+{
+    const qint64 jan = reg->run(QDate(2022, 1, 31));
+    const qint64 feb = reg->run(QDate(2022, 2, 28));
+    EXPECT_THROW(reg->storno(jan), ado::Error);
+
+    reg->post(c, "70", QDate(2022, 2, 28), {});
+    try {
+        reg->storno(feb);
+        ADD_FAILURE() << "the reversal was not refused";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains("2022.02.28")) << e.description().toStdString();
+    }
+    EXPECT_EQ(reg->ecsdat(), QDate(2022, 2, 28));
+    EXPECT_EQ(reg->itemCount(feb), 3);
+    EXPECT_THROW(reg->storno(9999), ado::Error);
+}
+
+VIDROL_ENGINES(DepreciationTest);
+
+TEST(TrackAmount, RoundsEachPeriodAndStopsAtTheBase)
+{
+    using server::period::trackAmount;
+    struct Case {
+        qint64 base, rate, accumulated;
+        QDate from, to;
+        qint64 expected;   // fillér
+    };
+    const Case cases[] = {
+        // 900 000 × 33 % × 31 / 365 = 25 224.66
+        {90000000, 33000, 0, QDate(2022, 1, 1), QDate(2022, 1, 31), 2522500},
+        // half a forint rounds up: 13 322 682.50 × 100 % × 1 / 365 = 36 500.50
+        {1332268250, 100000, 0, QDate(2022, 6, 1), QDate(2022, 6, 1), 3650100},
+        // leap year: 366 000 × 10 % × 29 / 366 = 2 900
+        {36600000, 10000, 0, QDate(2024, 2, 1), QDate(2024, 2, 29), 290000},
+        // across a year end each year counts its own days: 365 000 × 10 % × (1/365 + 1/366)
+        {36500000, 10000, 0, QDate(2023, 12, 31), QDate(2024, 1, 1), 20000},
+        // the remainder, fillér included, and nothing past the base
+        {100050, 100000, 50000, QDate(2022, 1, 1), QDate(2022, 12, 31), 50050},
+        {100000, 100000, 100000, QDate(2022, 1, 1), QDate(2022, 12, 31), 0},
+        {100000, 0, 0, QDate(2022, 1, 1), QDate(2022, 12, 31), 0},
+        {100000, 10000, 0, QDate(2022, 2, 1), QDate(2022, 1, 31), 0},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(trackAmount(k.base, k.rate, k.accumulated, k.from, k.to), k.expected)
+            << k.from.toString().toStdString() << " " << k.base;
+}
+
+} // namespace
