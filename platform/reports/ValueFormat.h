@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Values of a report as printed text, with Hungarian number and date
+// conventions whatever the user's settings: "1 234 567,50" (non-breaking
+// blank as grouping), dates "2024.03.15.".
+namespace reports {
+
+// Spreadsheet-style number pattern: "0" a digit always shown, "#" a digit
+// shown when significant, "," (anywhere before the point) grouping, "." the
+// decimal point; anything before or after the digits is kept as written
+// ("#,##0 Ft"). Rounds halves away from zero; "#,###" leaves 0 blank.
+// As in a spreadsheet, "positive;negative;zero" sections may follow one
+// another: "#,##0;(#,##0);" shows negatives in brackets and zero blank.
+QString formatNumber(double value, const QString& pattern);
+
+// A number taken from a recordset value or a numeric text ("1234.5",
+// "1234,5"); false when the value is not a number.
+bool toNumber(const QVariant& value, double* out);
+
+// A value by its pattern: dates and times with a Qt date pattern
+// ("yyyy.MM.dd."), numbers with a number pattern; texts as they are.
+// Without a pattern dates print "yyyy.MM.dd.", whole numbers plainly and
+// other numbers with a decimal comma.
+QString formatValue(const QVariant& value, const QString& pattern);
+
+} // namespace reports

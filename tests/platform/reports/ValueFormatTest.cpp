@@ -1,0 +1,57 @@
+#include "platform/reports/ValueFormat.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace reports;
+
+namespace {
+const QString nb = QString(QChar(0x00A0));
+QString hu(const char* s) { return QString::fromUtf8(s).replace(QLatin1Char('_'), nb); }
+} // namespace
+
+TEST(ValueFormat, NumberPatterns)
+{
+    struct C {
+        double v;
+        const char* pattern;
+        const char* out;   // "_" for the non-breaking blank of the grouping
+    };
+    const C cases[] = {
+        {1234567.5, "#,##0", "1_234_568"},
+        {1234.5, "#,##0.00", "1_234,50"},
+        {-1234, "#,##0 Ft", "-1_234 Ft"},
+        {-0.4, "#,##0", "0"},              // no minus sign for a zero
+        {0.5, "0.0", "0,5"},
+        {12, "0.00", "12,00"},
+        {2.5, "0", "3"},                   // halves away from zero
+        {-2.5, "0", "-3"},
+        {1.5, "#,##0.##", "1,5"},
+        {3, "#,##0.##", "3"},
+        {0, "#,###", ""},
+        {999, "#,##0", "999"},
+        {1000, "#,##0", "1_000"},
+        {12.345, "0.00 %", "12,35 %"},
+        {0, "#,##0;-#,##0;", ""},          // sections: a zero left blank
+        {0.004, "#,##0.00;;", ""},
+        {-1234, "#,##0;(#,##0)", "(1_234)"},
+        {-1234, "#,##0;;", "-1_234"},
+        {5, "#,##0;(#,##0);-", "5"},
+        {0, "#,##0;(#,##0);-", "-"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatNumber(c.v, QString::fromUtf8(c.pattern)), hu(c.out)) << c.v << " " << c.pattern;
+}
+
+TEST(ValueFormat, ValuesByKind)
+{
+    EXPECT_EQ(formatValue(QDate(2024, 3, 5), QString()), QStringLiteral("2024.03.05."));
+    EXPECT_EQ(formatValue(QDate(2024, 3, 5), QStringLiteral("yyyy.MM.dd")), QStringLiteral("2024.03.05"));
+    EXPECT_EQ(formatValue(QStringLiteral("2024.03.05"), QStringLiteral("yyyy. MMMM d.")).left(5), QStringLiteral("2024."));
+    EXPECT_EQ(formatValue(QStringLiteral("1234.5"), QStringLiteral("#,##0.0")), hu("1_234,5"));
+    EXPECT_EQ(formatValue(QStringLiteral("Íróasztal"), QStringLiteral("#,##0")), QStringLiteral("Íróasztal"));
+    EXPECT_EQ(formatValue(QVariant(), QStringLiteral("#,##0")), QString());
+    EXPECT_EQ(formatValue(125000.0, QString()), QStringLiteral("125000"));
+    EXPECT_EQ(formatValue(12.25, QString()), QStringLiteral("12,25"));
+    EXPECT_EQ(formatValue(QStringLiteral("00123"), QString()), QStringLiteral("00123")) << "texts stay as they are";
+}
