@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <stdexcept>
 
 namespace {
 
@@ -37,6 +38,8 @@ LibForm::LibForm(QWidget* parent) : QDialog(parent)
 void LibForm::show(const QVariant& modal)
 {
     if (modal.toInt() == 1) {
+        if (isVisible())
+            throw std::runtime_error("A form már látható, ezért nem jeleníthető meg modálisan.");
         // exec() deletes the form when it closes (WA_DeleteOnClose), and
         // clears the attribute while it runs.
         setProperty(kModalUnload, testAttribute(Qt::WA_DeleteOnClose));
