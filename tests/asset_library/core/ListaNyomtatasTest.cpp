@@ -93,6 +93,14 @@ TEST_F(DataSourceTest, WritesTheEntryWholeWithoutPassword)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file is left";
 }
 
+TEST_F(DataSourceTest, AMissingFileIsMade)
+{
+    QFile::remove(ini);
+    ASSERT_TRUE(ListaForrasBeallitas());
+    EXPECT_EQ(readIni(ini).value(QStringLiteral("MQIS")).size(), 5);
+    EXPECT_EQ(readIni(ini).value(QStringLiteral("ODBC Data Sources")), QStringList({QStringLiteral("MQIS=SQLite3")}));
+}
+
 TEST_F(DataSourceTest, NoStoredStringAndNoCatalogGiveEmptyValues)
 {
     registry::removeKey(QStringLiteral("SOFTWARE\\Dorn-vek"), QStringLiteral("Gelvora"));
