@@ -259,11 +259,20 @@ TEST(Cp852, DecodesTheOlderProgramsText)
     EXPECT_EQ(encodeCp852(QString("€")), QByteArray("?"));
 }
 
-TEST(ConversionFiles, EveryFieldNameFitsDbase)
+TEST(ConversionFiles, FieldNamesFitDbaseAndTheReadmeListsThemAll)
 {
-    for (const auto& f : server::period::conversionFiles())
-        for (const auto& field : f.fields)
+    QFile readme(QStringLiteral(VIDROL_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString section = text.mid(text.indexOf("## Conversion from the older program"));
+    ASSERT_FALSE(section.isEmpty());
+    for (const auto& f : server::period::conversionFiles()) {
+        EXPECT_TRUE(section.contains(QStringLiteral("`%1`").arg(QString::fromLatin1(f.file)))) << f.file;
+        for (const auto& field : f.fields) {
             EXPECT_LE(qstrlen(field.field), 10) << field.field;
+            EXPECT_TRUE(section.contains(QStringLiteral("`%1`").arg(QString::fromLatin1(field.field)))) << field.field;
+        }
+    }
 }
 
 } // namespace

@@ -410,6 +410,25 @@ TEST_P(PeriodFormsTest, ConversionFormChecksTheFolderAndHandsOverItsArguments)
     delete f;
 }
 
+TEST_P(PeriodFormsTest, ComingBackToTheFormReadsTheDatabaseAgain)
+{
+    oneAsset();
+    QPointer<EcsSzamitas> f = new EcsSzamitas;
+    f->show(QVariant(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label(f, "Lb_Utmoz") == "2022.01.10"; }, 5000));
+
+    reg->addAsset("E-2", QDate(2022, 2, 3), {{"brutto", 1000}});
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(label(f, "Lb_Utmoz"), "2022.01.10");
+    f->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label(f, "Lb_Utmoz") == "2022.02.03"; }, 5000)) << label(f, "Lb_Utmoz").toStdString();
+    f->unload();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.isNull(); }, 5000));
+}
+
 // Runs steps on the modal form that Show opened, then closes it; a form
 // left open is closed after a while so that a failing step cannot hang.
 template <class Steps>
