@@ -113,12 +113,14 @@ bool Vidroldll::Show(const QString& FormNev, const QVariant& PubPropertyName, QV
 
     for (int pass = 0; pass < 2; ++pass) {
         bool matched = false;
-        const QList<LibForm*> forms = vidrol::loadedForms();
-        for (LibForm* form : forms) {
-            if (formName(form).compare(FormNev, Qt::CaseInsensitive) != 0)
+        QList<QPointer<LibForm>> forms;
+        for (LibForm* f : vidrol::loadedForms())
+            forms.append(f);
+        for (const QPointer<LibForm>& guard : forms) {
+            LibForm* form = guard.data();
+            if (!form || formName(form).compare(FormNev, Qt::CaseInsensitive) != 0)
                 continue;
             matched = true;
-            QPointer<LibForm> guard(form);
 
             if (methodRequest) {
                 const QString method = value.toString();

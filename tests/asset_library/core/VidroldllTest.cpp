@@ -201,6 +201,14 @@ TEST_F(ShowTest, PropertyWriteSucceedsOnTheFirstFormThatTakesIt)
     EXPECT_EQ(loaded()[0]->szam(), 42);
 }
 
+TEST(FormRegistry, TheLibrarysFormsAreFoundUnderTheCallersSpellings)
+{
+    for (const char* name : {"Ecsszamitas", "UtEcsStorno", "EvZaras", "Konverzio", "probaurlap"})
+        EXPECT_TRUE(vidrol::hasForm(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(vidrol::hasForm(QStringLiteral("NincsIlyenForm")));
+    EXPECT_EQ(vidrol::loadForm(QStringLiteral("NincsIlyenForm")), nullptr);
+}
+
 TEST(VidroldllState, InstancesShareWhatTheFirstWasGiven)
 {
     ado::Connection cn;
