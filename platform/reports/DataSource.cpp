@@ -52,7 +52,10 @@ bool writeUserDataSource(const QString& dsn, const QList<QPair<QString, QString>
                          QString* error)
 {
     const ProfileWriter write = writerHook() ? writerHook() : ProfileWriter(odbcinstWrite);
-    const QString ini = userIniFile();
+    // A linked odbc.ini is replaced where it really is.
+    const QString named = userIniFile();
+    const QString target = QFileInfo(named).canonicalFilePath();
+    const QString ini = target.isEmpty() ? named : target;
     const QFileInfo info(ini);
     const QString tmp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".uj-")
                       + QString::number(QCoreApplication::applicationPid());
