@@ -67,7 +67,30 @@ void modalis(QWidget* w)
         delete p.data();
 }
 
+AdatbazisTorlo& torlo()
+{
+    static AdatbazisTorlo t = server::admin::dropDatabase;
+    return t;
+}
+
+// A value as a connection string may quote it ("..." or '...', the quote
+// doubled inside); the provider property takes the value itself.
+QString ertekIdezetNelkul(const QString& v)
+{
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) {
+        QString t = v.mid(1, v.size() - 2);
+        t.replace(QString(2, v.front()), QString(1, v.front()));
+        return t;
+    }
+    return v;
+}
+
 } // namespace
+
+void setAdatbazisTorlo(AdatbazisTorlo t)
+{
+    torlo() = t ? std::move(t) : AdatbazisTorlo(server::admin::dropDatabase);
+}
 
 QStringList torlendoAdatbazisok()
 {
@@ -165,7 +188,7 @@ void mindenAdatTorlese(QWidget* hivo)
         munka = cn.providerProperty(QStringLiteral("Initial Catalog")).toString();
         cn.close();
         cn.setProviderProperty(QStringLiteral("Initial Catalog"), QStringLiteral("master"));
-        cn.setProviderProperty(QStringLiteral("Password"), s.AktJelszo);
+        cn.setProviderProperty(QStringLiteral("Password"), ertekIdezetNelkul(s.AktJelszo));
         cn.open();
     } catch (...) {
         alapMutato();
@@ -194,7 +217,7 @@ void mindenAdatTorlese(QWidget* hivo)
         try {
             if (!server::admin::databaseExists(cn, nev))
                 continue;
-            server::admin::dropDatabase(cn, nev);
+            torlo()(cn, nev);
             toroltek.append(nev);
         } catch (...) {
             hibak.append(nev + QStringLiteral(": ") + leiras(std::current_exception()));

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
+
+namespace ado { class Connection; }
 
 class QWidget;
 
@@ -20,6 +23,11 @@ void mindenAdatTorlese(QWidget* hivo);
 
 // The databases delete-all drops, in the order it drops them.
 QStringList torlendoAdatbazisok();
+
+// How delete-all drops one database (server::admin::dropDatabase); tests
+// put a failing one in its place. An empty function restores it.
+using AdatbazisTorlo = std::function<void(ado::Connection& master, const QString& nev)>;
+void setAdatbazisTorlo(AdatbazisTorlo torlo);
 
 // Moves the shared connection back onto a database; tells the operator to
 // restart the program when that fails. False on failure.

@@ -89,9 +89,22 @@ QString programVerzio()
     return QStringLiteral("%1.%2.%3").arg(VIDROL_VERSION_MAJOR).arg(VIDROL_VERSION_MINOR).arg(VIDROL_VERSION_PATCH);
 }
 
+namespace {
+QString& mappaCsere()
+{
+    static QString m;
+    return m;
+}
+} // namespace
+
 QString programMappa()
 {
-    return QCoreApplication::applicationDirPath();
+    return mappaCsere().isEmpty() ? QCoreApplication::applicationDirPath() : mappaCsere();
+}
+
+void setProgramMappa(const QString& mappa)
+{
+    mappaCsere() = mappa;
 }
 
 QString SzovegKozott(const QString& szoveg, const QString& kezdo, const QString& veg)

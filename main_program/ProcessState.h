@@ -47,8 +47,10 @@ void gepnevbeolvasas();
 // The program's version: major, minor and revision joined by ".".
 QString programVerzio();
 
-// Folder of the program's executable.
+// Folder of the program's executable (pictures, help); tests may put
+// another in its place ("" restores it).
 QString programMappa();
+void setProgramMappa(const QString& mappa);
 
 // The text after the first start marker up to the next end marker, or to
 // the end of the text; "" when the start marker is missing (exact case).

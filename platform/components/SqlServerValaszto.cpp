@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -116,10 +115,9 @@ SqlServerValasztoAblak::SqlServerValasztoAblak(const QString& kulcs, QWidget* pa
     csoport->addButton(optBeagyazott, 0);
     csoport->addButton(optPostgres, 1);
 
-    stkKiszolgalo = new QStackedWidget(this);
-    stkKiszolgalo->setObjectName(QStringLiteral("stkKiszolgalo"));
-
-    auto* lapMappa = new QWidget(stkKiszolgalo);
+    lapMappa_ = new QWidget(this);
+    lapMappa_->setObjectName(QStringLiteral("lapMappa"));
+    QWidget* lapMappa = lapMappa_;
     txtMappa = mezo(lapMappa, "txtMappa", 500);
     cmdTallozas = new QPushButton(QStringLiteral("&Tallózás..."), lapMappa);
     cmdTallozas->setObjectName(QStringLiteral("cmdTallozas"));
@@ -128,10 +126,12 @@ SqlServerValasztoAblak::SqlServerValasztoAblak(const QString& kulcs, QWidget* pa
     sorMappa->addWidget(cmdTallozas);
     auto* urlapMappa = new QFormLayout(lapMappa);
     urlapMappa->setContentsMargins(0, 0, 0, 0);
-    urlapMappa->addRow(QStringLiteral("Adat&mappa:"), sorMappa);
-    stkKiszolgalo->addWidget(lapMappa);
-
-    auto* lapPg = new QWidget(stkKiszolgalo);
+    auto* lblMappa = new QLabel(QStringLiteral("Adat&mappa:"), lapMappa);
+    lblMappa->setBuddy(txtMappa);
+    urlapMappa->addRow(lblMappa, sorMappa);
+    lapPg_ = new QWidget(this);
+    lapPg_->setObjectName(QStringLiteral("lapPg"));
+    QWidget* lapPg = lapPg_;
     txtKiszolgalo = mezo(lapPg, "txtKiszolgalo", 255);
     spnPort = new QSpinBox(lapPg);
     spnPort->setObjectName(QStringLiteral("spnPort"));
@@ -145,11 +145,10 @@ SqlServerValasztoAblak::SqlServerValasztoAblak(const QString& kulcs, QWidget* pa
     urlapPg->addRow(QStringLiteral("P&ort:"), spnPort);
     urlapPg->addRow(QStringLiteral("&Felhasználó:"), txtFelhasznalo);
     urlapPg->addRow(QStringLiteral("&Jelszó:"), txtJelszo);
-    stkKiszolgalo->addWidget(lapPg);
 
     lstAdatbazisok = new QListWidget(this);
     lstAdatbazisok->setObjectName(QStringLiteral("lstAdatbazisok"));
-    lstAdatbazisok->setMinimumHeight(110);
+    lstAdatbazisok->setMinimumHeight(90);
     cmdListaz = new QPushButton(QStringLiteral("&Frissítés"), this);
     cmdListaz->setObjectName(QStringLiteral("cmdListaz"));
 
@@ -194,15 +193,19 @@ SqlServerValasztoAblak::SqlServerValasztoAblak(const QString& kulcs, QWidget* pa
     auto* l = new QVBoxLayout(this);
     l->addWidget(lblUdvozlo);
     l->addLayout(tipus);
-    l->addWidget(stkKiszolgalo);
-    l->addWidget(new QLabel(QStringLiteral("A kiszolgáló adat&bázisai:"), this));
+    l->addWidget(lapMappa_);
+    l->addWidget(lapPg_);
+    auto* lblLista = new QLabel(QStringLiteral("A kiszolgáló adat&bázisai:"), this);
+    lblLista->setBuddy(lstAdatbazisok);
+    l->addWidget(lblLista);
     l->addLayout(lista);
     l->addWidget(grpUj);
     l->addWidget(lblAllapot);
     l->addWidget(gombok);
 
     connect(csoport, &QButtonGroup::idClicked, this, [this](int id) {
-        stkKiszolgalo->setCurrentIndex(id);
+        lapMappa_->setVisible(id == 0);
+        lapPg_->setVisible(id == 1);
         lstAdatbazisok->clear();
         allapot(QString());
     });
@@ -233,8 +236,8 @@ void SqlServerValasztoAblak::beallitasokBetoltese()
 
     const bool pg = tipus.compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) == 0;
     (pg ? optPostgres : optBeagyazott)->setChecked(true);
-    stkKiszolgalo->setCurrentIndex(pg ? 1 : 0);
-    txtUjNev->setText(kAlapNev);
+    lapMappa_->setVisible(!pg);
+    lapPg_->setVisible(pg);
     txtKezelo->setText(kAlapKezelo);
 
     if (!pg) {
@@ -258,6 +261,7 @@ void SqlServerValasztoAblak::beallitasokBetoltese()
     }
 
     if (elsoInditas_) {
+        txtUjNev->setText(kAlapNev);
         lblUdvozlo->setText(QStringLiteral(
             "<b>Üdvözöljük!</b> A program most indul először ezen a gépen. Az adatok a saját adatmappájában "
             "kapnak helyet. Adja meg a vállalat nevét, az első kezelő nevét és jelszavát, majd kattintson a "

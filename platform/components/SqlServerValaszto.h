@@ -13,7 +13,6 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QStackedWidget;
 
 namespace components {
 
@@ -70,7 +69,8 @@ private:
     QLabel* lblUdvozlo;
     QRadioButton* optBeagyazott;
     QRadioButton* optPostgres;
-    QStackedWidget* stkKiszolgalo;
+    QWidget* lapMappa_;
+    QWidget* lapPg_;
     QLineEdit* txtMappa;
     QPushButton* cmdTallozas;
     QLineEdit* txtKiszolgalo;

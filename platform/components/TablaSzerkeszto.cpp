@@ -163,12 +163,23 @@ QString cellaSzoveg(const Column& c, const QVariant& v)
 TablaModell::TablaModell(ado::Connection& cn, const Table& t, TablaSzabalyok szabalyok, int sorKorlat)
     : cn_(cn), t_(&t), sz_(std::move(szabalyok)), sorKorlat_(sorKorlat)
 {
+    QList<int> vegen;
     for (int i = 0; i < t.columns.size(); ++i) {
         if (t.columns[i].identity && kulcs_ < 0)
             kulcs_ = i;
-        if (!sz_.rejtett.contains(t.columns[i].name, Qt::CaseInsensitive))
+        if (sz_.rejtett.contains(t.columns[i].name, Qt::CaseInsensitive))
+            continue;
+        // The code first, the validity dates last.
+        const QString& n = t.columns[i].name;
+        if (n.compare(sz_.kodOszlop, Qt::CaseInsensitive) == 0 && !sz_.kodOszlop.isEmpty())
+            lathato_.prepend(i);
+        else if (n.compare(QStringLiteral("ervdattol"), Qt::CaseInsensitive) == 0
+                 || n.compare(QStringLiteral("ervdatig"), Qt::CaseInsensitive) == 0)
+            vegen.append(i);
+        else
             lathato_.append(i);
     }
+    lathato_ += vegen;
 }
 
 int TablaModell::oszlopIndex(const QString& nev) const
@@ -439,6 +450,8 @@ TablaSzerkeszto::TablaSzerkeszto(ado::Connection& cn, const Table& t, TablaSzaba
     grdTabla = new QTableWidget(this);
     grdTabla->setObjectName(QStringLiteral("grdTabla"));
     grdTabla->setAlternatingRowColors(true);
+    grdTabla->setWordWrap(false);
+    grdTabla->verticalHeader()->setDefaultSectionSize(grdTabla->fontMetrics().height() + 8);
     grdTabla->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grdTabla->installEventFilter(this);
     lblMegjegyzes = new QLabel(this);
