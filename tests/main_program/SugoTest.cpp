@@ -130,7 +130,9 @@ TEST(SugoDokumentumTest, ShippedGuideIsAWholeRtfDocument)
     // Plain ASCII: every accent is an escape.
     for (char c : rtf)
         ASSERT_LT(static_cast<unsigned char>(c), 128);
-    for (const char* cim : {"Minden adat t\\u246?rl\\u233?se", "Ment\\u233?s/visszat\\u246?lt\\u233?s", "Bejelentkez\\u233?s"})
+    // Unicode escapes, each followed by its Central European code page byte.
+    for (const char* cim : {"Minden adat t\\u246\\'f6rl\\u233\\'e9se", "Ment\\u233\\'e9s/visszat\\u246\\'f6lt\\u233\\'e9s",
+                            "Bejelentkez\\u233\\'e9s", "Kezel\\u246\\'f6i jogosults\\u225\\'e1gok"})
         EXPECT_TRUE(rtf.contains(cim)) << cim;
     EXPECT_GT(rtf.size(), 8000);
 }
