@@ -9,7 +9,14 @@ class QWidget;
 // The service tools of the main program (backup dialog, printer set-up,
 // conversions, new database, CD tray), reached by name through one
 // registry. Each tool registers itself with VIDROL_REGISTER_TOOL or
-// VIDROL_REGISTER_TOOL_ROUTINE; the main window asks for it by name.
+// VIDROL_REGISTER_TOOL_ROUTINE; the main window asks for it by name:
+//   frmBackup       modal; before it is shown the main window writes its
+//                   properties cnBackup (QObject*: the shared connection,
+//                   on "master") and Hivo (QObject*: the main window), and
+//                   the text of its child label AdatBazis (the database)
+//   frmprinter, frmExcelImport, UjadatB   modal, nothing set or read back
+//   frmkonv         modeless, without parent; one window at a time
+//   OpenCdDoor      a routine
 namespace tools {
 
 // A new, not yet shown window of the tool; the caller shows it (a QDialog
