@@ -53,10 +53,16 @@ QString sqliteKapcsolat(const QString& mappa, const QString& adatbazis)
 QString pgKapcsolat(const QString& kiszolgalo, int port, const QString& felhasznalo, const QString& jelszo,
                     const QString& adatbazis)
 {
+    // A password that begins with a quote or a blank, or ends with a blank,
+    // is quoted as the connection string's syntax wants (";" is refused
+    // before, as the password is cut out at the next ";").
+    QString jsz = jelszo;
+    if (jsz.startsWith(u'"') || jsz.startsWith(u'\'') || jsz.trimmed() != jsz)
+        jsz = u'"' + jsz.replace(u'"', QStringLiteral("\"\"")) + u'"';
     return QStringLiteral("Provider=PostgreSQL;Data Source=%1,%2;Initial Catalog=%3;User ID=%4;Password=%5")
         .arg(kiszolgalo)
         .arg(port)
-        .arg(adatbazis, felhasznalo, jelszo);
+        .arg(adatbazis, felhasznalo, jsz);
 }
 
 QStringList adatbazisok(const QString& masterKapcsolat)

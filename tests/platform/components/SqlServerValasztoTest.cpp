@@ -144,6 +144,10 @@ TEST_F(ValasztoTest, ConnectionStringsOfBothEngines)
     EXPECT_EQ(components::valaszto::pgKapcsolat(QStringLiteral("srv"), 5433, QStringLiteral("u"), QStringLiteral("p"),
                                                 QStringLiteral("ceg")),
               QStringLiteral("Provider=PostgreSQL;Data Source=srv,5433;Initial Catalog=ceg;User ID=u;Password=p"));
+    // A password the string's syntax would read otherwise is quoted.
+    EXPECT_TRUE(components::valaszto::pgKapcsolat(QStringLiteral("srv"), 5432, QStringLiteral("u"),
+                                                  QStringLiteral("\"a\" b "), QStringLiteral("ceg"))
+                    .endsWith(QStringLiteral(";Password=\"\"\"a\"\" b \"")));
 }
 
 TEST_F(ValasztoTest, CancelGivesNothing)
