@@ -16,7 +16,12 @@ int main(int argc, char** argv)
     ui::setDefaultTitle(QStringLiteral("Vidrol"));
 
     bool hiba = false;
-    if (!Vidrol::Main(&hiba))
-        return hiba ? 1 : 0;
-    return app.exec();
+    int eredmeny = 0;
+    if (Vidrol::Main(&hiba))
+        eredmeny = app.exec();
+    else if (hiba)
+        eredmeny = 1;
+    // The connection goes before the application object.
+    Vidrol::allapotTorles();
+    return eredmeny;
 }
