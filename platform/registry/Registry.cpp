@@ -1,23 +1,18 @@
 #include "Registry.h"
 
+#include "platform/settings/IniStore.h"
+
 #include <QDir>
-#include <QMutex>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace registry {
 namespace {
 
-QMutex g_mutex;
-QString g_folder;   // empty: the user's configuration folder
+using ini::decodeName;
+using ini::encodeName;
+using ini::valueText;
 
-QString folder()
-{
-    QMutexLocker lock(&g_mutex);
-    if (!g_folder.isEmpty())
-        return g_folder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vidrol/registry");
-}
+ini::StoreFolder g_folder(QStringLiteral("registry"));
 
 // Key paths are kept in one normal form: lower case, "\" as the only
 // separator, no empty levels. "SOFTWARE\Dorn-Vek\" and "software/dorn-vek"
@@ -34,40 +29,6 @@ QString normalisedPath(const QString& key)
     return out.join(QLatin1Char('\\'));
 }
 
-// INI names may only hold letters, digits, '-' and '.' safely: everything
-// else (and '_', the escape) is written as _XX per UTF-8 byte.
-QString encode(const QString& name)
-{
-    QString out;
-    const QByteArray utf8 = name.toUtf8();
-    for (char c : utf8) {
-        const uchar u = static_cast<uchar>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '.')
-            out += QLatin1Char(c);
-        else
-            out += QStringLiteral("_%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return out;
-}
-
-QString decode(const QString& enc)
-{
-    QByteArray bytes;
-    for (int i = 0; i < enc.size(); ++i) {
-        if (enc[i] == QLatin1Char('_') && i + 2 < enc.size()) {
-            bool ok = false;
-            const int v = enc.mid(i + 1, 2).toInt(&ok, 16);
-            if (ok) {
-                bytes += static_cast<char>(v);
-                i += 2;
-                continue;
-            }
-        }
-        bytes += enc[i].toLatin1();
-    }
-    return QString::fromUtf8(bytes);
-}
-
 // The group of a key and section in the INI file.
 QString groupOf(const QString& key, const QString& section)
 {
@@ -75,33 +36,24 @@ QString groupOf(const QString& key, const QString& section)
     const QString sec = normalisedPath(section);
     if (!sec.isEmpty())
         path = path.isEmpty() ? sec : path + QLatin1Char('\\') + sec;
-    return encode(path);
+    return encodeName(path);
 }
 
 QString valueKey(const QString& key, const QString& section, const QString& name)
 {
-    return groupOf(key, section) + QLatin1Char('/') + encode(name.trimmed().toLower());
-}
-
-QString valueText(const QVariant& v)
-{
-    // A hand-edited value with commas reads back as a list.
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList().join(QStringLiteral(", "));
-    return v.toString();
+    return groupOf(key, section) + QLatin1Char('/') + encodeName(name.trimmed().toLower());
 }
 
 } // namespace
 
 QString storeFile()
 {
-    return QDir(folder()).filePath(QStringLiteral("HKEY_CURRENT_USER.ini"));
+    return QDir(g_folder.path()).filePath(QStringLiteral("HKEY_CURRENT_USER.ini"));
 }
 
 void setStoreFolder(const QString& f)
 {
-    QMutexLocker lock(&g_mutex);
-    g_folder = f;
+    g_folder.set(f);
 }
 
 QString read(const QString& key, const QString& section, const QString& name, const QString& defaultValue)
@@ -133,7 +85,7 @@ bool write(const QString& key, const QString& section, const QString& name, cons
 
 bool removeKey(const QString& key, const QString& section)
 {
-    const QString base = decode(groupOf(key, section));
+    const QString base = decodeName(groupOf(key, section));
     if (base.isEmpty())
         return false;
     QSettings s(storeFile(), QSettings::IniFormat);
@@ -141,7 +93,7 @@ bool removeKey(const QString& key, const QString& section)
         return false;
     const QStringList groups = s.childGroups();
     for (const QString& g : groups) {
-        const QString path = decode(g);
+        const QString path = decodeName(g);
         // The key itself and every key under it; with a section only that one.
         if (path == base || (section.isEmpty() && path.startsWith(base + QLatin1Char('\\'))))
             s.remove(g);

@@ -1,58 +1,17 @@
 #include "Settings.h"
+#include "IniStore.h"
 
 #include <QDir>
-#include <QMutex>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace settings {
 namespace {
 
-QMutex g_mutex;
-QString g_folder;   // empty: the user's configuration folder
+using ini::decodeName;
+using ini::encodeName;
+using ini::valueText;
 
-QString folder()
-{
-    QMutexLocker lock(&g_mutex);
-    if (!g_folder.isEmpty())
-        return g_folder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vidrol/settings");
-}
-
-// INI names and file names may only hold letters, digits, '-' and '.'
-// safely: everything else (and '_', the escape) is written as _XX per
-// UTF-8 byte, so ';', blanks, '/' and '\' in a section survive unchanged.
-QString encode(const QString& name)
-{
-    QString out;
-    const QByteArray utf8 = name.toUtf8();
-    for (char c : utf8) {
-        const uchar u = static_cast<uchar>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '.')
-            out += QLatin1Char(c);
-        else
-            out += QStringLiteral("_%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return out;
-}
-
-QString decode(const QString& enc)
-{
-    QByteArray bytes;
-    for (int i = 0; i < enc.size(); ++i) {
-        if (enc[i] == QLatin1Char('_') && i + 2 < enc.size()) {
-            bool ok = false;
-            const int v = enc.mid(i + 1, 2).toInt(&ok, 16);
-            if (ok) {
-                bytes += static_cast<char>(v);
-                i += 2;
-                continue;
-            }
-        }
-        bytes += enc[i].toLatin1();
-    }
-    return QString::fromUtf8(bytes);
-}
+ini::StoreFolder g_folder(QStringLiteral("settings"));
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -64,7 +23,7 @@ bool sameName(const QString& a, const QString& b)
 QString findGroup(QSettings& s, const QString& section)
 {
     for (const QString& g : s.childGroups())
-        if (sameName(decode(g), section))
+        if (sameName(decodeName(g), section))
             return g;
     return QString();
 }
@@ -72,30 +31,21 @@ QString findGroup(QSettings& s, const QString& section)
 QString findKey(QSettings& s, const QString& key)
 {
     for (const QString& k : s.childKeys())
-        if (sameName(decode(k), key))
+        if (sameName(decodeName(k), key))
             return k;
     return QString();
-}
-
-QString valueText(const QVariant& v)
-{
-    // A hand-edited value with commas reads back as a list.
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList().join(QStringLiteral(", "));
-    return v.toString();
 }
 
 } // namespace
 
 void setStoreFolder(const QString& f)
 {
-    QMutexLocker lock(&g_mutex);
-    g_folder = f;
+    g_folder.set(f);
 }
 
 QString storeFile(const QString& app)
 {
-    return QDir(folder()).filePath(encode(app.trimmed().toLower()) + QStringLiteral(".ini"));
+    return QDir(g_folder.path()).filePath(encodeName(app.trimmed().toLower()) + QStringLiteral(".ini"));
 }
 
 QString get(const QString& app, const QString& section, const QString& key, const QString& defaultValue)
@@ -122,11 +72,11 @@ bool save(const QString& app, const QString& section, const QString& key, const 
         return false;
     QString g = findGroup(s, section);
     if (g.isEmpty())
-        g = encode(section);
+        g = encodeName(section);
     s.beginGroup(g);
     QString k = findKey(s, key);
     if (k.isEmpty())
-        k = encode(key);
+        k = encodeName(key);
     s.setValue(k, value);
     s.endGroup();
     s.sync();
@@ -167,7 +117,7 @@ QList<QPair<QString, QString>> all(const QString& app, const QString& section)
         return out;
     s.beginGroup(g);
     for (const QString& k : s.childKeys())
-        out.append({decode(k), valueText(s.value(k))});
+        out.append({decodeName(k), valueText(s.value(k))});
     return out;
 }
 
