@@ -3,6 +3,7 @@
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dialect.h"
+#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -80,12 +81,9 @@ void EcsSzamitas::aktivalas()
 
         Command1->setEnabled(Lb_Utmoz->text() != kNincs && Lb_Aktev->text() != kNincs);
         DatVal->setDate(javasoltDatum());
-    } catch (const ado::Error& e) {
+    } catch (const std::exception&) {
         Command1->setEnabled(false);
-        ui::error(e.description(), QStringLiteral("Hiba!"), this);
-    } catch (const std::exception& e) {
-        Command1->setEnabled(false);
-        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
     }
 }
 
@@ -125,11 +123,8 @@ void EcsSzamitas::command1Click()
                                            ado::positional({datum, 0, ModVidroldll::state().AktKezeloid, QStringLiteral("n")}));
         }
         ui::info(QStringLiteral("Az értékcsökkenések ") + datum + QStringLiteral("-ig elszámolva!"), QStringLiteral("Üzenet"), this);
-    } catch (const ado::Error& e) {
-        ui::error(e.description(), QStringLiteral("Hiba!"), this);
-        return;
-    } catch (const std::exception& e) {
-        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+    } catch (const std::exception&) {
+        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
         return;
     }
     aktivalas();

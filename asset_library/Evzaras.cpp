@@ -3,6 +3,7 @@
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dialect.h"
+#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -91,12 +92,9 @@ void Evzaras::aktivalas()
         }
         ev_ = aktEv;
         Command1->setEnabled(zarhato(period::dotDate(ecsdat), aktEv, period::dotDate(maxdatum)));
-    } catch (const ado::Error& e) {
+    } catch (const std::exception&) {
         Command1->setEnabled(false);
-        ui::error(e.description(), QStringLiteral("Hiba!"), this);
-    } catch (const std::exception& e) {
-        Command1->setEnabled(false);
-        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
     }
 }
 
@@ -128,10 +126,8 @@ void Evzaras::command1Click()
             return;
         }
         ui::info(QStringLiteral("A ") + ev + QStringLiteral(". év lezárva!"), QStringLiteral("Üzenet"), this);
-    } catch (const ado::Error& e) {
-        ui::error(e.description(), QStringLiteral("Hiba!"), this);
-    } catch (const std::exception& e) {
-        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+    } catch (const std::exception&) {
+        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
     }
 }
 

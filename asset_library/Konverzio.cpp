@@ -3,6 +3,7 @@
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
 #include "platform/server/PeriodConversion.h"
+#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -107,9 +108,7 @@ void Konverzio::command1Click()
                                                             jelzo(C_mozgasok), jelzo(C_Szerv), utvonal}));
         }
         ui::info(QStringLiteral("A tárolt eljárás lefutott!"), QStringLiteral("Üzenet"), this);
-    } catch (const ado::Error& e) {
-        ui::error(e.description(), QStringLiteral("Hiba!"), this);
-    } catch (const std::exception& e) {
-        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+    } catch (const std::exception&) {
+        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/reports/DataSource.h"
 #include "platform/reports/ListaNyomtato.h"
 #include "platform/reports/ReportDefinition.h"
+#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Messages.h"
 
 #include <QCoreApplication>
@@ -167,12 +168,8 @@ bool ListaNyomtatas(const QString& file, ado::Recordset& rs, bool flag, const QS
         return true;
     } catch (const reports::Error& e) {
         failure = e.description();
-    } catch (const ado::Error& e) {
-        failure = e.description();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("Ismeretlen hiba a lista nyomtatásakor.");
+        failure = ui::currentErrorDescription(QStringLiteral("Ismeretlen hiba a lista nyomtatásakor."));
     }
     hibaAblak(failure);
     return false;

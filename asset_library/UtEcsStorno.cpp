@@ -3,6 +3,7 @@
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dialect.h"
+#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -108,12 +109,9 @@ void UtEcsStorno::aktivalas()
         Lb_UtmozId->setText(QString::number(mozgasId));
 
         Command1->setEnabled(bbizsz_ >= 0 && mozgasId != 0 && tetelId != 0 && mozgasId == tetelId);
-    } catch (const ado::Error& e) {
+    } catch (const std::exception&) {
         Command1->setEnabled(false);
-        ui::error(e.description(), QStringLiteral("Hiba!"), this);
-    } catch (const std::exception& e) {
-        Command1->setEnabled(false);
-        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
     }
 }
 
@@ -131,10 +129,8 @@ void UtEcsStorno::command1Click()
             ModVidroldll::kapcsolat().call(QStringLiteral("T_UtEcs_Storno"), ado::positional({bbizsz_}));
         }
         ui::info(QStringLiteral("A ") + datum + QStringLiteral(".-i Écs elszámolás lesztornózva!"), QStringLiteral("Üzenet"), this);
-    } catch (const ado::Error& e) {
-        ui::error(e.description(), QStringLiteral("Hiba!"), this);
-    } catch (const std::exception& e) {
-        ui::error(QString::fromLocal8Bit(e.what()), QStringLiteral("Hiba!"), this);
+    } catch (const std::exception&) {
+        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
     }
 }
 

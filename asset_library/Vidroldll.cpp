@@ -3,7 +3,7 @@
 #include "LibForm.h"
 #include "ModVidroldll.h"
 
-#include "platform/ado/Error.h"
+#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
 #include "platform/ui/Messages.h"
 
@@ -87,14 +87,8 @@ std::optional<QString> attempt(F&& f)
     try {
         f();
         return std::nullopt;
-    } catch (const ui::MemberError& e) {
-        return e.description();
-    } catch (const ado::Error& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Ismeretlen hiba.");
+        return ui::currentErrorDescription();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/components/Components.h"
 #include "platform/rutinok/Rutinok.h"
 #include "platform/server/Procedures.h"
+#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
 #include "platform/ui/Messages.h"
 
@@ -119,21 +120,6 @@ Menet menet(components::SqlServerValaszto& valaszto, frmfolap*& foablak)
     return Menet::Foablak;
 }
 
-QString leiras(const std::exception_ptr& p)
-{
-    try {
-        std::rethrow_exception(p);
-    } catch (const ado::Error& e) {
-        return e.description();
-    } catch (const ui::MemberError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("Ismeretlen hiba.");
-    }
-}
-
 } // namespace
 
 frmfolap* Main(bool* hiba)
@@ -161,7 +147,7 @@ frmfolap* Main(bool* hiba)
         }
         ui::Message m;
         m.title = QStringLiteral("Hiba!");
-        m.text = QStringLiteral("A program nem indítható el.\n\n") + leiras(p);
+        m.text = QStringLiteral("A program nem indítható el.\n\n") + ui::errorDescription(p);
         m.icon = QMessageBox::Critical;
         ui::show(m);
         if (hiba)

@@ -5,6 +5,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/server/Admin.h"
+#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
 #include "platform/ui/Messages.h"
 
@@ -19,21 +20,6 @@ namespace Vidrol {
 namespace {
 
 const QString kCim = QStringLiteral("Hiba történt");
-
-QString leiras(const std::exception_ptr& p)
-{
-    try {
-        std::rethrow_exception(p);
-    } catch (const ado::Error& e) {
-        return e.description();
-    } catch (const ui::MemberError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("Ismeretlen hiba.");
-    }
-}
 
 void alapMutato()
 {
@@ -111,7 +97,7 @@ bool visszaAdatbazisra(const QString& adatbazis, QWidget* hivo)
     } catch (...) {
         hibaUzenet(QStringLiteral("Az adatbázis-kapcsolat nem állítható vissza a(z) %1 adatbázisra:\n%2\n\n"
                                   "A programot indítsa újra!")
-                       .arg(adatbazis, leiras(std::current_exception())),
+                       .arg(adatbazis, ui::currentErrorDescription()),
                    QMessageBox::Critical, hivo);
         return false;
     }
@@ -151,7 +137,7 @@ void mentesVisszatoltes(QWidget* hivo)
         }
         modalis(w);
     } catch (...) {
-        hibaUzenet(leiras(std::current_exception()), QMessageBox::Critical, hivo);
+        hibaUzenet(ui::currentErrorDescription(), QMessageBox::Critical, hivo);
     }
     if (!munka.isEmpty())
         visszaAdatbazisra(munka, hivo);
@@ -192,7 +178,7 @@ void mindenAdatTorlese(QWidget* hivo)
         cn.open();
     } catch (...) {
         alapMutato();
-        hibaUzenet(leiras(std::current_exception()), QMessageBox::Information, hivo);
+        hibaUzenet(ui::currentErrorDescription(), QMessageBox::Information, hivo);
         if (!munka.isEmpty())
             visszaAdatbazisra(munka, hivo);
         return;
@@ -220,7 +206,7 @@ void mindenAdatTorlese(QWidget* hivo)
             torlo()(cn, nev);
             toroltek.append(nev);
         } catch (...) {
-            hibak.append(nev + QStringLiteral(": ") + leiras(std::current_exception()));
+            hibak.append(nev + QStringLiteral(": ") + ui::currentErrorDescription());
         }
     }
     alapMutato();

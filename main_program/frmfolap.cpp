@@ -11,6 +11,7 @@
 #include "platform/components/Components.h"
 #include "platform/components/Tallozo.h"
 #include "platform/rutinok/Rutinok.h"
+#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
@@ -342,14 +343,8 @@ void frmfolap::parancs(const std::function<void()>& f)
     try {
         f();
         return;
-    } catch (const ado::Error& e) {
-        hiba = e.description();
-    } catch (const ui::MemberError& e) {
-        hiba = e.description();
-    } catch (const std::exception& e) {
-        hiba = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        hiba = QStringLiteral("Ismeretlen hiba.");
+        hiba = ui::currentErrorDescription();
     }
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
