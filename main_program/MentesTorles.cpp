@@ -10,8 +10,6 @@
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 
@@ -34,23 +32,6 @@ void hibaUzenet(const QString& szoveg, QMessageBox::Icon ikon, QWidget* hivo)
     m.text = szoveg;
     m.icon = ikon;
     ui::show(m, hivo);
-}
-
-void modalis(QWidget* w)
-{
-    QPointer<QWidget> p(w);
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
-    } else {
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowModality(Qt::ApplicationModal);
-        QEventLoop loop;
-        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
-        w->show();
-        loop.exec();
-    }
-    if (p && !p->testAttribute(Qt::WA_DeleteOnClose))
-        delete p.data();
 }
 
 AdatbazisTorlo& torlo()
@@ -135,7 +116,7 @@ void mentesVisszatoltes(QWidget* hivo)
             delete ablak.data();
             throw;
         }
-        modalis(w);
+        tools::showModal(w);
     } catch (...) {
         hibaUzenet(ui::currentErrorDescription(), QMessageBox::Critical, hivo);
     }

@@ -18,9 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -69,25 +67,6 @@ Int kezeloAzonosito(const QString& szoveg)
         throw ado::Error(QStringLiteral("A kezelő azonosítója (%1) nem használható ehhez a funkcióhoz.").arg(szoveg),
                          QStringLiteral("frmfolap"));
     return Int(v);
-}
-
-// Modal show of a tool window: exec() for a dialog, otherwise an
-// application-modal window and a local loop until it is gone.
-void modalisMegjelenites(QWidget* w)
-{
-    QPointer<QWidget> p(w);
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
-    } else {
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowModality(Qt::ApplicationModal);
-        QEventLoop loop;
-        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
-        w->show();
-        loop.exec();
-    }
-    if (p && !p->testAttribute(Qt::WA_DeleteOnClose))
-        delete p.data();
 }
 
 } // namespace
@@ -440,7 +419,7 @@ void frmfolap::eszkoz(const QString& nev, bool modalis)
         frmkonv_->activateWindow();
         return;
     }
-    modalisMegjelenites(tools::createTool(nev, this));
+    tools::showModal(tools::createTool(nev, this));
 }
 
 void frmfolap::eszkozRutin(const QString& nev)

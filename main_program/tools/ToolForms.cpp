@@ -1,6 +1,9 @@
 #include "ToolForms.h"
 
+#include <QDialog>
+#include <QEventLoop>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 namespace tools {
@@ -80,6 +83,23 @@ QStringList registeredNames()
 QString notAvailableText(const QString& name)
 {
     return QStringLiteral("Ez a szolgáltatás (%1) a program ezen változatában még nem érhető el.").arg(name);
+}
+
+void showModal(QWidget* w)
+{
+    QPointer<QWidget> p(w);
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->exec();
+    } else {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        w->show();
+        loop.exec();
+    }
+    if (p && !p->testAttribute(Qt::WA_DeleteOnClose))
+        delete p.data();
 }
 
 } // namespace tools

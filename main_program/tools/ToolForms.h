@@ -43,6 +43,11 @@ QStringList registeredNames();
 // What the operator is told when a tool is not part of this build.
 QString notAvailableText(const QString& name);
 
+// Modal show of a tool window: exec() for a dialog, otherwise an
+// application-modal window and a local loop until it is gone. The window
+// is deleted afterwards unless it deletes itself on close.
+void showModal(QWidget* window);
+
 struct ToolRegistration {
     ToolRegistration(const char* name, ToolFactory f) { registerTool(QString::fromLatin1(name), std::move(f)); }
     ToolRegistration(const char* name, ToolRoutine r) { registerRoutine(QString::fromLatin1(name), std::move(r)); }
