@@ -2,8 +2,6 @@
 
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/Dialect.h"
-#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -56,8 +54,8 @@ EcsSzamitas::EcsSzamitas(QWidget* parent) : PeriodForm(parent)
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Command1, &QPushButton::clicked, this, &EcsSzamitas::command1Click);
-    watcher_ = new ui::ActivationWatcher(this);
-    connect(watcher_, &ui::ActivationWatcher::activated, this, &EcsSzamitas::aktivalas);
+    refreshOnActivation([this] { aktivalas(); });
+    setClosesOnEscape(true);
     installKeyPreview();
 }
 
@@ -65,25 +63,19 @@ void EcsSzamitas::aktivalas()
 {
     try {
         ado::Connection& cn = ModVidroldll::kapcsolat();
-        const ado::Dialect& d = cn.dialect();
-        ado::Recordset par = cn.execute(QStringLiteral("select coalesce(%1,'') as ecsdat, coalesce(akt_ev,0) as aktev from t_param")
-                                            .arg(d.dateText(QStringLiteral("ecsdat"))));
-        if (par.recordCount() < 1)
-            throw ado::Error(QStringLiteral("Hiányzik a paraméterek sora (t_param)!"), objectName());
-        Lb_Utelsz->setText(par.value(QStringLiteral("ecsdat")).toString().left(10));
-        const qint64 aktev = par.value(QStringLiteral("aktev")).toLongLong();
+        const period::Parameters par = period::readParameters(cn, objectName());
+        Lb_Utelsz->setText(par.ecsdat.left(10));
+        const qint64 aktev = par.aktEv.toLongLong();
         Lb_Aktev->setText(aktev == 0 ? kNincs : QString::number(aktev));
 
-        ado::Recordset moz = cn.execute(QStringLiteral("select coalesce(%1,'') as utmozdat from t_forgalom where stno=1")
-                                            .arg(d.dateText(QStringLiteral("max(datum)"))));
-        const QString utmozdat = moz.recordCount() > 0 ? moz.value(QStringLiteral("utmozdat")).toString() : QString();
+        const QString utmozdat = period::lastMovementDate(cn);
         Lb_Utmoz->setText(utmozdat.isEmpty() ? kNincs : utmozdat);
 
         Command1->setEnabled(Lb_Utmoz->text() != kNincs && Lb_Aktev->text() != kNincs);
         DatVal->setDate(javasoltDatum());
     } catch (const std::exception&) {
         Command1->setEnabled(false);
-        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
+        showFailure();
     }
 }
 
@@ -124,7 +116,7 @@ void EcsSzamitas::command1Click()
         }
         ui::info(QStringLiteral("Az értékcsökkenések ") + datum + QStringLiteral("-ig elszámolva!"), QStringLiteral("Üzenet"), this);
     } catch (const std::exception&) {
-        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
+        showFailure();
         return;
     }
     aktivalas();
@@ -132,10 +124,8 @@ void EcsSzamitas::command1Click()
 
 bool EcsSzamitas::formKeyDown(QWidget* target, QKeyEvent* ev)
 {
-    if (ev->key() == Qt::Key_Escape) {
-        unload();
+    if (PeriodForm::formKeyDown(target, ev))
         return true;
-    }
     if ((ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter) && (target == DatVal || DatVal->isAncestorOf(target))) {
         if (Command1->isEnabled())
             Command1->setFocus();

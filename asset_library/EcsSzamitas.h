@@ -5,7 +5,6 @@
 class QDateEdit;
 class QLabel;
 class QPushButton;
-namespace ui { class ActivationWatcher; }
 
 // Depreciation run up to a date picked by the operator ("ECS elszámolás").
 class EcsSzamitas : public PeriodForm {
@@ -33,5 +32,4 @@ private:
     QLabel* Label1;
     QDateEdit* DatVal;
     QPushButton* Command1;
-    ui::ActivationWatcher* watcher_;
 };

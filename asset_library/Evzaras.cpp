@@ -2,13 +2,10 @@
 
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/Dialect.h"
-#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,8 +39,8 @@ Evzaras::Evzaras(QWidget* parent) : PeriodForm(parent)
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Command1, &QPushButton::clicked, this, &Evzaras::command1Click);
-    watcher_ = new ui::ActivationWatcher(this);
-    connect(watcher_, &ui::ActivationWatcher::activated, this, &Evzaras::aktivalas);
+    refreshOnActivation([this] { aktivalas(); });
+    setClosesOnEscape(true);
     installKeyPreview();
 }
 
@@ -58,21 +55,14 @@ void Evzaras::aktivalas()
     ev_ = 0;
     try {
         ado::Connection& cn = ModVidroldll::kapcsolat();
-        const ado::Dialect& d = cn.dialect();
-        ado::Recordset par = cn.execute(QStringLiteral("select akt_ev, coalesce(%1,'') as ecsdat from t_param")
-                                            .arg(d.dateText(QStringLiteral("ecsdat"))));
-        if (par.recordCount() < 1)
-            throw ado::Error(QStringLiteral("Hiányzik a paraméterek sora (t_param)!"), objectName());
-        const QString ecsdat = par.value(QStringLiteral("ecsdat")).toString();
+        const period::Parameters par = period::readParameters(cn, objectName());
+        const QString ecsdat = par.ecsdat;
         Lb_Utecsdat->setText(ecsdat);
 
         // A missing open year is shown as such and never closed.
-        const QVariant aktEvValue = par.value(QStringLiteral("akt_ev"));
-        const int aktEv = aktEvValue.isNull() ? 0 : aktEvValue.toInt();
+        const int aktEv = par.aktEv.isNull() ? 0 : par.aktEv.toInt();
 
-        ado::Recordset moz = cn.execute(QStringLiteral("select coalesce(%1,'') as maxdatum from t_forgalom where stno=1")
-                                            .arg(d.dateText(QStringLiteral("max(datum)"))));
-        QString maxdatum = moz.recordCount() > 0 ? moz.value(QStringLiteral("maxdatum")).toString() : QString();
+        QString maxdatum = period::lastMovementDate(cn);
         if (maxdatum.isEmpty() && aktEv != 0)
             maxdatum = QString::number(aktEv) + QStringLiteral(".12.31");
         Lb_Utmozdat->setText(maxdatum);
@@ -94,7 +84,7 @@ void Evzaras::aktivalas()
         Command1->setEnabled(zarhato(period::dotDate(ecsdat), aktEv, period::dotDate(maxdatum)));
     } catch (const std::exception&) {
         Command1->setEnabled(false);
-        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
+        showFailure();
     }
 }
 
@@ -127,15 +117,6 @@ void Evzaras::command1Click()
         }
         ui::info(QStringLiteral("A ") + ev + QStringLiteral(". év lezárva!"), QStringLiteral("Üzenet"), this);
     } catch (const std::exception&) {
-        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
+        showFailure();
     }
-}
-
-bool Evzaras::formKeyDown(QWidget*, QKeyEvent* ev)
-{
-    if (ev->key() == Qt::Key_Escape) {
-        unload();
-        return true;
-    }
-    return false;
 }

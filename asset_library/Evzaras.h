@@ -4,7 +4,6 @@
 
 class QLabel;
 class QPushButton;
-namespace ui { class ActivationWatcher; }
 
 // Year-end closing ("Év zárása"): moves the open year on by one.
 class Evzaras : public PeriodForm {
@@ -18,9 +17,6 @@ public:
     // counted movement is dated after it.
     static bool zarhato(const QDate& utolsoEcs, int aktEv, const QDate& utolsoMozgas);
 
-protected:
-    bool formKeyDown(QWidget* target, QKeyEvent* ev) override;
-
 private:
     void command1Click();
 
@@ -31,7 +27,6 @@ private:
     QLabel* Label3;
     QLabel* Lb_Aktev;
     QPushButton* Command1;
-    ui::ActivationWatcher* watcher_;
 
     // The open year the form showed; 0 when there is none.
     int ev_ = 0;

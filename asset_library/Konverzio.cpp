@@ -3,7 +3,6 @@
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
 #include "platform/server/PeriodConversion.h"
-#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -109,6 +108,6 @@ void Konverzio::command1Click()
         }
         ui::info(QStringLiteral("A tárolt eljárás lefutott!"), QStringLiteral("Üzenet"), this);
     } catch (const std::exception&) {
-        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
+        showFailure();
     }
 }

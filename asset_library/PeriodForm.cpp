@@ -1,5 +1,11 @@
 #include "PeriodForm.h"
 
+#include "platform/ado/Connection.h"
+#include "platform/ado/Dialect.h"
+#include "platform/ui/ErrorDescription.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,8 +17,12 @@ PeriodForm::PeriodForm(QWidget* parent) : LibForm(parent)
                    | Qt::MSWindowsFixedSizeDialogHint);
 }
 
-bool PeriodForm::formKeyDown(QWidget*, QKeyEvent*)
+bool PeriodForm::formKeyDown(QWidget*, QKeyEvent* ev)
 {
+    if (closesOnEscape_ && ev->key() == Qt::Key_Escape) {
+        unload();
+        return true;
+    }
     return false;
 }
 
@@ -21,6 +31,17 @@ void PeriodForm::installKeyPreview()
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
+}
+
+void PeriodForm::refreshOnActivation(std::function<void()> refresh)
+{
+    auto* watcher = new ui::ActivationWatcher(this);
+    connect(watcher, &ui::ActivationWatcher::activated, this, std::move(refresh));
+}
+
+void PeriodForm::showFailure()
+{
+    ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
 }
 
 bool PeriodForm::eventFilter(QObject* obj, QEvent* ev)
@@ -94,6 +115,22 @@ QString dotText(const QDate& d)
 QDate lastDayOfMonth(const QDate& d)
 {
     return QDate(d.year(), d.month(), d.daysInMonth());
+}
+
+Parameters readParameters(ado::Connection& cn, const QString& source)
+{
+    ado::Recordset par = cn.execute(QStringLiteral("select akt_ev, coalesce(%1,'') as ecsdat from t_param")
+                                        .arg(cn.dialect().dateText(QStringLiteral("ecsdat"))));
+    if (par.recordCount() < 1)
+        throw ado::Error(QStringLiteral("Hiányzik a paraméterek sora (t_param)!"), source);
+    return {par.value(QStringLiteral("ecsdat")).toString(), par.value(QStringLiteral("akt_ev"))};
+}
+
+QString lastMovementDate(ado::Connection& cn)
+{
+    ado::Recordset moz = cn.execute(QStringLiteral("select coalesce(%1,'') as maxdatum from t_forgalom where stno=1")
+                                        .arg(cn.dialect().dateText(QStringLiteral("max(datum)"))));
+    return moz.recordCount() > 0 ? moz.value(QStringLiteral("maxdatum")).toString() : QString();
 }
 
 } // namespace period

@@ -3,14 +3,18 @@
 #include "LibForm.h"
 
 #include <QDate>
+#include <QVariant>
+#include <functional>
 
+namespace ado { class Connection; }
 class QKeyEvent;
 class QLabel;
 class QPushButton;
 
 // Common shape of the period-closing forms: fixed border without minimise
 // and maximise buttons, bold value labels on light grey, bold buttons, and
-// every key seen by the form before its controls.
+// every key seen by the form before its controls; Esc closes the form when
+// it asks for that.
 class PeriodForm : public LibForm {
     Q_OBJECT
 public:
@@ -18,16 +22,25 @@ public:
 
 protected:
     // Called for each key press anywhere on the form, before the control
-    // that has the focus; true when the form took the key.
+    // that has the focus; true when the form took the key. Here: Esc
+    // unloads the form when setClosesOnEscape was called.
     virtual bool formKeyDown(QWidget* target, QKeyEvent* ev);
+    void setClosesOnEscape(bool closes) { closesOnEscape_ = closes; }
     // Call after the controls are made.
     void installKeyPreview();
+    // Runs refresh at every activation of the form (ui::ActivationWatcher).
+    void refreshOnActivation(std::function<void()> refresh);
+    // The failure being handled, in an error box "Hiba!" (inside a catch block).
+    void showFailure();
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void keyPressEvent(QKeyEvent* ev) override;
 
     QLabel* makeLabel(const QString& name, const QString& text, bool bold = false);
     QLabel* makeValueLabel(const QString& name, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
     QPushButton* makeButton(const QString& name, const QString& text);
+
+private:
+    bool closesOnEscape_ = false;
 };
 
 namespace period {
@@ -36,5 +49,17 @@ namespace period {
 QDate dotDate(const QString& text);
 QString dotText(const QDate& d);
 QDate lastDayOfMonth(const QDate& d);
+
+// The parameter row: the last run's date as text 'yyyy.mm.dd' ("" when
+// none) and the open year as stored (null when none). Throws ado::Error
+// (with source as its source) when the row is missing.
+struct Parameters {
+    QString ecsdat;
+    QVariant aktEv;
+};
+Parameters readParameters(ado::Connection& cn, const QString& source);
+
+// Date of the last counted movement as text 'yyyy.mm.dd'; "" when none.
+QString lastMovementDate(ado::Connection& cn);
 
 } // namespace period

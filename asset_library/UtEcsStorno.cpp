@@ -3,13 +3,11 @@
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dialect.h"
-#include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -49,8 +47,8 @@ UtEcsStorno::UtEcsStorno(QWidget* parent) : PeriodForm(parent)
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Command1, &QPushButton::clicked, this, &UtEcsStorno::command1Click);
-    watcher_ = new ui::ActivationWatcher(this);
-    connect(watcher_, &ui::ActivationWatcher::activated, this, &UtEcsStorno::aktivalas);
+    refreshOnActivation([this] { aktivalas(); });
+    setClosesOnEscape(true);
     installKeyPreview();
 }
 
@@ -74,16 +72,11 @@ void UtEcsStorno::aktivalas()
     try {
         ado::Connection& cn = ModVidroldll::kapcsolat();
         const ado::Dialect& d = cn.dialect();
-        ado::Recordset par = cn.execute(QStringLiteral("select coalesce(akt_ev,0) as akt_ev, coalesce(%1,'') as ecsdat from t_param")
-                                            .arg(d.dateText(QStringLiteral("ecsdat"))));
-        if (par.recordCount() < 1)
-            throw ado::Error(QStringLiteral("Hiányzik a paraméterek sora (t_param)!"), objectName());
-        Lb_Utecsdat->setText(par.value(QStringLiteral("ecsdat")).toString());
+        const period::Parameters par = period::readParameters(cn, objectName());
+        Lb_Utecsdat->setText(par.ecsdat);
 
-        ado::Recordset moz = cn.execute(QStringLiteral("select coalesce(%1,'') as maxdatum from t_forgalom where stno=1")
-                                            .arg(d.dateText(QStringLiteral("max(datum)"))));
-        Lb_Utmozdat->setText(moz.recordCount() > 0 ? moz.value(QStringLiteral("maxdatum")).toString() : QString());
-        Lb_Aktev->setText(QString::number(par.value(QStringLiteral("akt_ev")).toLongLong()));
+        Lb_Utmozdat->setText(period::lastMovementDate(cn));
+        Lb_Aktev->setText(QString::number(par.aktEv.toLongLong()));
 
         qint64 tetelId = 0;
         ado::Recordset ecs = cn.execute(
@@ -111,7 +104,7 @@ void UtEcsStorno::aktivalas()
         Command1->setEnabled(bbizsz_ >= 0 && mozgasId != 0 && tetelId != 0 && mozgasId == tetelId);
     } catch (const std::exception&) {
         Command1->setEnabled(false);
-        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
+        showFailure();
     }
 }
 
@@ -130,15 +123,6 @@ void UtEcsStorno::command1Click()
         }
         ui::info(QStringLiteral("A ") + datum + QStringLiteral(".-i Écs elszámolás lesztornózva!"), QStringLiteral("Üzenet"), this);
     } catch (const std::exception&) {
-        ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
+        showFailure();
     }
-}
-
-bool UtEcsStorno::formKeyDown(QWidget*, QKeyEvent* ev)
-{
-    if (ev->key() == Qt::Key_Escape) {
-        unload();
-        return true;
-    }
-    return false;
 }

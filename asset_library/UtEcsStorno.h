@@ -4,7 +4,6 @@
 
 class QLabel;
 class QPushButton;
-namespace ui { class ActivationWatcher; }
 
 // Reversal of the last depreciation run ("Utolsó Écs Visszavonása").
 class UtEcsStorno : public PeriodForm {
@@ -15,7 +14,6 @@ public:
     void aktivalas();
 
 protected:
-    bool formKeyDown(QWidget* target, QKeyEvent* ev) override;
     void showEvent(QShowEvent* ev) override;
 
 private:
@@ -30,7 +28,6 @@ private:
     QLabel* Label3;
     QLabel* Lb_Aktev;
     QPushButton* Command1;
-    ui::ActivationWatcher* watcher_;
 
     // Document number of the last run, and the date of its items.
     qint32 bbizsz_ = -1;
