@@ -1,5 +1,7 @@
 #include "Adatmanipulacio.h"
 
+#include "DialogParts.h"
+
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dialect.h"
 #include "platform/server/SchemaTables.h"
@@ -55,13 +57,9 @@ AdatmanipulacioAblak::AdatmanipulacioAblak(ado::Connection& cn, QWidget* parent)
         if (const auto* t = server::schema::table(nev))
             it->setToolTip(t->note);
     }
-    hely_ = new QWidget(this);
-    auto* helyL = new QVBoxLayout(hely_);
-    helyL->setContentsMargins(0, 0, 0, 0);
+    hely_ = new EditorPlace(this);
 
-    auto* gombok = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    gombok->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Bezárás"));
-    connect(gombok, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* gombok = closeButtonBox(this);
 
     auto* fo = new QHBoxLayout;
     fo->addWidget(lstTablak);
@@ -89,11 +87,9 @@ bool AdatmanipulacioAblak::tablaMegnyitas(const QString& nev)
         ui::error(QStringLiteral("Nincs ilyen tábla az adatbázisban: %1").arg(nev), QStringLiteral("Hiba!"), this);
         return false;
     }
-    if (szerkeszto_ && !szerkeszto_->elhagyhato())
+    if (!hely_->mayLeave())
         return false;
-    delete szerkeszto_;
-    szerkeszto_ = new TablaSzerkeszto(cn_, *t, {}, kSorKorlat, hely_);
-    hely_->layout()->addWidget(szerkeszto_);
+    TablaSzerkeszto* szerkeszto = hely_->replace(cn_, *t, {}, kSorKorlat);
     aktualis_ = t->name;
     {
         QSignalBlocker b(lstTablak);
@@ -101,13 +97,18 @@ bool AdatmanipulacioAblak::tablaMegnyitas(const QString& nev)
         if (!it.isEmpty())
             lstTablak->setCurrentItem(it.first());
     }
-    szerkeszto_->betoltes();
+    szerkeszto->betoltes();
     return true;
+}
+
+TablaSzerkeszto* AdatmanipulacioAblak::szerkeszto() const
+{
+    return hely_->editor();
 }
 
 void AdatmanipulacioAblak::done(int r)
 {
-    if (szerkeszto_ && !szerkeszto_->elhagyhato())
+    if (!hely_->mayLeave())
         return;
     QDialog::done(r);
 }

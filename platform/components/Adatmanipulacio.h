@@ -9,6 +9,8 @@ class QListWidget;
 
 namespace components {
 
+class EditorPlace;
+
 // The tables of the schema that this database has, by name.
 QStringList manipulalhatoTablak(ado::Connection& cn);
 
@@ -19,7 +21,7 @@ public:
     explicit AdatmanipulacioAblak(ado::Connection& cn, QWidget* parent = nullptr);
     // Opens a table by name; only a table of the schema is accepted.
     bool tablaMegnyitas(const QString& nev);
-    TablaSzerkeszto* szerkeszto() const { return szerkeszto_; }
+    TablaSzerkeszto* szerkeszto() const;
 
 protected:
     void done(int r) override;
@@ -27,8 +29,7 @@ protected:
 private:
     ado::Connection& cn_;
     QListWidget* lstTablak;
-    QWidget* hely_;
-    TablaSzerkeszto* szerkeszto_ = nullptr;
+    EditorPlace* hely_;
     QString aktualis_;
 };
 

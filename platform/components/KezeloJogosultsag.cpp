@@ -1,5 +1,6 @@
 #include "KezeloJogosultsag.h"
 
+#include "DialogParts.h"
 #include "Jelszo.h"
 
 #include "platform/ado/Connection.h"
@@ -65,10 +66,8 @@ KezeloJogosultsagAblak::KezeloJogosultsagAblak(ado::Connection& cn, QWidget* par
 
     auto* cmdJelszo = new QPushButton(QStringLiteral("&Jelszó beállítása..."), this);
     cmdJelszo->setObjectName(QStringLiteral("cmdJelszo"));
-    auto* gombok = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    gombok->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Bezárás"));
+    auto* gombok = closeButtonBox(this);
     gombok->addButton(cmdJelszo, QDialogButtonBox::ActionRole);
-    connect(gombok, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(cmdJelszo, &QPushButton::clicked, this, &KezeloJogosultsagAblak::jelszo);
 
     auto* l = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "TorzsKarbantarto.h"
 
+#include "DialogParts.h"
+
 #include "platform/ado/Connection.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
@@ -209,13 +211,9 @@ TorzsAdatokAblak::TorzsAdatokAblak(ado::Connection& cn, QWidget* parent) : QDial
     for (const Torzstabla& t : torzstablak())
         lstTablak->addItem(t.megnevezes);
     lstTablak->setMaximumWidth(200);
-    hely_ = new QWidget(this);
-    auto* helyL = new QVBoxLayout(hely_);
-    helyL->setContentsMargins(0, 0, 0, 0);
+    hely_ = new EditorPlace(this);
 
-    auto* gombok = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    gombok->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Bezárás"));
-    connect(gombok, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* gombok = closeButtonBox(this);
 
     auto* fo = new QHBoxLayout;
     fo->addWidget(lstTablak);
@@ -238,26 +236,29 @@ bool TorzsAdatokAblak::tablaValasztas(int sor)
     const QList<Torzstabla> tablak = torzstablak();
     if (sor < 0 || sor >= tablak.size())
         return false;
-    if (szerkeszto_ && !szerkeszto_->elhagyhato())
+    if (!hely_->mayLeave())
         return false;
     const server::schema::Table* t = server::schema::table(tablak[sor].tabla);
     if (!t)
         return false;
-    delete szerkeszto_;
-    szerkeszto_ = new TablaSzerkeszto(cn_, *t, tablak[sor].szabalyok, 0, hely_);
-    hely_->layout()->addWidget(szerkeszto_);
+    TablaSzerkeszto* szerkeszto = hely_->replace(cn_, *t, tablak[sor].szabalyok, 0);
     aktualis_ = sor;
     {
         QSignalBlocker b(lstTablak);
         lstTablak->setCurrentRow(sor);
     }
-    szerkeszto_->betoltes();
+    szerkeszto->betoltes();
     return true;
+}
+
+TablaSzerkeszto* TorzsAdatokAblak::szerkeszto() const
+{
+    return hely_->editor();
 }
 
 void TorzsAdatokAblak::done(int r)
 {
-    if (szerkeszto_ && !szerkeszto_->elhagyhato())
+    if (!hely_->mayLeave())
         return;
     QDialog::done(r);
 }
@@ -283,10 +284,8 @@ LekerdezesekAblak::LekerdezesekAblak(ado::Connection& cn, QWidget* parent) : QDi
 
     auto* cmdFrissit = new QPushButton(QStringLiteral("&Frissítés"), this);
     cmdFrissit->setObjectName(QStringLiteral("cmdFrissit"));
-    auto* gombok = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    gombok->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Bezárás"));
+    auto* gombok = closeButtonBox(this);
     gombok->addButton(cmdFrissit, QDialogButtonBox::ActionRole);
-    connect(gombok, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(cmdFrissit, &QPushButton::clicked, this, [this] { futtatas(lstLekerdezesek->currentRow()); });
 
     auto* fo = new QHBoxLayout;

@@ -13,6 +13,8 @@ class QTableWidget;
 
 namespace components {
 
+class EditorPlace;
+
 // A master table the asset forms look codes up in, and its rules.
 struct Torzstabla {
     QString tabla;
@@ -40,7 +42,7 @@ public:
     // Switches to the table at that row of the list; false when the
     // operator stayed on the current one (unsaved changes).
     bool tablaValasztas(int sor);
-    TablaSzerkeszto* szerkeszto() const { return szerkeszto_; }
+    TablaSzerkeszto* szerkeszto() const;
 
 protected:
     void done(int r) override;
@@ -48,8 +50,7 @@ protected:
 private:
     ado::Connection& cn_;
     QListWidget* lstTablak;
-    QWidget* hely_;
-    TablaSzerkeszto* szerkeszto_ = nullptr;
+    EditorPlace* hely_;
     int aktualis_ = -1;
 };
 
