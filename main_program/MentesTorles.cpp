@@ -8,6 +8,7 @@
 #include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,12 +19,6 @@ namespace Vidrol {
 namespace {
 
 const QString kCim = QStringLiteral("Hiba történt");
-
-void alapMutato()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
 
 void hibaUzenet(const QString& szoveg, QMessageBox::Icon ikon, QWidget* hivo)
 {
@@ -142,7 +137,7 @@ void mindenAdatTorlese(QWidget* hivo)
         m.buttons = QMessageBox::Yes | QMessageBox::No;
         m.defaultButton = QMessageBox::No;
         if (ui::show(m, hivo) != QMessageBox::Yes) {
-            alapMutato();
+            ui::restoreAllOverrideCursors();
             return;
         }
     }
@@ -158,7 +153,7 @@ void mindenAdatTorlese(QWidget* hivo)
         cn.setProviderProperty(QStringLiteral("Password"), ertekIdezetNelkul(s.AktJelszo));
         cn.open();
     } catch (...) {
-        alapMutato();
+        ui::restoreAllOverrideCursors();
         hibaUzenet(ui::currentErrorDescription(), QMessageBox::Information, hivo);
         if (!munka.isEmpty())
             visszaAdatbazisra(munka, hivo);
@@ -190,7 +185,7 @@ void mindenAdatTorlese(QWidget* hivo)
             hibak.append(nev + QStringLiteral(": ") + ui::currentErrorDescription());
         }
     }
-    alapMutato();
+    ui::restoreAllOverrideCursors();
 
     if (hibak.isEmpty() && !toroltek.isEmpty()) {
         ui::Message m;

@@ -3,6 +3,7 @@
 #include "ProcessState.h"
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -77,8 +78,7 @@ void sugo(QWidget* hivo)
     QCoreApplication::processEvents();
     const QString fajl = sugoFajl();
     auto vege = [] {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
+        ui::restoreAllOverrideCursors();
         QCoreApplication::processEvents();
     };
 

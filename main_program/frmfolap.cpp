@@ -294,8 +294,7 @@ void frmfolap::aktivalas()
     } catch (...) {
     }
     unsetCursor();
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    ui::restoreAllOverrideCursors();
     emit aktivalva();
 }
 
@@ -325,8 +324,7 @@ void frmfolap::parancs(const std::function<void()>& f)
     } catch (...) {
         hiba = ui::currentErrorDescription();
     }
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    ui::restoreAllOverrideCursors();
     ui::Message m;
     m.title = QStringLiteral("Hiba történt");
     m.text = hiba;

@@ -231,6 +231,12 @@ void sendKeys(const QString& keys)
     scheduleDelivery();
 }
 
+void restoreAllOverrideCursors()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
 BusyCursor::BusyCursor()
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {

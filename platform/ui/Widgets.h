@@ -38,6 +38,10 @@ struct KeyStroke {
 };
 QList<KeyStroke> parseKeys(const QString& keys);
 
+// Takes every override cursor off: the normal pointer again, however many
+// busy pointers were left on.
+void restoreAllOverrideCursors();
+
 // Busy pointer for the lifetime of the guard.
 class BusyCursor {
 public:
