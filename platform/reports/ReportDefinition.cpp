@@ -324,31 +324,14 @@ ReportDefinition ReportDefinition::load(const QString& path)
 
 QList<Reference> references(const QString& templ)
 {
+    // The same walk as expand's, collecting instead of resolving.
     QList<Reference> out;
-    for (qsizetype i = 0; i < templ.size(); ++i) {
-        const QChar c = templ[i];
-        if (c == QLatin1Char('{')) {
-            if (i + 1 < templ.size() && templ[i + 1] == QLatin1Char('{')) {
-                ++i;
-                continue;
-            }
-            const qsizetype end = templ.indexOf(QLatin1Char('}'), i + 1);
-            if (end < 0)
-                throw Error(QStringLiteral("Lezáratlan hivatkozás a listában: \"%1\"").arg(templ));
-            const QString inner = templ.mid(i + 1, end - i - 1);
-            const qsizetype bar = inner.indexOf(QLatin1Char('|'));
-            Reference r;
-            r.name = (bar < 0 ? inner : inner.left(bar)).trimmed();
-            r.format = bar < 0 ? QString() : inner.mid(bar + 1).trimmed();
-            if (r.name.isEmpty())
-                throw Error(QStringLiteral("Üres hivatkozás a listában: \"%1\"").arg(templ));
-            out.append(r);
-            i = end;
-        } else if (c == QLatin1Char('}')) {
-            if (i + 1 < templ.size() && templ[i + 1] == QLatin1Char('}'))
-                ++i;
-        }
-    }
+    expand(templ, [&](const Reference& r) {
+        if (r.name.isEmpty())
+            throw Error(QStringLiteral("Üres hivatkozás a listában: \"%1\"").arg(templ));
+        out.append(r);
+        return QString();
+    });
     return out;
 }
 

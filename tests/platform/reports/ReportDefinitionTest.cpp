@@ -45,6 +45,7 @@ TEST(ReportDefinition, MistakesNameTheFileAndLine)
         {"[report]\nszin = kék\n", "szin"},
         {"title = x\n", "1. sor"},
         {"[text]\nline = {nev\n", "Lezáratlan"},
+        {"[text]\nline = {{x}} { | 0}\n", "Üres hivatkozás"},
         {"[detail]\ncolumn = Csak fejléc\n", "column"},
         {"[detail]\ncolumn = Ö | {a}-{b} | 20 | right | total\n", "egy mező"},
         {"[table]\nwidths = 10 20\nrow = egy\n", "2 cellája"},
