@@ -297,6 +297,12 @@ void createDatabase(ado::Connection& master, const QString& name, const QString&
         fail(QStringLiteral("Már van \"%1\" nevű adatbázis.").arg(name));
 
     const QString hash = passwordHash(operatorPassword);
+    const auto firstRows = [&] {
+        auto cn = master.connectionTo(name);
+        cn->open();
+        writeFirstRows(*cn, company, op, hash);
+        cn->close();
+    };
 
     if (master.engine() == ado::Engine::SQLite) {
         ensureTemplateSqlite(master);
@@ -304,10 +310,7 @@ void createDatabase(ado::Connection& master, const QString& name, const QString&
         if (!QFile::copy(sqliteFile(master, kTemplate), target))
             fail(QStringLiteral("Az adatbázis nem hozható létre: %1").arg(target));
         try {
-            auto cn = master.connectionTo(name);
-            cn->open();
-            writeFirstRows(*cn, company, op, hash);
-            cn->close();
+            firstRows();
         } catch (...) {
             QFile::remove(target);
             throw;
@@ -319,10 +322,7 @@ void createDatabase(ado::Connection& master, const QString& name, const QString&
     ensureTemplatePg(master);
     master.execute(QStringLiteral("create database %1 template %2").arg(pgName(name), kTemplate));
     try {
-        auto cn = master.connectionTo(name);
-        cn->open();
-        writeFirstRows(*cn, company, op, hash);
-        cn->close();
+        firstRows();
     } catch (...) {
         try {
             master.execute(QStringLiteral("drop database if exists %1").arg(pgName(name)));
