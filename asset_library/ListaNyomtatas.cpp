@@ -6,7 +6,6 @@
 #include "platform/reports/ListaNyomtato.h"
 #include "platform/reports/ReportDefinition.h"
 #include "platform/ui/ErrorDescription.h"
-#include "platform/ui/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,15 +20,6 @@ QString& konyvtarOverride()
 {
     static QString folder;
     return folder;
-}
-
-void hibaAblak(const QString& description)
-{
-    ui::Message m;
-    m.title = QStringLiteral("Hiba!");
-    m.text = description;
-    m.buttons = QMessageBox::Ok;
-    ui::show(m);
 }
 
 // The ODBC driver of an engine, by the name unixODBC's odbcinst.ini gives it.
@@ -158,7 +148,8 @@ bool ListaNyomtatas(const QString& file, ado::Recordset& rs, bool flag, const QS
 
         const QString path = reportPath(file);
         if (!QFileInfo(path).isFile()) {
-            hibaAblak(QStringLiteral("A lista fájlja nem található: %1").arg(QDir::toNativeSeparators(path)));
+            UzenetAblak(QStringLiteral("A lista fájlja nem található: %1").arg(QDir::toNativeSeparators(path)),
+                        QStringLiteral("Hiba!"));
             return false;
         }
         QStringList extra;
@@ -171,7 +162,7 @@ bool ListaNyomtatas(const QString& file, ado::Recordset& rs, bool flag, const QS
     } catch (...) {
         failure = ui::currentErrorDescription(QStringLiteral("Ismeretlen hiba a lista nyomtatásakor."));
     }
-    hibaAblak(failure);
+    UzenetAblak(failure, QStringLiteral("Hiba!"));
     return false;
 }
 

@@ -5,7 +5,6 @@
 
 #include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
-#include "platform/ui/Messages.h"
 
 #include <QPointer>
 #include <optional>
@@ -65,15 +64,6 @@ QString Vidroldll::nyelv() const
 
 namespace {
 
-void hibaAblak(const QString& description)
-{
-    ui::Message m;
-    m.title = QStringLiteral("Hiba!");
-    m.text = description;
-    m.buttons = QMessageBox::Ok;
-    ui::show(m);
-}
-
 QString formName(const LibForm* form)
 {
     return form->objectName().isEmpty() ? QString::fromLatin1(form->metaObject()->className())
@@ -120,7 +110,7 @@ bool Vidroldll::Show(const QString& FormNev, const QVariant& PubPropertyName, QV
                 const QString method = value.toString();
                 const auto failure = attempt([&] { ui::invokeMember(form, method, {ParamX}); });
                 if (failure) {
-                    hibaAblak(*failure);
+                    ModVidroldll::UzenetAblak(*failure, QStringLiteral("Hiba!"));
                     return false;
                 }
                 // A form closed by the call (every modal show) is not touched again.
@@ -142,7 +132,7 @@ bool Vidroldll::Show(const QString& FormNev, const QVariant& PubPropertyName, QV
                     value = got;
                 return true;
             }
-            hibaAblak(*failure);
+            ModVidroldll::UzenetAblak(*failure, QStringLiteral("Hiba!"));
         }
         if (matched)
             return false;   // every matching form refused the property
@@ -156,7 +146,7 @@ bool Vidroldll::Show(const QString& FormNev, const QVariant& PubPropertyName, QV
                         QStringLiteral("A könyvtárban nincs \"%1\" nevű form.").arg(FormNev).toStdString());
             });
             if (failure) {
-                hibaAblak(*failure);
+                ModVidroldll::UzenetAblak(*failure, QStringLiteral("Hiba!"));
                 return false;
             }
         }
