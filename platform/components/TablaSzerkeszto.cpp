@@ -60,6 +60,17 @@ QString tizedesJel()
     return QLocale().decimalPoint();
 }
 
+// The failed checks, one a line: the first ten, then how many more.
+QString hibaLista(const QList<TablaModell::Hiba>& hibak)
+{
+    QStringList sorok;
+    for (const TablaModell::Hiba& h : hibak.mid(0, 10))
+        sorok << (h.sor >= 0 ? QStringLiteral("%1. sor: %2").arg(h.sor + 1).arg(h.szoveg) : h.szoveg);
+    if (hibak.size() > 10)
+        sorok << QStringLiteral("... és még %1 hiba.").arg(hibak.size() - 10);
+    return sorok.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 std::optional<QVariant> cellaErtek(const Column& c, const QString& szoveg, QString* hiba)
@@ -385,12 +396,7 @@ void TablaModell::mentes()
 {
     const QList<Hiba> hibak = ellenorzes();
     if (!hibak.isEmpty()) {
-        QStringList sorok;
-        for (const Hiba& h : hibak.mid(0, 10))
-            sorok << (h.sor >= 0 ? QStringLiteral("%1. sor: %2").arg(h.sor + 1).arg(h.szoveg) : h.szoveg);
-        if (hibak.size() > 10)
-            sorok << QStringLiteral("... és még %1 hiba.").arg(hibak.size() - 10);
-        throw ado::Error(sorok.join(QLatin1Char('\n')), kForras);
+        throw ado::Error(hibaLista(hibak), kForras);
     }
     if (!modositott())
         return;
@@ -557,14 +563,9 @@ bool TablaSzerkeszto::mentes()
     }
     const QList<TablaModell::Hiba> hibak = modell_.ellenorzes();
     if (!hibak.isEmpty()) {
-        QStringList sorok;
-        for (const auto& h : hibak.mid(0, 10))
-            sorok << (h.sor >= 0 ? QStringLiteral("%1. sor: %2").arg(h.sor + 1).arg(h.szoveg) : h.szoveg);
-        if (hibak.size() > 10)
-            sorok << QStringLiteral("... és még %1 hiba.").arg(hibak.size() - 10);
         ui::Message m;
         m.title = QStringLiteral("Rossz adatok");
-        m.text = QStringLiteral("A módosítások nem menthetők:\n") + sorok.join(QLatin1Char('\n'));
+        m.text = QStringLiteral("A módosítások nem menthetők:\n") + hibaLista(hibak);
         m.icon = QMessageBox::Warning;
         ui::show(m, this);
         if (hibak.first().sor >= 0 && hibak.first().oszlop >= 0)
