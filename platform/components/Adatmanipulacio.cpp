@@ -1,19 +1,13 @@
 #include "Adatmanipulacio.h"
 
-#include "DialogParts.h"
-
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dialect.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace components {
 
@@ -34,14 +28,10 @@ QStringList manipulalhatoTablak(ado::Connection& cn)
     return out;
 }
 
-AdatmanipulacioAblak::AdatmanipulacioAblak(ado::Connection& cn, QWidget* parent) : QDialog(parent), cn_(cn)
+AdatmanipulacioAblak::AdatmanipulacioAblak(ado::Connection& cn, QWidget* parent)
+    : TableEditorDialog(cn, parent, QStringLiteral("Adatmanipulacio"), QStringLiteral("Adatmanipuláció"),
+                        QSize(1040, 640), 220)
 {
-    setObjectName(QStringLiteral("Adatmanipulacio"));
-    setWindowTitle(QStringLiteral("Adatmanipuláció"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1040, 640);
-
     auto* figyelmeztetes = new QLabel(
         QStringLiteral("Figyelem: itt az adatbázis tábláit közvetlenül lehet módosítani, a program szabályainak "
                        "ellenőrzése nélkül. Csak akkor változtasson, ha biztosan tudja, mit tesz!"),
@@ -49,25 +39,12 @@ AdatmanipulacioAblak::AdatmanipulacioAblak(ado::Connection& cn, QWidget* parent)
     figyelmeztetes->setObjectName(QStringLiteral("lblFigyelmeztetes"));
     figyelmeztetes->setWordWrap(true);
 
-    lstTablak = new QListWidget(this);
-    lstTablak->setObjectName(QStringLiteral("lstTablak"));
-    lstTablak->setMaximumWidth(220);
     for (const QString& nev : manipulalhatoTablak(cn_)) {
         auto* it = new QListWidgetItem(nev, lstTablak);
         if (const auto* t = server::schema::table(nev))
             it->setToolTip(t->note);
     }
-    hely_ = new EditorPlace(this);
-
-    auto* gombok = closeButtonBox(this);
-
-    auto* fo = new QHBoxLayout;
-    fo->addWidget(lstTablak);
-    fo->addWidget(hely_, 1);
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(figyelmeztetes);
-    l->addLayout(fo, 1);
-    l->addWidget(gombok);
+    layOut(figyelmeztetes);
 
     connect(lstTablak, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* it) {
         if (it && it->text() != aktualis_ && !tablaMegnyitas(it->text())) {
@@ -99,18 +76,6 @@ bool AdatmanipulacioAblak::tablaMegnyitas(const QString& nev)
     }
     szerkeszto->betoltes();
     return true;
-}
-
-TablaSzerkeszto* AdatmanipulacioAblak::szerkeszto() const
-{
-    return hely_->editor();
-}
-
-void AdatmanipulacioAblak::done(int r)
-{
-    if (!hely_->mayLeave())
-        return;
-    QDialog::done(r);
 }
 
 void AdatmanipulacioDialogus::Megjelenit()

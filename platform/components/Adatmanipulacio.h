@@ -1,35 +1,22 @@
 #pragma once
 
 #include "Components.h"
-#include "TablaSzerkeszto.h"
-
-#include <QDialog>
-
-class QListWidget;
+#include "DialogParts.h"
 
 namespace components {
-
-class EditorPlace;
 
 // The tables of the schema that this database has, by name.
 QStringList manipulalhatoTablak(ado::Connection& cn);
 
 // Pick a table, see and edit its rows; each save is one transaction.
-class AdatmanipulacioAblak : public QDialog {
+class AdatmanipulacioAblak : public TableEditorDialog {
     Q_OBJECT
 public:
     explicit AdatmanipulacioAblak(ado::Connection& cn, QWidget* parent = nullptr);
     // Opens a table by name; only a table of the schema is accepted.
     bool tablaMegnyitas(const QString& nev);
-    TablaSzerkeszto* szerkeszto() const;
-
-protected:
-    void done(int r) override;
 
 private:
-    ado::Connection& cn_;
-    QListWidget* lstTablak;
-    EditorPlace* hely_;
     QString aktualis_;
 };
 

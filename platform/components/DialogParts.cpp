@@ -1,7 +1,8 @@
 #include "DialogParts.h"
 
-#include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,6 +34,42 @@ TablaSzerkeszto* EditorPlace::replace(ado::Connection& cn, const server::schema:
     editor_ = new TablaSzerkeszto(cn, table, std::move(rules), rowLimit, this);
     layout()->addWidget(editor_);
     return editor_;
+}
+
+TableEditorDialog::TableEditorDialog(ado::Connection& cn, QWidget* parent, const QString& name,
+                                     const QString& title, QSize size, int listWidth)
+    : QDialog(parent), cn_(cn)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(size);
+
+    lstTablak = new QListWidget(this);
+    lstTablak->setObjectName(QStringLiteral("lstTablak"));
+    lstTablak->setMaximumWidth(listWidth);
+    hely_ = new EditorPlace(this);
+    gombok_ = closeButtonBox(this);
+}
+
+void TableEditorDialog::layOut(QWidget* header)
+{
+    auto* fo = new QHBoxLayout;
+    fo->addWidget(lstTablak);
+    fo->addWidget(hely_, 1);
+    auto* l = new QVBoxLayout(this);
+    if (header)
+        l->addWidget(header);
+    l->addLayout(fo, 1);
+    l->addWidget(gombok_);
+}
+
+void TableEditorDialog::done(int r)
+{
+    if (!hely_->mayLeave())
+        return;
+    QDialog::done(r);
 }
 
 } // namespace components

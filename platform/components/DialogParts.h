@@ -2,10 +2,11 @@
 
 #include "TablaSzerkeszto.h"
 
+#include <QDialog>
 #include <QWidget>
 
-class QDialog;
 class QDialogButtonBox;
+class QListWidget;
 
 namespace components {
 
@@ -29,6 +30,29 @@ public:
 
 private:
     TablaSzerkeszto* editor_ = nullptr;
+};
+
+// A window of table editors: a list of tables, beside it the editor of the
+// chosen one, "&Bezárás" below. It closes only when the editor may be left.
+class TableEditorDialog : public QDialog {
+    Q_OBJECT
+public:
+    TablaSzerkeszto* szerkeszto() const { return hely_->editor(); }
+
+protected:
+    // The list (lstTablak) is made empty, listWidth wide at the most.
+    TableEditorDialog(ado::Connection& cn, QWidget* parent, const QString& name, const QString& title,
+                      QSize size, int listWidth);
+    // Lays the window out, with header (when given) above the list.
+    void layOut(QWidget* header = nullptr);
+    void done(int r) override;
+
+    ado::Connection& cn_;
+    QListWidget* lstTablak;
+    EditorPlace* hely_;
+
+private:
+    QDialogButtonBox* gombok_;
 };
 
 } // namespace components

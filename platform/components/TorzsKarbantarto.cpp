@@ -1,7 +1,5 @@
 #include "TorzsKarbantarto.h"
 
-#include "DialogParts.h"
-
 #include "platform/ado/Connection.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
@@ -198,29 +196,13 @@ void racsKitoltes(QTableWidget* racs, const ado::Recordset& rs)
     racs->resizeColumnsToContents();
 }
 
-TorzsAdatokAblak::TorzsAdatokAblak(ado::Connection& cn, QWidget* parent) : QDialog(parent), cn_(cn)
+TorzsAdatokAblak::TorzsAdatokAblak(ado::Connection& cn, QWidget* parent)
+    : TableEditorDialog(cn, parent, QStringLiteral("TorzsKarbantarto"), QStringLiteral("Általános törzsek"),
+                        QSize(980, 600), 200)
 {
-    setObjectName(QStringLiteral("TorzsKarbantarto"));
-    setWindowTitle(QStringLiteral("Általános törzsek"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(980, 600);
-
-    lstTablak = new QListWidget(this);
-    lstTablak->setObjectName(QStringLiteral("lstTablak"));
     for (const Torzstabla& t : torzstablak())
         lstTablak->addItem(t.megnevezes);
-    lstTablak->setMaximumWidth(200);
-    hely_ = new EditorPlace(this);
-
-    auto* gombok = closeButtonBox(this);
-
-    auto* fo = new QHBoxLayout;
-    fo->addWidget(lstTablak);
-    fo->addWidget(hely_, 1);
-    auto* l = new QVBoxLayout(this);
-    l->addLayout(fo, 1);
-    l->addWidget(gombok);
+    layOut();
 
     connect(lstTablak, &QListWidget::currentRowChanged, this, [this](int sor) {
         if (sor != aktualis_ && !tablaValasztas(sor)) {
@@ -249,18 +231,6 @@ bool TorzsAdatokAblak::tablaValasztas(int sor)
     }
     szerkeszto->betoltes();
     return true;
-}
-
-TablaSzerkeszto* TorzsAdatokAblak::szerkeszto() const
-{
-    return hely_->editor();
-}
-
-void TorzsAdatokAblak::done(int r)
-{
-    if (!hely_->mayLeave())
-        return;
-    QDialog::done(r);
 }
 
 LekerdezesekAblak::LekerdezesekAblak(ado::Connection& cn, QWidget* parent) : QDialog(parent), cn_(cn)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components.h"
+#include "DialogParts.h"
 #include "TablaSzerkeszto.h"
 
 #include "platform/ado/Recordset.h"
@@ -12,8 +13,6 @@ class QStackedWidget;
 class QTableWidget;
 
 namespace components {
-
-class EditorPlace;
 
 // A master table the asset forms look codes up in, and its rules.
 struct Torzstabla {
@@ -35,22 +34,15 @@ QList<KeszLekerdezes> keszLekerdezesek();
 void racsKitoltes(QTableWidget* racs, const ado::Recordset& rs);
 
 // Mode "ALTTORZS": the master tables, edited in a grid with checks.
-class TorzsAdatokAblak : public QDialog {
+class TorzsAdatokAblak : public TableEditorDialog {
     Q_OBJECT
 public:
     explicit TorzsAdatokAblak(ado::Connection& cn, QWidget* parent = nullptr);
     // Switches to the table at that row of the list; false when the
     // operator stayed on the current one (unsaved changes).
     bool tablaValasztas(int sor);
-    TablaSzerkeszto* szerkeszto() const;
-
-protected:
-    void done(int r) override;
 
 private:
-    ado::Connection& cn_;
-    QListWidget* lstTablak;
-    EditorPlace* hely_;
     int aktualis_ = -1;
 };
 
