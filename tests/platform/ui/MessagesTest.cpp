@@ -1,5 +1,7 @@
 #include "platform/ui/Messages.h"
 
+#include "BoxGuard.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
@@ -77,15 +79,7 @@ TEST(Messages, RealBoxHasHungarianButtons)
     QStringList texts;
     bool marked = false;
     QString shownText;
-    // Guard: a box left open would block the run.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (ui::isMessageBox(w))
-                w->close();
-    });
-    guard.start(10000);
+    const testui::BoxGuard guard;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);

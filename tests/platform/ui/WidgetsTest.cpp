@@ -1,6 +1,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
+#include "BoxGuard.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -225,14 +227,7 @@ TEST_F(ActivationTest, AHandlerShowingARealBoxDoesNotLoop)
         // Where the platform does not hand the activation back by itself.
         form.activateWindow();
     });
-    QTimer guard;   // a box left open would block the run
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (ui::isMessageBox(w))
-                w->close();
-    });
-    guard.start(10000);
+    const testui::BoxGuard guard;
 
     activate(form);
     for (int i = 0; i < 5; ++i) {
