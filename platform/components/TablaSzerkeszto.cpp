@@ -289,7 +289,8 @@ bool TablaModell::modositott() const
     if (!torlendok_.isEmpty())
         return true;
     for (const Sor& s : sorok_)
-        if (s.id.isNull() || s.ertek != s.eredeti)
+        // A row without an id is a new one only where rows have ids.
+        if ((szerkesztheto() && s.id.isNull()) || s.ertek != s.eredeti)
             return true;
     return false;
 }

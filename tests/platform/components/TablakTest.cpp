@@ -254,6 +254,12 @@ TEST_P(TablakTest, DataManipulationOffersOnlyTheSchemasTables)
     // The table without a key column is shown read-only.
     ASSERT_TRUE(ablak.tablaMegnyitas(QStringLiteral("x_schemaver")));
     EXPECT_FALSE(ablak.szerkeszto()->modell().szerkesztheto());
+    // Its rows, which have no id, are not taken for new ones: leaving it
+    // asks nothing and needs no save.
+    EXPECT_FALSE(ablak.szerkeszto()->modell().modositott());
+    boxes.clear();
+    EXPECT_TRUE(ablak.tablaMegnyitas(QStringLiteral("t_param")));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_P(TablakTest, ReadyQueriesRunAndAddUp)
