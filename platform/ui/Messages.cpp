@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +12,8 @@ namespace ui {
 namespace {
 
 const char* const kBoxProperty = "vidrolMessageBox";
+// Pixels a title bar takes besides its text (icon, buttons, margins).
+constexpr int kTitleBarExtra = 140;
 
 QString g_defaultTitle;
 bool g_defaultTitleSet = false;
@@ -71,6 +75,15 @@ QMessageBox::StandardButton realBox(const Message& m, QWidget* parent)
     const QMessageBox::StandardButton def = defaultAnswer(m);
     if (def != QMessageBox::NoButton)
         box->setDefaultButton(def);
+    // A box with a short text is still wide enough for its whole title
+    // (with room for the title bar's icon and buttons).
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        const int width = QFontMetrics(titleFont).horizontalAdvance(m.title) + kTitleBarExtra;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
 
     // The operator answers with the normal pointer, also during busy work.
     QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -96,6 +97,26 @@ TEST(Messages, RealBoxHasHungarianButtons)
     EXPECT_EQ(shownText, QStringLiteral("<b>Törli?</b>"));
     texts.sort();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Igen"), QStringLiteral("Nem")}));
+}
+
+TEST(Messages, RealBoxIsWideEnoughForItsTitle)
+{
+    const QString title = QStringLiteral("A számítógép IP címe");
+    int width = 0;
+    int titleWidth = 0;
+    const testui::BoxGuard guard;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QFont f = box->font();
+        f.setBold(true);
+        titleWidth = QFontMetrics(f).horizontalAdvance(title);
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui::info(QStringLiteral("192.0.2.2"), title);
+    EXPECT_GT(titleWidth, 0);
+    EXPECT_GE(width, titleWidth + 100);   // the title bar's icon and buttons beside it
 }
 
 } // namespace
