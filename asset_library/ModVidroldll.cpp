@@ -33,7 +33,7 @@ std::optional<QLocale>& localeOverride()
 
 QLocale userLocale()
 {
-    return localeOverride() ? *localeOverride() : QLocale::system();
+    return localeOverride() ? *localeOverride() : QLocale();
 }
 
 void setUserLocale(const QLocale& locale)

@@ -30,7 +30,8 @@ State& state();
 
 // Locale characters from the user's locale (run when an instance is made).
 void computeLocaleCharacters();
-// The user's locale: QLocale::system() unless a test put another in its place.
+// The user's locale: the program's default locale (the system's unless the
+// program set another) unless a test put another in its place.
 QLocale userLocale();
 void setUserLocale(const QLocale& locale);
 void resetUserLocale();

@@ -21,4 +21,16 @@ bool magyarQtSzovegek(QCoreApplication& app)
     return false;
 }
 
+QLocale programTerulet(const QLocale& rendszer)
+{
+    if (rendszer.language() == QLocale::C)
+        return QLocale(QLocale::Hungarian, QLocale::Hungary);
+    return rendszer;
+}
+
+void teruletBeallitas()
+{
+    QLocale::setDefault(programTerulet(QLocale::system()));
+}
+
 } // namespace Vidrol

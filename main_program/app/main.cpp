@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vidrol"));
     QApplication::setApplicationVersion(Vidrol::programVerzio());
+    Vidrol::teruletBeallitas();
     Vidrol::magyarQtSzovegek(app);
     ui::setDefaultTitle(QStringLiteral("Vidrol"));
 

@@ -6,6 +6,7 @@
 #include "TestDb.h"
 #include "main_program/Forditas.h"
 #include "main_program/QtForditas.h"
+#include "asset_library/ModVidroldll.h"
 #include "platform/ui/Messages.h"
 
 #include <QAbstractButton>
@@ -196,6 +197,23 @@ TEST(SzovegKozottTest, PasswordCutFromTheConnectionString)
         EXPECT_EQ(Vidrol::SzovegKozott(QString::fromUtf8(e.szoveg), QStringLiteral("Password="), QStringLiteral(";")),
                   QString::fromUtf8(e.vart))
             << e.szoveg;
+}
+
+TEST(QtForditasTest, HungarianLocaleWhereTheSystemHasNone)
+{
+    EXPECT_EQ(Vidrol::programTerulet(QLocale::c()).language(), QLocale::Hungarian);
+    for (const QLocale& l : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates),
+                             QLocale(QLocale::Hungarian, QLocale::Hungary)})
+        EXPECT_EQ(Vidrol::programTerulet(l), l) << l.name().toStdString();
+
+    // The library's locale characters follow the program's locale.
+    const QLocale elozo;
+    QLocale::setDefault(Vidrol::programTerulet(QLocale::c()));
+    ModVidroldll::computeLocaleCharacters();
+    const QString tizedes = ModVidroldll::state().TizedesJel;
+    QLocale::setDefault(elozo);
+    ModVidroldll::computeLocaleCharacters();
+    EXPECT_EQ(tizedes, QStringLiteral(","));
 }
 
 TEST(QtForditasTest, StandardButtonsReadInHungarian)
