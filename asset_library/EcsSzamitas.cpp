@@ -6,11 +6,9 @@
 #include "platform/ui/Widgets.h"
 
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 VIDROL_REGISTER_FORM(EcsSzamitas);
 
@@ -38,25 +36,9 @@ EcsSzamitas::EcsSzamitas(QWidget* parent) : PeriodForm(parent)
     DatVal->setDate(QDate::currentDate());
     Command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Elszámolás indítása"));
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(Label2, 0, 0);
-    grid->addWidget(Lb_Utelsz, 0, 1);
-    grid->addWidget(Label3, 1, 0);
-    grid->addWidget(Lb_Utmoz, 1, 1);
-    grid->addWidget(Label5, 2, 0);
-    grid->addWidget(Lb_Aktev, 2, 1);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(grid);
-    lay->addSpacing(8);
-    lay->addWidget(Label1);
-    lay->addWidget(DatVal);
-    lay->addWidget(Command1);
-    lay->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(Command1, &QPushButton::clicked, this, &EcsSzamitas::command1Click);
-    refreshOnActivation([this] { aktivalas(); });
-    setClosesOnEscape(true);
-    installKeyPreview();
+    arrange({{Label2, Lb_Utelsz}, {Label3, Lb_Utmoz}, {Label5, Lb_Aktev}},
+            {Label1, DatVal, Command1});
+    wire(Command1, [this] { command1Click(); }, [this] { aktivalas(); });
 }
 
 void EcsSzamitas::aktivalas()

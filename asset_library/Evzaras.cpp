@@ -5,10 +5,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 VIDROL_REGISTER_FORM(Evzaras);
 
@@ -25,23 +23,9 @@ Evzaras::Evzaras(QWidget* parent) : PeriodForm(parent)
     Lb_Aktev = makeValueLabel(QStringLiteral("Lb_Aktev"));
     Command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Mehet az év zárása"));
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Lb_Utecsdat, 0, 1);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(Lb_Utmozdat, 1, 1);
-    grid->addWidget(Label3, 2, 0);
-    grid->addWidget(Lb_Aktev, 2, 1);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(grid);
-    lay->addSpacing(8);
-    lay->addWidget(Command1);
-    lay->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(Command1, &QPushButton::clicked, this, &Evzaras::command1Click);
-    refreshOnActivation([this] { aktivalas(); });
-    setClosesOnEscape(true);
-    installKeyPreview();
+    arrange({{Label1, Lb_Utecsdat}, {Label2, Lb_Utmozdat}, {Label3, Lb_Aktev}},
+            {Command1});
+    wire(Command1, [this] { command1Click(); }, [this] { aktivalas(); });
 }
 
 bool Evzaras::zarhato(const QDate& utolsoEcs, int aktEv, const QDate& utolsoMozgas)

@@ -7,9 +7,11 @@
 #include "platform/ui/Widgets.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 PeriodForm::PeriodForm(QWidget* parent) : LibForm(parent)
 {
@@ -134,3 +136,25 @@ QString lastMovementDate(ado::Connection& cn)
 }
 
 } // namespace period
+
+void PeriodForm::arrange(const QList<QList<QWidget*>>& rows, const QList<QWidget*>& below)
+{
+    auto* grid = new QGridLayout;
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            grid->addWidget(rows[r][c], r, c);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(grid);
+    lay->addSpacing(8);
+    for (QWidget* w : below)
+        lay->addWidget(w);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void PeriodForm::wire(QPushButton* button, std::function<void()> click, std::function<void()> refresh)
+{
+    connect(button, &QPushButton::clicked, this, [click = std::move(click)] { click(); });
+    refreshOnActivation(std::move(refresh));
+    setClosesOnEscape(true);
+    installKeyPreview();
+}

@@ -39,6 +39,14 @@ protected:
     QLabel* makeValueLabel(const QString& name, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
     QPushButton* makeButton(const QString& name, const QString& text);
 
+    // Lays the form out at a fixed size: the value rows as a grid (one list
+    // of widgets per row), then the widgets below it, one under the other.
+    void arrange(const QList<QList<QWidget*>>& rows, const QList<QWidget*>& below);
+    // The shared wiring of the three period forms: the action button's
+    // click, the refresh at every activation, Esc closing the form and the
+    // key preview.
+    void wire(QPushButton* button, std::function<void()> click, std::function<void()> refresh);
+
 private:
     bool closesOnEscape_ = false;
 };

@@ -6,12 +6,10 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 VIDROL_REGISTER_FORM(UtEcsStorno);
 
@@ -31,25 +29,9 @@ UtEcsStorno::UtEcsStorno(QWidget* parent) : PeriodForm(parent)
     Lb_Aktev = makeValueLabel(QStringLiteral("Lb_Aktev"));
     Command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Utolsó Écs Storno"));
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Lb_Utecsdat, 0, 1);
-    grid->addWidget(Lb_Utecsid, 0, 2);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(Lb_Utmozdat, 1, 1);
-    grid->addWidget(Lb_UtmozId, 1, 2);
-    grid->addWidget(Label3, 2, 0);
-    grid->addWidget(Lb_Aktev, 2, 1);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(grid);
-    lay->addSpacing(8);
-    lay->addWidget(Command1);
-    lay->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(Command1, &QPushButton::clicked, this, &UtEcsStorno::command1Click);
-    refreshOnActivation([this] { aktivalas(); });
-    setClosesOnEscape(true);
-    installKeyPreview();
+    arrange({{Label1, Lb_Utecsdat, Lb_Utecsid}, {Label2, Lb_Utmozdat, Lb_UtmozId}, {Label3, Lb_Aktev}},
+            {Command1});
+    wire(Command1, [this] { command1Click(); }, [this] { aktivalas(); });
 }
 
 void UtEcsStorno::showEvent(QShowEvent* ev)
