@@ -2,7 +2,7 @@
 
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
-#include "platform/server/PeriodConversion.h"
+#include "procedures/Conversion.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 

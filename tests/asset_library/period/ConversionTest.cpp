@@ -4,7 +4,7 @@
 #include "PeriodFixture.h"
 
 #include "platform/ado/Error.h"
-#include "platform/server/PeriodConversion.h"
+#include "procedures/Conversion.h"
 
 #include <QDir>
 #include <QFile>

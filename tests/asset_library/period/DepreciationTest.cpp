@@ -6,7 +6,7 @@
 #include "PeriodFixture.h"
 
 #include "platform/ado/Error.h"
-#include "platform/server/PeriodProcedures.h"
+#include "procedures/Period.h"
 
 #include <QDate>
 

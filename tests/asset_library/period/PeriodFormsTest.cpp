@@ -10,8 +10,8 @@
 #include "asset_library/ModVidroldll.h"
 #include "asset_library/UtEcsStorno.h"
 #include "asset_library/Vidroldll.h"
-#include "platform/server/PeriodConversion.h"
-#include "platform/server/PeriodProcedures.h"
+#include "procedures/Conversion.h"
+#include "procedures/Period.h"
 #include "platform/server/Procedures.h"
 #include "platform/ui/Messages.h"
 

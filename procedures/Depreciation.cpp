@@ -9,11 +9,11 @@
 // caught up by the next run. One select over the journal, one prepared
 // insert per asset: the cost grows linearly with the number of assets.
 
-#include "PeriodProcedures.h"
-#include "Procedures.h"
-#include "SchemaTables.h"
+#include "Period.h"
+#include "platform/server/Procedures.h"
+#include "platform/server/SchemaTables.h"
 
-#include "../ado/Dialect.h"
+#include "platform/ado/Dialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

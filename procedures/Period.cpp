@@ -1,4 +1,4 @@
-#include "PeriodProcedures.h"
+#include "Period.h"
 
 namespace server {
 

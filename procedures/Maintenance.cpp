@@ -1,8 +1,8 @@
 // Housekeeping procedures the main window runs.
 
-#include "Procedures.h"
+#include "platform/server/Procedures.h"
 
-#include "../ado/Dialect.h"
+#include "platform/ado/Dialect.h"
 
 #include <QRegularExpression>
 

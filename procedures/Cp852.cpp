@@ -2,7 +2,7 @@
 // texts. Qt's own converters do not know it everywhere, so the upper half
 // is spelled out here.
 
-#include "PeriodConversion.h"
+#include "Conversion.h"
 
 #include <QHash>
 

@@ -7,10 +7,10 @@
 // ("01") dated 1 January of that year, or its activation day when that is
 // later in the year.
 
-#include "PeriodConversion.h"
-#include "PeriodProcedures.h"
-#include "Procedures.h"
-#include "SchemaTables.h"
+#include "Conversion.h"
+#include "Period.h"
+#include "platform/server/Procedures.h"
+#include "platform/server/SchemaTables.h"
 
 #include <QDir>
 #include <QFileInfo>
