@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <functional>
 
+#include "platform/ui/Registration.h"
+
 // Base of the library's forms: the members the entry class calls by name
 // ("show" with 1 = modal, "zorder"), unloading by closing and deleting.
 class LibForm : public QDialog {
@@ -32,11 +34,8 @@ LibForm* loadForm(const QString& name);
 // The library's loaded forms, in the order they were loaded.
 QList<LibForm*> loadedForms();
 
-struct FormRegistration {
-    FormRegistration(const char* name, FormFactory factory) { registerForm(QString::fromLatin1(name), std::move(factory)); }
-};
-
 } // namespace vidrol
 
-#define VIDROL_REGISTER_FORM(Class) \
-    static const vidrol::FormRegistration vidrolFormRegistration_##Class(#Class, [] { return new Class; })
+#define VIDROL_REGISTER_FORM(Class)                                                              \
+    VIDROL_AT_LOAD(vidrolFormRegistration_##Class,                                               \
+                   { vidrol::registerForm(QStringLiteral(#Class), [] { return new Class; }); })

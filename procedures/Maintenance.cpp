@@ -39,4 +39,6 @@ void registerMaintenanceProcedures()
     registerProcedure({QStringLiteral("e_regitempektorlese"), {}, regiTempekTorlese});
 }
 
+VIDROL_REGISTER_PROCEDURES(registerMaintenanceProcedures);
+
 } // namespace server

@@ -1,5 +1,7 @@
 #include "Period.h"
 
+#include "platform/server/Procedures.h"
+
 namespace server {
 
 void registerDepreciationProcedures();
@@ -12,5 +14,7 @@ void registerPeriodProcedures()
     registerDepreciationProcedures();
     period::registerConversionProcedures();
 }
+
+VIDROL_REGISTER_PROCEDURES(registerPeriodProcedures);
 
 } // namespace server

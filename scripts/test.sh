@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+start=$(date +%s)
 scripts/build.sh
+built=$(date +%s)
 
 pgdir=""
 cleanup() {
@@ -27,4 +29,7 @@ else
 fi
 
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+status=0
+ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=$?
+echo "Build: $((built - start)) s, tests: $(( $(date +%s) - built )) s"
+exit $status

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/ui/Registration.h"
+
 class QWidget;
 
 // The service tools of the main program (backup dialog, printer set-up,
@@ -48,16 +50,12 @@ QString notAvailableText(const QString& name);
 // is deleted afterwards unless it deletes itself on close.
 void showModal(QWidget* window);
 
-struct ToolRegistration {
-    ToolRegistration(const char* name, ToolFactory f) { registerTool(QString::fromLatin1(name), std::move(f)); }
-    ToolRegistration(const char* name, ToolRoutine r) { registerRoutine(QString::fromLatin1(name), std::move(r)); }
-};
-
 } // namespace tools
 
 #define VIDROL_REGISTER_TOOL(Class)                                                               \
-    static const tools::ToolRegistration vidrolToolRegistration_##Class(                         \
-        #Class, tools::ToolFactory([](QWidget* parent) -> QWidget* { return new Class(parent); }))
+    VIDROL_AT_LOAD(vidrolToolRegistration_##Class, {                                              \
+        tools::registerTool(QStringLiteral(#Class), [](QWidget* parent) -> QWidget* { return new Class(parent); }); \
+    })
 
 #define VIDROL_REGISTER_TOOL_ROUTINE(name, function)                                              \
-    static const tools::ToolRegistration vidrolToolRoutine_##name(#name, tools::ToolRoutine(function))
+    VIDROL_AT_LOAD(vidrolToolRoutine_##name, { tools::registerRoutine(QStringLiteral(#name), function); })

@@ -9,7 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
-#include <atomic>
+#include <QUuid>
 
 namespace ado {
 
@@ -136,10 +136,11 @@ struct Connection::Impl {
     int txDepth = 0;
     std::shared_ptr<ProcedureCatalog> catalog;
 
-    static int nextId()
+    // Qt keeps its connections in one process-wide table by name; a new
+    // name for every open, unique whatever else in the process adds names.
+    static QString newConnectionName()
     {
-        static std::atomic<int> id{0};
-        return ++id;
+        return QStringLiteral("ado-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
 
     QSqlDatabase db() const { return open ? QSqlDatabase::database(connName, false) : QSqlDatabase(); }
@@ -282,7 +283,7 @@ void Connection::open()
                         .arg(d->props.provider),
                     kSource);
     }
-    const QString connName = QStringLiteral("ado-%1").arg(Impl::nextId());
+    const QString connName = Impl::newConnectionName();
     const QString catalog = d->props.catalog.trimmed();
     const int connectTimeout = d->connectionTimeout > 0 ? d->connectionTimeout : kDefaultConnectionTimeout;
     bool ok = false;

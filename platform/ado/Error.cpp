@@ -2,6 +2,8 @@
 
 namespace ado {
 
+Error::~Error() = default;
+
 Error::Error(const QString& description, const QString& source, int nativeError)
     : std::runtime_error(description.toStdString()),
       description_(description),

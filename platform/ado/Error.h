@@ -8,12 +8,16 @@ namespace ado {
 // A failure of the data-access layer or of a stored procedure. The
 // description is what the operator is shown; the source names the
 // component or procedure that raised it.
-// Default visibility: the program and the shared library throw and catch
-// it across their boundary.
+// Its type information lives in the platform library alone (the
+// destructor is its key function), so the program and the asset library
+// catch what the other throws.
 class __attribute__((visibility("default"))) Error : public std::runtime_error {
 public:
     Error(const QString& description, const QString& source = QStringLiteral("ado"),
           int nativeError = 0);
+    ~Error() override;
+    Error(const Error&) = default;
+    Error& operator=(const Error&) = default;
 
     QString description() const { return description_; }
     QString source() const { return source_; }

@@ -8,26 +8,16 @@
 
 namespace server {
 
-#define VIDROL_PROCEDURE_GROUP(fn) void fn();
-#include "ProcedureList.h"
-#undef VIDROL_PROCEDURE_GROUP
-
 namespace {
 
+// Filled at load time by the procedures' own registrations.
 struct Registry {
     QHash<QString, ProcedureDef> byName;   // key: name in lower case
-    bool loaded = false;
 };
 
 Registry& registry()
 {
     static Registry r;
-    if (!r.loaded) {
-        r.loaded = true;
-#define VIDROL_PROCEDURE_GROUP(fn) fn();
-#include "ProcedureList.h"
-#undef VIDROL_PROCEDURE_GROUP
-    }
     return r;
 }
 

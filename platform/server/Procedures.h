@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ado/Connection.h"
+#include "../ui/Registration.h"
 
 #include <QDate>
 #include <QStringList>
@@ -50,7 +51,10 @@ struct ProcedureDef {
     ProcBody body;
 };
 
-// Adds a procedure to the catalog (replaces one of the same name).
+// Adds a procedure to the catalog (replaces one of the same name). The
+// procedures of procedures/ register themselves when the platform library
+// is loaded: VIDROL_REGISTER_PROCEDURES(registerXxxProcedures) beside the
+// function that registers a family.
 void registerProcedure(ProcedureDef def);
 
 // The catalog with every procedure of the system; each call runs in one
@@ -61,3 +65,5 @@ std::shared_ptr<ado::ProcedureCatalog> catalog();
 void install(ado::Connection* cn = nullptr);
 
 } // namespace server
+
+#define VIDROL_REGISTER_PROCEDURES(fn) VIDROL_AT_LOAD(vidrolProcedures_##fn, { fn(); })

@@ -11,6 +11,15 @@
 
 namespace testdb {
 
+QString sourceDir()
+{
+    const QString dir = qEnvironmentVariable("VIDROL_SOURCE_DIR");
+    if (dir.isEmpty())
+        ADD_FAILURE() << "VIDROL_SOURCE_DIR is not set: run the tests through ctest";
+    return dir;
+}
+
+
 namespace {
 
 QString env(const char* name)

@@ -14,6 +14,9 @@
 namespace testdb {
 
 std::vector<ado::Engine> engines();
+// The checkout's folder (report definitions, help document, README), from
+// the environment CTest gives every test.
+QString sourceDir();
 QString engineName(ado::Engine e);
 bool postgresAvailable();
 

@@ -423,7 +423,7 @@ TEST(HatterTest, PictureNamedByTheScreenSize)
 // The shipped pictures: one per common screen size, each of that size.
 TEST(HatterTest, ShippedPicturesFitTheirNames)
 {
-    Vidrol::setProgramMappa(QStringLiteral(VIDROL_SOURCE_DIR));
+    Vidrol::setProgramMappa(testdb::sourceDir());
     const QList<QSize> meretek = {{1024, 768}, {1280, 720}, {1280, 800}, {1280, 1024}, {1366, 768}, {1440, 900},
                                   {1536, 864}, {1600, 900}, {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440},
                                   {3840, 2160}};
@@ -449,7 +449,7 @@ TEST(HatterTest, NoPictureForTheScreenLeavesThePlainBackground)
         f.betoltes();
         EXPECT_TRUE(f.hatterKep().isNull());
     }
-    Vidrol::setProgramMappa(QStringLiteral(VIDROL_SOURCE_DIR));
+    Vidrol::setProgramMappa(testdb::sourceDir());
     {
         // The offscreen screen's size has a picture when it is a common one.
         Vidrol::frmfolap f;

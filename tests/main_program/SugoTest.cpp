@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TestDb.h"
+
 namespace {
 
 class SugoTest : public ::testing::Test {
@@ -109,7 +111,7 @@ TEST_F(SugoTest, NothingToOpenItWith)
 // The shipped guide is RTF (Writer and Word open it) and covers the menus.
 TEST(SugoDokumentumTest, ShippedGuideIsAWholeRtfDocument)
 {
-    QFile f(QStringLiteral(VIDROL_SOURCE_DIR "/Doksi/WinVidrol.Doc"));
+    QFile f(testdb::sourceDir() + QStringLiteral("/Doksi/WinVidrol.Doc"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray rtf = f.readAll();
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));

@@ -261,7 +261,7 @@ TEST(Cp852, DecodesTheOlderProgramsText)
 
 TEST(ConversionFiles, FieldNamesFitDbaseAndTheReadmeListsThemAll)
 {
-    QFile readme(QStringLiteral(VIDROL_SOURCE_DIR "/README.md"));
+    QFile readme(testdb::sourceDir() + QStringLiteral("/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
     const QString section = text.mid(text.indexOf("## Conversion from the older program"));

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "TestDb.h"
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +24,7 @@ namespace {
 
 QString listak(const QString& file)
 {
-    return QDir(QStringLiteral(VIDROL_SOURCE_DIR)).filePath(QStringLiteral("listak/") + file);
+    return QDir(testdb::sourceDir()).filePath(QStringLiteral("listak/") + file);
 }
 
 // Words of one line joined where only a grouping blank parts them.
