@@ -63,7 +63,7 @@ bool RegErtekIras(const QString& kulcs, const QString& alkulcs, const QString& e
 bool RegKulcsTorles(const QString& kulcs, const QString& alkulcs, const QVariant&)
 {
     try {
-        return registry::removeKey(kulcs, alkulcs);
+        return registry::removeSingleKey(kulcs, alkulcs);
     } catch (...) {
         return false;
     }
@@ -72,16 +72,35 @@ bool RegKulcsTorles(const QString& kulcs, const QString& alkulcs, const QVariant
 bool OdbcForrasIras(const QString& server, const QString& user, const QString& database)
 {
     const State& s = state();
-    const QString driver = odbcDriver(s.AktKapcsolat ? s.AktKapcsolat->engine() : ado::Engine::None);
+    const ado::Engine engine = s.AktKapcsolat ? s.AktKapcsolat->engine() : ado::Engine::None;
+    const QString driver = odbcDriver(engine);
     if (driver.isEmpty())
         return false;   // no engine, no driver: the old entry stays
-    const QList<QPair<QString, QString>> values = {
-        {QStringLiteral("Database"), database},
+    // The SQLite driver opens the file it is given: the database's own file
+    // in the live connection's data folder, never a name in its own folder.
+    QString adatbazis = database;
+    if (engine == ado::Engine::SQLite && !database.isEmpty())
+        adatbazis = QDir(s.AktKapcsolat->dataSource()).absoluteFilePath(database + QStringLiteral(".sqlite"));
+    QList<QPair<QString, QString>> values = {
+        {QStringLiteral("Database"), adatbazis},
         {QStringLiteral("Description"), QStringLiteral("MSMQ Information Server Database")},
         {QStringLiteral("Driver"), driver},
         {QStringLiteral("LastUser"), user},
         {QStringLiteral("Server"), server},
     };
+    if (engine == ado::Engine::PostgreSQL) {
+        // What the PostgreSQL driver reads: "host[,port]" split, the user.
+        QString host = server.trimmed();
+        QString port = QStringLiteral("5432");
+        const qsizetype vesszo = host.lastIndexOf(QLatin1Char(','));
+        if (vesszo >= 0) {
+            port = host.mid(vesszo + 1).trimmed();
+            host = host.left(vesszo).trimmed();
+        }
+        values.append({QStringLiteral("Servername"), host});
+        values.append({QStringLiteral("Port"), port});
+        values.append({QStringLiteral("Username"), user});
+    }
     return reports::odbc::writeUserDataSource(QStringLiteral("MQIS"), values, driver);
 }
 

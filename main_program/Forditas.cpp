@@ -33,9 +33,11 @@ QString forditas(const QString& forras, const QString& cel, const QString& szove
     if (!cn)
         throw ado::Error(QStringLiteral("Nincs adatbázis-kapcsolat."), QStringLiteral("forditas"));
     // The codes come from the program, yet they name columns: validated.
+    // Of several rows of one text the first entered decides, on every engine.
     const ado::Dialect& d = cn->dialect();
-    const QString sql = QStringLiteral("select %1 from %2 where %3 = ?")
-                            .arg(d.identifier(cel), d.identifier(QStringLiteral("X_SZOTAR")), d.identifier(forras));
+    const QString sql = QStringLiteral("select %1 from %2 where %3 = ? order by %4")
+                            .arg(d.identifier(cel), d.identifier(QStringLiteral("X_SZOTAR")), d.identifier(forras),
+                                 d.identifier(QStringLiteral("id")));
     ado::Recordset rs = cn->execute(sql, ado::positional({text}));
     QString eredmeny = text;
     if (!rs.eof()) {

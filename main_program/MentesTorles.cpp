@@ -4,6 +4,7 @@
 #include "tools/ToolForms.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/components/Components.h"
 #include "platform/server/Admin.h"
 #include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
@@ -121,6 +122,15 @@ void mentesVisszatoltes(QWidget* hivo)
 
 void mindenAdatTorlese(QWidget* hivo)
 {
+    // Only an operator who may manage the rights drops databases.
+    if (!components::jogKezeloKod(allapot().AktKezeloKod)) {
+        ui::Message m;
+        m.title = QStringLiteral("Nincs jogosultság");
+        m.text = QStringLiteral("Minden adat törlését csak 99-es kódú kezelő indíthatja el.");
+        m.icon = QMessageBox::Warning;
+        ui::show(m, hivo);
+        return;
+    }
     const struct {
         const char* szoveg;
         const char* cim;

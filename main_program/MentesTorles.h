@@ -15,7 +15,8 @@ namespace Vidrol {
 // that the program must be restarted).
 void mentesVisszatoltes(QWidget* hivo);
 
-// "&Minden adat törlése": three questions, then the server processes using
+// "&Minden adat törlése": only for an operator of code "99"; three
+// questions, then the server processes using
 // the two databases are ended and the databases dropped. Success ends the
 // program; a failure, or nothing to drop, is reported and the connection
 // goes back to the working database.

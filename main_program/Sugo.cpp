@@ -1,5 +1,6 @@
 #include "Sugo.h"
 
+#include "Inditas.h"
 #include "ProcessState.h"
 
 #include "platform/ui/Messages.h"
@@ -9,7 +10,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -20,7 +21,18 @@ namespace {
 SugoMegnyito valodi()
 {
     SugoMegnyito m;
-    m.asztali = [](const QString& fajl) { return QDesktopServices::openUrl(QUrl::fromLocalFile(fajl)); };
+    m.asztali = [](const QString& fajl, KesobbiHiba kesobb) {
+        // The desktop's opener is watched like any program; without it Qt's
+        // own way, which tells nothing of what follows.
+        if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(fajl));
+        return inditFigyelve(QStringLiteral("xdg-open"), {fajl}, kSugoFigyelesMs,
+                             [kesobb](const QString& hiba) {
+                                 if (!hiba.isEmpty() && kesobb)
+                                     kesobb(hiba);
+                             })
+            .elindult;
+    };
     m.szovegszerkeszto = [] {
         for (const char* p : {"libreoffice", "soffice", "lowriter", "abiword"}) {
             const QString teljes = QStandardPaths::findExecutable(QString::fromLatin1(p));
@@ -29,15 +41,14 @@ SugoMegnyito valodi()
         }
         return QString();
     };
-    m.indit = [](const QString& program, const QStringList& args, QString* hiba) {
-        QProcess p;
-        p.setProgram(program);
-        p.setArguments(args);
-        if (p.startDetached())
-            return true;
-        if (hiba)
-            *hiba = p.errorString();
-        return false;
+    m.indit = [](const QString& program, const QStringList& args, QString* hiba, KesobbiHiba kesobb) {
+        const Inditas e = inditFigyelve(program, args, kSugoFigyelesMs, [kesobb](const QString& h) {
+            if (!h.isEmpty() && kesobb)
+                kesobb(h);
+        });
+        if (!e.elindult && hiba)
+            *hiba = e.hiba;
+        return e.elindult;
     };
     return m;
 }
@@ -87,22 +98,28 @@ void sugo(QWidget* hivo)
         uzenet(QStringLiteral("Nem található a súgó fájl:") + QDir::toNativeSeparators(fajl), hivo);
         return;
     }
-    if (megnyito().asztali(fajl)) {
-        vege();
-        return;
-    }
-    // No program of the desktop took it: a word processor of this computer.
-    const QString program = megnyito().szovegszerkeszto();
+    const QPointer<QWidget> ablak(hivo);
+    // A word processor of this computer, when the desktop has no program
+    // for the document or the one it started failed at once.
+    auto szovegszerkesztovel = [fajl, ablak] {
+        const QString program = megnyito().szovegszerkeszto();
+        if (program.isEmpty()) {
+            uzenet(QStringLiteral("Az indítás sikertelen volt!\nA gépen nincs a súgó megnyitására alkalmas "
+                                  "szövegszerkesztő (például LibreOffice Writer)."),
+                   ablak);
+            return;
+        }
+        QString hiba;
+        const KesobbiHiba kesobb = [ablak](const QString& h) {
+            uzenet(QStringLiteral("Az indítás sikertelen volt!\n") + h, ablak);
+        };
+        if (!megnyito().indit(program, {fajl}, &hiba, kesobb))
+            uzenet(QStringLiteral("Az indítás sikertelen volt!\n") + hiba, ablak);
+    };
+    const bool asztali = megnyito().asztali(fajl, [szovegszerkesztovel](const QString&) { szovegszerkesztovel(); });
     vege();
-    if (program.isEmpty()) {
-        uzenet(QStringLiteral("Az indítás sikertelen volt!\nA gépen nincs a súgó megnyitására alkalmas "
-                              "szövegszerkesztő (például LibreOffice Writer)."),
-               hivo);
-        return;
-    }
-    QString hiba;
-    if (!megnyito().indit(program, {fajl}, &hiba))
-        uzenet(QStringLiteral("Az indítás sikertelen volt!\n") + hiba, hivo);
+    if (!asztali)
+        szovegszerkesztovel();
 }
 
 } // namespace Vidrol

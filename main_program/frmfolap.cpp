@@ -241,7 +241,7 @@ void frmfolap::betoltes()
         rs.moveFirst();
         s.AktKezeloKod = rs.value(0).toString();
     }
-    menupont(QStringLiteral("mnubeall"))->setEnabled(s.AktKezeloKod.compare(QStringLiteral("99"), Qt::CaseInsensitive) == 0);
+    menupont(QStringLiteral("mnubeall"))->setEnabled(components::jogKezeloKod(s.AktKezeloKod));
 
     gepnevfelirat(this);
     FeliratReszek r;

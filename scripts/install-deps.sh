@@ -6,7 +6,7 @@ pkgs=(cmake g++ make pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6printsupport6
       qt6-translations-l10n qt6-qpa-plugins
       libgtest-dev libgmock-dev libbenchmark-dev
-      libsodium-dev libshp-dev libsqlite3-dev unixodbc-dev odbcinst
+      libsodium-dev libshp-dev libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
       postgresql-15 poppler-utils fonts-dejavu-core ccache)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -16,6 +16,13 @@ namespace {
 // A large table is opened with its first rows only.
 constexpr int kSorKorlat = 5000;
 
+// Operators, their codes and password hashes are kept only in the rights
+// editor.
+bool kezeloTabla(const QString& nev)
+{
+    return nev.compare(QStringLiteral("x_kezelok"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 QStringList manipulalhatoTablak(ado::Connection& cn)
@@ -23,7 +30,7 @@ QStringList manipulalhatoTablak(ado::Connection& cn)
     QStringList out;
     const ado::Dialect& d = cn.dialect();
     for (const server::schema::Table& t : server::schema::tables())
-        if (d.tableExists(cn, t.name))
+        if (!kezeloTabla(t.name) && d.tableExists(cn, t.name))
             out << t.name;
     return out;
 }
@@ -60,6 +67,11 @@ bool AdatmanipulacioAblak::tablaMegnyitas(const QString& nev)
     // Only names of the schema that the database has; nothing typed or
     // read elsewhere ever reaches a statement as a table name.
     const server::schema::Table* t = server::schema::table(nev);
+    if (t && kezeloTabla(t->name)) {
+        ui::error(QStringLiteral("A kezelők adatai csak a kezelői jogosultságok beállításánál módosíthatók."),
+                  QStringLiteral("Hiba!"), this);
+        return false;
+    }
     if (!t || !ado::Dialect::isValidIdentifier(t->name) || !cn_.dialect().tableExists(cn_, t->name)) {
         ui::error(QStringLiteral("Nincs ilyen tábla az adatbázisban: %1").arg(nev), QStringLiteral("Hiba!"), this);
         return false;

@@ -5,7 +5,8 @@
 
 namespace components {
 
-// The tables of the schema that this database has, by name.
+// The tables of the schema that this database has, by name, but the
+// operators (x_kezelok), which only the rights editor shows.
 QStringList manipulalhatoTablak(ado::Connection& cn);
 
 // Pick a table, see and edit its rows; each save is one transaction.

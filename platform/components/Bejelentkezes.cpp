@@ -3,6 +3,7 @@
 #include "Jelszo.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
@@ -17,6 +18,10 @@
 namespace components {
 
 namespace {
+
+const QString kBeallitas = QStringLiteral("Vidrol");
+const QString kSzekcio = QStringLiteral("Bejelentkezes");
+const QString kUtolso = QStringLiteral("UtolsoKezelo");
 
 struct Sor {
     qint64 id;
@@ -57,11 +62,10 @@ BelepesEredmeny belepesEllenorzes(ado::Connection& cn, const QString& nev, const
     }
     if (!talalt || hasonlo != 1 || keresett.isEmpty())
         return BelepesEredmeny::HibasAdat;
-    if (talalt->jelszo.isEmpty())
-        return BelepesEredmeny::NincsJelszo;
     // The hash is checked before the disabled flag, so that a wrong
-    // password tells nothing about the account.
-    if (!jelszoEgyezik(jelszo, talalt->jelszo))
+    // password tells nothing about the account; without a hash nothing
+    // matches.
+    if (talalt->jelszo.isEmpty() || !jelszoEgyezik(jelszo, talalt->jelszo))
         return BelepesEredmeny::HibasAdat;
     if (talalt->tiltott)
         return BelepesEredmeny::Tiltott;
@@ -76,9 +80,6 @@ QString belepesUzenet(BelepesEredmeny e)
     case BelepesEredmeny::Rendben: return QString();
     case BelepesEredmeny::HibasAdat: return QStringLiteral("Hibás kezelőnév vagy jelszó!");
     case BelepesEredmeny::Tiltott: return QStringLiteral("Ez a kezelő le van tiltva, nem jelentkezhet be.");
-    case BelepesEredmeny::NincsJelszo:
-        return QStringLiteral("Ennek a kezelőnek nincs jelszava, így nem jelentkezhet be. A jelszót a "
-                              "kezelői jogosultságok beállításánál lehet megadni.");
     }
     return QString();
 }
@@ -90,6 +91,11 @@ QStringList belephetoKezelok(ado::Connection& cn)
         if (!s.tiltott && !s.jelszo.isEmpty())
             out << s.nev;
     return out;
+}
+
+QString utolsoKezelo()
+{
+    return settings::get(kBeallitas, kSzekcio, kUtolso);
 }
 
 BejelentkezesAblak::BejelentkezesAblak(ado::Connection& cn, const QString& kezdoNev, QWidget* parent)
@@ -106,13 +112,23 @@ BejelentkezesAblak::BejelentkezesAblak(ado::Connection& cn, const QString& kezdo
     cboKezelo->setEditable(true);
     cboKezelo->setInsertPolicy(QComboBox::NoInsert);
     cboKezelo->setMinimumWidth(240);
+    QStringList nevek;
     try {
-        cboKezelo->addItems(belephetoKezelok(cn_));
+        nevek = belephetoKezelok(cn_);
     } catch (const ado::Error&) {
         // The name can still be typed; the check below reports the failure.
     }
-    if (!kezdoNev.trimmed().isEmpty())
-        cboKezelo->setCurrentText(kezdoNev.trimmed());
+    cboKezelo->addItems(nevek);
+    QString kezdo = kezdoNev.trimmed();
+    if (kezdo.isEmpty()) {
+        const QString utolso = utolsoKezelo().trimmed();
+        for (const QString& n : nevek)
+            if (!utolso.isEmpty() && n.trimmed().compare(utolso, Qt::CaseInsensitive) == 0)
+                kezdo = n;
+    }
+    // Nobody is offered on a guess: without a name the field stays empty.
+    cboKezelo->setCurrentIndex(-1);
+    cboKezelo->setCurrentText(kezdo);
     txtJelszo = new QLineEdit(this);
     txtJelszo->setObjectName(QStringLiteral("txtJelszo"));
     txtJelszo->setEchoMode(QLineEdit::Password);
@@ -156,6 +172,7 @@ void BejelentkezesAblak::belepes()
     }
     if (e == BelepesEredmeny::Rendben) {
         txtJelszo->clear();
+        settings::save(kBeallitas, kSzekcio, kUtolso, kezelo_.nev);
         accept();
         return;
     }

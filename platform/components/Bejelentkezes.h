@@ -18,17 +18,23 @@ struct Kezelo {
     QString kod;
 };
 
-enum class BelepesEredmeny { Rendben, HibasAdat, Tiltott, NincsJelszo };
+enum class BelepesEredmeny { Rendben, HibasAdat, Tiltott };
 
 // Checks an operator's name (letter case ignored when it is unambiguous)
-// and password against x_kezelok's salted hash.
+// and password against x_kezelok's salted hash. An unknown name and an
+// operator without a password read as a wrong password.
 BelepesEredmeny belepesEllenorzes(ado::Connection& cn, const QString& nev, const QString& jelszo, Kezelo* kezelo);
 QString belepesUzenet(BelepesEredmeny e);
 
 // Names of the operators who may log in, in alphabetical order.
 QStringList belephetoKezelok(ado::Connection& cn);
 
-// The login window: operator name, password, "Belépés" and "Mégse".
+// The operator who last logged in on this computer (user settings).
+QString utolsoKezelo();
+
+// The login window: operator name, password, "Belépés" and "Mégse". With
+// no name given it offers the operator who last logged in here, when that
+// operator may still log in.
 class BejelentkezesAblak : public QDialog {
     Q_OBJECT
 public:

@@ -37,13 +37,18 @@ void resetFactories()
     factories() = valodi();
 }
 
+bool jogKezeloKod(const QString& kod)
+{
+    return kod.compare(QStringLiteral("99"), Qt::CaseInsensitive) == 0;
+}
+
 void DorKuldGUI(QWidget* owner)
 {
     ui::Message m;
     m.title = QStringLiteral("Mentés küldése Interneten át");
     m.text = QStringLiteral("Az adatbázis-mentés Interneten át küldése ezen a rendszeren nem érhető el: "
                             "nincs a program készítőjének kiszolgálója, amelyre a mentés feltölthető.\n\n"
-                            "A mentést a Szerviz menü „Mentés/visszatöltés” pontjában készítheti el, és saját "
+                            "A mentést a Szervíz menü „Mentés/visszatöltés” pontjában készítheti el, és saját "
                             "adathordozón vagy levélben juttathatja el a címzetthez.");
     m.icon = QMessageBox::Information;
     ui::show(m, owner);

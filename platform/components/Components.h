@@ -69,6 +69,11 @@ public:
     virtual void Megjelenit() = 0;
 };
 
+// Operators of code "99" manage the rights and may delete all data: the
+// code compared without regard to letter case, never trimmed ("99 " and
+// "099" are other codes).
+bool jogKezeloKod(const QString& kod);
+
 struct Factories {
     std::function<std::unique_ptr<SqlServerValaszto>()> sqlServerValaszto;
     std::function<std::unique_ptr<Bejelentkezes>()> bejelentkezes;

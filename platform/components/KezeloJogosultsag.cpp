@@ -26,7 +26,7 @@ TablaSzabalyok kezeloSzabalyok()
     sz.ertekek = {{QStringLiteral("tiltott"), {QStringLiteral("0"), QStringLiteral("1")}}};
     sz.tovabbi = [](const TablaModell& m) {
         for (int r = 0; r < m.sorSzam(); ++r)
-            if (m.ertek(r, QStringLiteral("kod")).trimmed() == QStringLiteral("99")
+            if (jogKezeloKod(m.ertek(r, QStringLiteral("kod")))
                 && m.ertek(r, QStringLiteral("tiltott")).trimmed() != QStringLiteral("1")
                 && !m.ertek(r, QStringLiteral("jelszo")).isEmpty())
                 return QStringList();

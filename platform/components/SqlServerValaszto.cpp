@@ -467,6 +467,11 @@ bool SqlServerValasztoAblak::kapcsolodas()
         return false;
     kapcsolatSzoveg_ = kapcsolat(item->text());
     beallitasokMentese(item->text());
+    // The stored connection that list printing reads; without its password.
+    ado::Connection jelszoNelkul;
+    jelszoNelkul.setConnectionString(kapcsolatSzoveg_);
+    registry::write(QStringLiteral("SOFTWARE\\Dorn-vek"), QStringLiteral("Gelvora"), QStringLiteral("constring"),
+                    jelszoNelkul.connectionString());
     accept();
     return true;
 }

@@ -32,7 +32,9 @@ void ujAdatbazis(const QString& masterKapcsolat, const QString& nev, const QStri
 
 } // namespace valaszto
 
-// The chooser's window.
+// The chooser's window. Choosing a database also stores its connection
+// string, without the password, as the registry value "constring" of
+// SOFTWARE\\Dorn-vek, section Gelvora, which list printing reads.
 class SqlServerValasztoAblak : public QDialog {
     Q_OBJECT
 public:

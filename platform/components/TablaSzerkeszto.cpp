@@ -317,6 +317,7 @@ QList<TablaModell::Hiba> TablaModell::ellenorzes() const
     }
     const int kod = sz_.kodOszlop.isEmpty() ? -1 : oszlopIndex(sz_.kodOszlop);
     const int ervig = oszlopIndex(QStringLiteral("ervdatig"));
+    const int ervtol = oszlopIndex(QStringLiteral("ervdattol"));
     QHash<QString, int> kodok;
     for (int r = 0; r < sorok_.size(); ++r) {
         const Sor& s = sorok_[r];
@@ -331,6 +332,16 @@ QList<TablaModell::Hiba> TablaModell::ellenorzes() const
                 if (uj && s.ertek[i].trimmed().isEmpty() && !t_->columns[i].defaultSql.isEmpty())
                     continue;
                 ertekVagyHiba(r, i, &hibak);
+            }
+            if (ervtol >= 0 && ervig >= 0) {
+                // A validity that ends before it starts.
+                const auto tol = cellaErtek(t_->columns[ervtol], s.ertek[ervtol], nullptr);
+                const auto ig = cellaErtek(t_->columns[ervig], s.ertek[ervig], nullptr);
+                if (tol && ig && !tol->isNull() && !ig->isNull() && tol->toDate() > ig->toDate())
+                    hibak.append(Hiba{r, int(lathato_.indexOf(ervig)),
+                                      QStringLiteral("%1: az érvényesség vége (%2) nem lehet korábbi a kezdeténél (%3).")
+                                          .arg(t_->columns[ervig].name, s.ertek[ervig].trimmed(),
+                                               s.ertek[ervtol].trimmed())});
             }
             for (const auto& [oszlop, engedett] : sz_.ertekek) {
                 const int i = oszlopIndex(oszlop);

@@ -102,4 +102,28 @@ bool removeKey(const QString& key, const QString& section)
     return s.status() == QSettings::NoError;
 }
 
+bool removeSingleKey(const QString& key, const QString& section)
+{
+    const QString base = decodeName(groupOf(key, section));
+    if (base.isEmpty())
+        return false;
+    QSettings s(storeFile(), QSettings::IniFormat);
+    if (!s.isWritable())
+        return false;
+    QString own;
+    const QStringList groups = s.childGroups();
+    for (const QString& g : groups) {
+        const QString path = decodeName(g);
+        if (path.startsWith(base + QLatin1Char('\\')))
+            return false;
+        if (path == base)
+            own = g;
+    }
+    if (own.isEmpty())
+        return false;
+    s.remove(own);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
 } // namespace registry

@@ -16,6 +16,9 @@ bool contains(const QString& key, const QString& section, const QString& name);
 bool write(const QString& key, const QString& section, const QString& name, const QString& value);
 // Removes a key with everything under it (section empty) or one section.
 bool removeKey(const QString& key, const QString& section = QString());
+// Removes one key (key, then section as one more level) as the registry
+// deletes a key: false when it does not exist or still has sub-keys.
+bool removeSingleKey(const QString& key, const QString& section = QString());
 
 // Folder of the store; tests point it at a temporary folder.
 void setStoreFolder(const QString& folder);

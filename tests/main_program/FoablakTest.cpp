@@ -194,7 +194,7 @@ TEST_P(FoablakTest, RightsMenuOnlyForCode99)
     const struct {
         const char* kod;
         bool enabled;
-    } esetek[] = {{"99", true}, {"099", false}, {" 99", false}, {"10", false}};
+    } esetek[] = {{"99", true}, {"099", false}, {" 99", false}, {"99 ", false}, {"10", false}};
     for (const auto& e : esetek) {
         cn().execute(QStringLiteral("update x_kezelok set kod = ? where id = 1"), ado::positional({QString::fromLatin1(e.kod)}));
         Vidrol::allapot().AktKezeloKod.clear();
@@ -387,6 +387,13 @@ TEST_P(FoablakTest, SmallCommands)
     kattint("mnudorkuldGUI");
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("nem érhető el")));
+    // The message names the menu and its entry as the menu bar shows them.
+    auto felirat = [this](const char* nev) {
+        QAction* a = w->menupont(QString::fromLatin1(nev));
+        return a ? a->text().remove(QLatin1Char('&')) : QStringLiteral("?");
+    };
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(felirat("mnuszerviz") + QStringLiteral(" menü „") + felirat("mnument") + QStringLiteral("”")))
+        << boxes.boxes()[0].text.toStdString() << " / " << felirat("mnuszerviz").toStdString();
 
     QPointer<Vidrol::frmfolap> p(w);
     w->show();

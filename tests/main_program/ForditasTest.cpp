@@ -99,11 +99,14 @@ TEST_P(ForditasTest, CodeThatNamesNoColumnReachesTheCaller)
                  ado::Error);
 }
 
+// Of several rows the first entered decides, even when the engine would
+// hand the rows back in another order (an update moves a PostgreSQL row
+// to the end of its table).
 TEST_P(ForditasTest, FirstRowDecidesWhenSeveralMatch)
 {
     cn().execute(QStringLiteral("insert into X_SZOTAR (HU, EN) values ('Kétszer', 'Second')"));
-    const QString elso = cn().execute(QStringLiteral("select EN from X_SZOTAR where HU = 'Kétszer'")).value(0).toString();
-    EXPECT_EQ(Vidrol::forditas(QStringLiteral("HU"), QStringLiteral("EN"), QStringLiteral("Kétszer")), elso);
+    cn().execute(QStringLiteral("update X_SZOTAR set DE = 'Zweimal' where EN = 'Twice'"));
+    EXPECT_EQ(Vidrol::forditas(QStringLiteral("HU"), QStringLiteral("EN"), QStringLiteral("Kétszer")), QStringLiteral("Twice"));
 }
 
 TEST_P(ForditasTest, CaptionTextsAreLookedUpWhenTheLanguageDiffers)

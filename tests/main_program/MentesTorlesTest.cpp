@@ -66,6 +66,9 @@ protected:
         s.AktKapcsolat = s.kapcsolat.get();
         s.AktConstring = db->connectionString();
         s.AktJelszo = Vidrol::SzovegKozott(s.AktConstring, QStringLiteral("Password="), QStringLiteral(";"));
+        // Logged in as the operator of code "99", as the main window reads it.
+        s.AktKezeloid = QStringLiteral("1");
+        s.AktKezeloKod = QStringLiteral("99");
         s.AktKapcsolat->setConnectionString(s.AktConstring);
         s.AktKapcsolat->open();
         Vidrol::setProgramVege([this] { ++vege; });
@@ -169,6 +172,27 @@ TEST_P(MentesTorlesTest, DeleteAllAnsweredNoChangesNothing)
         EXPECT_EQ(boxes.boxes()[i].buttons, QMessageBox::Yes | QMessageBox::No);
     }
     EXPECT_EQ(vege, 0);
+}
+
+// Only an operator of code "99" (letter case ignored, never trimmed) may
+// start it; anyone else is told so before any question, and nothing goes.
+TEST_P(MentesTorlesTest, DeleteAllOnlyForCode99)
+{
+    int torlesek = 0;
+    Vidrol::setAdatbazisTorlo([&torlesek](ado::Connection&, const QString&) { ++torlesek; });
+    for (const char* kod : {"10", "99 ", " 99", "099", ""}) {
+        boxes.clear();
+        for (int i = 0; i < 3; ++i)
+            boxes.answer(QMessageBox::Yes);
+        Vidrol::allapot().AktKezeloKod = QString::fromLatin1(kod);
+        Vidrol::mindenAdatTorlese(nullptr);
+        ASSERT_EQ(boxes.boxes().size(), 1) << "'" << kod << "'";
+        EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Nincs jogosultság"));
+        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Minden adat törlését csak 99-es kódú kezelő indíthatja el."));
+        EXPECT_EQ(vege, 0);
+        EXPECT_TRUE(munkaAdatbazison());
+    }
+    EXPECT_EQ(torlesek, 0);
 }
 
 // One sequence, as the two databases' names are the server's own: nothing

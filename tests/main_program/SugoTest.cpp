@@ -2,13 +2,20 @@
 
 #include "Scripted.h"
 
+#include "main_program/Inditas.h"
 #include "main_program/Sugo.h"
 #include "platform/ui/Messages.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TestDb.h"
 
@@ -22,14 +29,16 @@ protected:
         Vidrol::setProgramMappa(dir.path());
         QDir(dir.path()).mkpath(QStringLiteral("Doksi"));
         Vidrol::SugoMegnyito m;
-        m.asztali = [this](const QString& f) {
+        m.asztali = [this](const QString& f, Vidrol::KesobbiHiba k) {
             asztaliFajl = f;
+            asztaliKesobb = k;
             return asztaliSiker;
         };
         m.szovegszerkeszto = [this] { return szerkeszto; };
-        m.indit = [this](const QString& p, const QStringList& a, QString* hiba) {
+        m.indit = [this](const QString& p, const QStringList& a, QString* hiba, Vidrol::KesobbiHiba k) {
             inditott = p;
             argumentumok = a;
+            inditKesobb = k;
             if (!inditasSiker && hiba)
                 *hiba = QStringLiteral("A program nem indult el.");
             return inditasSiker;
@@ -56,6 +65,8 @@ protected:
     QString asztaliFajl;
     QString inditott;
     QStringList argumentumok;
+    Vidrol::KesobbiHiba asztaliKesobb;
+    Vidrol::KesobbiHiba inditKesobb;
 };
 
 TEST_F(SugoTest, MissingDocumentIsNamed)
@@ -106,6 +117,132 @@ TEST_F(SugoTest, NothingToOpenItWith)
     Vidrol::sugo(nullptr);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Az indítás sikertelen volt!\nA program nem indult el."));
+}
+
+// What was started may still fail at once: the desktop's program then
+// hands over to the word processor, and the word processor's failure is
+// told to the operator.
+TEST_F(SugoTest, AProgramThatFailsAtOnceIsNotLeftSilent)
+{
+    dokumentum();
+    szerkeszto = QStringLiteral("/usr/bin/lowriter");
+    Vidrol::sugo(nullptr);
+    EXPECT_TRUE(inditott.isEmpty());
+    ASSERT_TRUE(asztaliKesobb);
+    asztaliKesobb(QStringLiteral("A(z) xdg-open program hibával leállt (kilépési kód: 3)."));
+    EXPECT_EQ(inditott, szerkeszto);
+    EXPECT_EQ(argumentumok, QStringList{Vidrol::sugoFajl()});
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    ASSERT_TRUE(inditKesobb);
+    inditKesobb(QStringLiteral("A(z) lowriter program hibával leállt (kilépési kód: 1)."));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Hiba történt!"));
+    EXPECT_EQ(boxes.boxes()[0].text,
+              QStringLiteral("Az indítás sikertelen volt!\nA(z) lowriter program hibával leállt (kilépési kód: 1)."));
+}
+
+// The real start: a word processor that exits at once with an error.
+TEST_F(SugoTest, RealStartOfAFailingProgramIsReported)
+{
+    dokumentum();
+    asztaliSiker = false;
+    szerkeszto = QStringLiteral("/bin/false");
+    Vidrol::SugoMegnyito m;
+    m.asztali = [](const QString&, Vidrol::KesobbiHiba) { return false; };
+    m.szovegszerkeszto = [this] { return szerkeszto; };
+    Vidrol::setSugoMegnyito(m);   // the real start
+    Vidrol::sugo(nullptr);
+    for (QDeadlineTimer t(20000); boxes.boxes().isEmpty() && !t.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              QStringLiteral("Az indítás sikertelen volt!\nA(z) false program hibával leállt (kilépési kód: 1)."));
+}
+
+class InditasTest : public ::testing::Test {
+protected:
+    // Runs events until the watch is over.
+    QString vegeig(const Vidrol::Inditas& e)
+    {
+        EXPECT_TRUE(e.elindult) << e.hiba.toStdString();
+        for (QDeadlineTimer t(20000); !kesz && !t.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(kesz);
+        return hiba;
+    }
+    Vidrol::Inditas indit(const QString& program, const QStringList& args, int ms = 5000)
+    {
+        return Vidrol::inditFigyelve(program, args, ms, [this](const QString& h) {
+            ++hivasok;
+            kesz = true;
+            hiba = h;
+        });
+    }
+    bool kesz = false;
+    int hivasok = 0;
+    QString hiba;
+};
+
+TEST_F(InditasTest, HowTheFirstMomentsEnded)
+{
+    const struct {
+        const char* program;
+        QStringList args;
+        const char* vart;   // "" when nothing is wrong
+    } esetek[] = {
+        {"true", {}, ""},
+        {"false", {}, "A(z) false program hibával leállt (kilépési kód: 1)."},
+        {"sh", {QStringLiteral("-c"), QStringLiteral("exit 3")}, "A(z) sh program hibával leállt (kilépési kód: 3)."},
+        {"sh", {QStringLiteral("-c"), QStringLiteral("kill -9 $$")}, "A(z) sh program váratlanul leállt (9. jelzés)."},
+    };
+    for (const auto& e : esetek) {
+        kesz = false;
+        hivasok = 0;
+        EXPECT_EQ(vegeig(indit(QString::fromLatin1(e.program), e.args)), QString::fromUtf8(e.vart)) << e.program;
+        EXPECT_EQ(hivasok, 1);
+    }
+}
+
+TEST_F(InditasTest, WhatCannotStartIsToldAtOnce)
+{
+    QTemporaryDir dir;
+    const QString nemFuttathato = dir.filePath(QStringLiteral("szoveg.txt"));
+    QFile f(nemFuttathato);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("nem program\n");
+    f.close();
+    const struct {
+        QString program;
+        const char* resz;
+    } esetek[] = {
+        {QStringLiteral("nincs-ilyen-program-x1"), "nem található"},
+        {dir.filePath(QStringLiteral("nincs")), "nem található"},
+        {nemFuttathato, "nem futtatható"},
+    };
+    for (const auto& e : esetek) {
+        const Vidrol::Inditas i = indit(e.program, {});
+        EXPECT_FALSE(i.elindult) << e.program.toStdString();
+        EXPECT_TRUE(i.hiba.contains(QString::fromUtf8(e.resz))) << i.hiba.toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hivasok, 0);
+}
+
+// The program is not ours: another session, not our child, and it keeps
+// running after the watch is over.
+TEST_F(InditasTest, TheStartedProgramRunsOnItsOwn)
+{
+    const Vidrol::Inditas e = indit(QStringLiteral("sleep"), {QStringLiteral("30")}, 100);
+    ASSERT_TRUE(e.elindult);
+    ASSERT_GT(e.pid, 0);
+    const pid_t pid = pid_t(e.pid);
+    EXPECT_EQ(vegeig(e), QString());
+    EXPECT_EQ(::kill(pid, 0), 0) << "still running";
+    EXPECT_NE(::getsid(pid), ::getsid(0)) << "a session of its own";
+    int st = 0;
+    EXPECT_EQ(::waitpid(pid, &st, WNOHANG), -1) << "not a child of this process";
+    EXPECT_EQ(errno, ECHILD);
+    ::kill(pid, SIGTERM);
 }
 
 // The shipped guide is RTF (Writer and Word open it) and covers the menus.

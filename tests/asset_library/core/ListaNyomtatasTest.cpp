@@ -10,10 +10,15 @@
 #include "platform/reports/ReportPrinter.h"
 #include "platform/ui/Messages.h"
 
+#include "TestDb.h"
+
 #include <odbcinst.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -83,9 +88,10 @@ TEST_F(DataSourceTest, WritesTheEntryWholeWithoutPassword)
     ASSERT_TRUE(ListaForrasBeallitas());
     const auto sections = readIni(ini);
     EXPECT_EQ(sections.value(QStringLiteral("MQIS")),
-              QStringList({QStringLiteral("Database=ceg2024"), QStringLiteral("Description=MSMQInformationServerDatabase"),
+              QStringList({QStringLiteral("Database=") + QDir(dir.path()).absoluteFilePath(QStringLiteral("ceg2024.sqlite")),
+                           QStringLiteral("Description=MSMQInformationServerDatabase"),
                            QStringLiteral("Driver=SQLite3"), QStringLiteral("LastUser=sa"), QStringLiteral("Server=SRV1")}))
-        << "server and user from the stored string, the database from the live connection, no password";
+        << "server and user from the stored string, the database file from the live connection, no password";
     EXPECT_EQ(sections.value(QStringLiteral("ODBC Data Sources")), QStringList({QStringLiteral("MQIS=SQLite3")}));
     EXPECT_EQ(sections.value(QStringLiteral("Masik")).size(), 2) << "other data sources stay";
     EXPECT_FALSE(QString::fromUtf8(fileBytes(ini)).contains(QStringLiteral("titok")));
@@ -145,6 +151,118 @@ TEST_F(DataSourceTest, NoConnectionWritesNothing)
     EXPECT_EQ(fileBytes(ini), before);
     EXPECT_EQ(boxes.boxes().size(), 1);
 }
+
+// The registry routines: a key is deleted only when it exists and has no
+// sub-keys, as the registry itself deletes keys.
+TEST(RegKulcsTorlesTest, OnlyAnExistingKeyWithoutSubKeysGoes)
+{
+    const QString k = QStringLiteral("Software\\Proba");
+    ASSERT_TRUE(RegErtekIras(k, QStringLiteral("Szint"), QStringLiteral("a"), QStringLiteral("1")));
+    ASSERT_TRUE(RegErtekIras(k, QStringLiteral("Szint\\Al"), QStringLiteral("b"), QStringLiteral("2")));
+    ASSERT_TRUE(RegErtekIras(k, QStringLiteral("Masik"), QStringLiteral("c"), QStringLiteral("3")));
+    auto van = [&](const QString& kulcs, const char* nev) { return registry::contains(kulcs, QString(), QString::fromLatin1(nev)); };
+
+    EXPECT_FALSE(RegKulcsTorles(k, QStringLiteral("Nincs")));
+    EXPECT_FALSE(RegKulcsTorles(QStringLiteral("Software\\Prob"), QString())) << "a prefix of a name is no key";
+    EXPECT_FALSE(RegKulcsTorles(k, QStringLiteral("Szint"))) << "it has a sub-key";
+    EXPECT_TRUE(van(k + QStringLiteral("\\Szint"), "a"));
+    EXPECT_TRUE(van(k + QStringLiteral("\\Szint\\Al"), "b"));
+
+    EXPECT_TRUE(RegKulcsTorles(k, QStringLiteral("SZINT\\al")));
+    EXPECT_FALSE(van(k + QStringLiteral("\\Szint\\Al"), "b"));
+    EXPECT_TRUE(RegKulcsTorles(k + QStringLiteral("\\Szint"), QString()));
+    EXPECT_FALSE(van(k + QStringLiteral("\\Szint"), "a"));
+    EXPECT_FALSE(RegKulcsTorles(k, QStringLiteral("Szint"))) << "already gone";
+    EXPECT_TRUE(van(k + QStringLiteral("\\Masik"), "c")) << "the sibling stays";
+    EXPECT_FALSE(RegKulcsTorles(k, QString()));
+    registry::removeKey(k);
+}
+
+// A client of the written data source: the unixODBC driver manager with
+// the engine's own ODBC driver reads the live database through "MQIS".
+class OdbcKliensTest : public testdb::DbTest {
+protected:
+    void SetUp() override
+    {
+        testdb::DbTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        ini = dir.filePath(QStringLiteral("odbc.ini"));
+        qputenv("ODBCINI", QFile::encodeName(ini));
+        // What the chooser stored: the connection without its password.
+        ado::Connection tarolt;
+        tarolt.setConnectionString(db->connectionString());
+        registry::write(QStringLiteral("SOFTWARE\\Dorn-vek"), QStringLiteral("Gelvora"), QStringLiteral("constring"),
+                        tarolt.connectionString());
+        lib.setConnection(&cn());
+    }
+    void TearDown() override
+    {
+        lib.setConnection(nullptr);
+        registry::removeKey(QStringLiteral("SOFTWARE\\Dorn-vek"), QStringLiteral("Gelvora"));
+        qunsetenv("ODBCINI");
+        testdb::DbTest::TearDown();
+    }
+    static QString diag(SQLSMALLINT tipus, SQLHANDLE h)
+    {
+        SQLCHAR allapot[6] = {0};
+        SQLCHAR szoveg[1024] = {0};
+        SQLINTEGER nativ = 0;
+        SQLSMALLINT hossz = 0;
+        if (SQL_SUCCEEDED(SQLGetDiagRec(tipus, h, 1, allapot, &nativ, szoveg, sizeof szoveg, &hossz)))
+            return QString::fromUtf8(reinterpret_cast<char*>(allapot)) + QStringLiteral(": ")
+                   + QString::fromUtf8(reinterpret_cast<char*>(szoveg));
+        return QStringLiteral("(no diagnostics)");
+    }
+    QTemporaryDir dir;
+    QString ini;
+    Vidroldll lib;
+    ui::ScriptedResponder boxes;
+};
+
+TEST_P(OdbcKliensTest, AClientReadsTheAssetsThroughTheEntry)
+{
+    cn().execute(QStringLiteral("insert into t_vidrol (leltsz, nev) values ('ODBC-1', 'Nyomtato')"));
+    ASSERT_TRUE(ListaForrasBeallitas());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    const QByteArray irt = fileBytes(ini);
+    EXPECT_FALSE(irt.toLower().contains("password")) << irt.constData();
+    EXPECT_FALSE(irt.toLower().contains("pwd")) << irt.constData();
+    if (GetParam() == ado::Engine::PostgreSQL)
+        EXPECT_FALSE(irt.contains(qgetenv("VIDROL_TEST_PG_PASSWORD")));
+
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)));
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)));
+    // The password comes from the client's side, as any client gives it.
+    QByteArray be = "DSN=MQIS;";
+    if (GetParam() == ado::Engine::PostgreSQL)
+        be += "PWD=" + qgetenv("VIDROL_TEST_PG_PASSWORD") + ";";
+    SQLCHAR ki[1024];
+    SQLSMALLINT kiHossz = 0;
+    const SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(be.data()), SQL_NTS, ki, sizeof ki,
+                                         &kiHossz, SQL_DRIVER_NOPROMPT);
+    ASSERT_TRUE(SQL_SUCCEEDED(r)) << diag(SQL_HANDLE_DBC, dbc).toStdString() << "\n" << irt.constData();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)));
+    SQLCHAR sql[] = "select nev from t_vidrol where leltsz = 'ODBC-1'";
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, sql, SQL_NTS))) << diag(SQL_HANDLE_STMT, stmt).toStdString();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt)));
+    char nev[64] = {0};
+    SQLLEN nevHossz = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, nev, sizeof nev, &nevHossz)));
+    EXPECT_STREQ(nev, "Nyomtato");
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    // The driver opened the data folder's file and made no other.
+    if (GetParam() == ado::Engine::SQLite)
+        EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(db->name())));
+}
+
+VIDROL_ENGINES(OdbcKliensTest);
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "TestDb.h"
 #include "platform/components/Bejelentkezes.h"
 #include "platform/components/Jelszo.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
@@ -21,9 +22,15 @@ protected:
     void SetUp() override
     {
         testdb::DbTest::SetUp();
+        settings::remove(QStringLiteral("Vidrol"), QStringLiteral("Bejelentkezes"));
         ujKezelo(QStringLiteral("Kovács Éva"), QStringLiteral("10"), QStringLiteral("éva'jelszó"), false);
         ujKezelo(QStringLiteral("Tiltott Tamás"), QStringLiteral("10"), QStringLiteral("tt"), true);
         ujKezelo(QStringLiteral("Jelszó Nélkül"), QStringLiteral("10"), QString(), false);
+    }
+    void TearDown() override
+    {
+        settings::remove(QStringLiteral("Vidrol"), QStringLiteral("Bejelentkezes"));
+        testdb::DbTest::TearDown();
     }
     void ujKezelo(const QString& nev, const QString& kod, const QString& jelszo, bool tiltott)
     {
@@ -58,7 +65,9 @@ TEST_P(BejelentkezesTest, PasswordsAreCheckedAgainstTheHash)
         {"", "", BelepesEredmeny::HibasAdat},
         {"Tiltott Tamás", "tt", BelepesEredmeny::Tiltott},
         {"Tiltott Tamás", "rossz", BelepesEredmeny::HibasAdat},   // a wrong password tells nothing more
-        {"Jelszó Nélkül", "", BelepesEredmeny::NincsJelszo},
+        // Without a password the operator reads as unknown, whatever is typed.
+        {"Jelszó Nélkül", "", BelepesEredmeny::HibasAdat},
+        {"Jelszó Nélkül", "x", BelepesEredmeny::HibasAdat},
     };
     for (const auto& e : esetek)
         EXPECT_EQ(belep(QString::fromUtf8(e.nev), QString::fromUtf8(e.jelszo)), e.vart) << e.nev << " / " << e.jelszo;
@@ -99,6 +108,63 @@ TEST_P(BejelentkezesTest, WrongPasswordMayBeRetried)
     ablak.belepes();
     EXPECT_EQ(ablak.result(), int(QDialog::Accepted));
     EXPECT_EQ(ablak.kezelo().nev, QStringLiteral("Kovács Éva"));
+}
+
+// A name without a password and a wrong password get one and the same
+// answer, so the window tells nothing about which names exist.
+TEST_P(BejelentkezesTest, NoPasswordAndWrongPasswordReadAlike)
+{
+    ui::ScriptedResponder boxes;
+    components::BejelentkezesAblak ablak(cn(), QString());
+    auto* nev = ablak.findChild<QComboBox*>(QStringLiteral("cboKezelo"));
+    auto* jelszo = ablak.findChild<QLineEdit*>(QStringLiteral("txtJelszo"));
+    for (const char* n : {"Jelszó Nélkül", "Kovács Éva", "Senki"}) {
+        nev->setCurrentText(QString::fromUtf8(n));
+        jelszo->setText(QStringLiteral("rossz"));
+        ablak.belepes();
+    }
+    ASSERT_EQ(boxes.boxes().size(), 3);
+    for (const auto& b : boxes.boxes()) {
+        EXPECT_EQ(b.title, boxes.boxes()[0].title);
+        EXPECT_EQ(b.text, QStringLiteral("Hibás kezelőnév vagy jelszó!"));
+        EXPECT_EQ(b.icon, boxes.boxes()[0].icon);
+    }
+}
+
+// The window offers the operator who last logged in on this computer,
+// never simply the first name of the list.
+TEST_P(BejelentkezesTest, OffersTheLastOperatorOfThisComputer)
+{
+    ui::ScriptedResponder boxes;
+    auto nyit = [this] { return std::make_unique<components::BejelentkezesAblak>(cn(), QString()); };
+    auto nevMezo = [](components::BejelentkezesAblak& a) {
+        return a.findChild<QComboBox*>(QStringLiteral("cboKezelo"))->currentText();
+    };
+    {
+        auto a = nyit();
+        EXPECT_EQ(nevMezo(*a), QString()) << "nobody logged in here yet";
+        EXPECT_GE(a->findChild<QComboBox*>(QStringLiteral("cboKezelo"))->count(), 2);
+    }
+    {
+        auto a = nyit();
+        a->findChild<QComboBox*>(QStringLiteral("cboKezelo"))->setCurrentText(QStringLiteral("kovács éva"));
+        a->findChild<QLineEdit*>(QStringLiteral("txtJelszo"))->setText(QStringLiteral("éva'jelszó"));
+        a->belepes();
+        ASSERT_EQ(a->result(), int(QDialog::Accepted));
+    }
+    {
+        auto a = nyit();
+        EXPECT_EQ(nevMezo(*a), QStringLiteral("Kovács Éva"));
+    }
+    // A name given by the caller wins.
+    EXPECT_EQ(nevMezo(*std::make_unique<components::BejelentkezesAblak>(cn(), testdb::Database::operatorName())),
+              testdb::Database::operatorName());
+    // Once that operator may no longer log in, nobody is offered.
+    cn().execute(QStringLiteral("update x_kezelok set tiltott = 1 where nev = ?"), ado::positional({QStringLiteral("Kovács Éva")}));
+    EXPECT_EQ(nevMezo(*nyit()), QString());
+    // Nothing but the name is kept.
+    EXPECT_EQ(settings::all(QStringLiteral("Vidrol"), QStringLiteral("Bejelentkezes")).size(), 1);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 // The component through its members, shown modally and driven by a timer;

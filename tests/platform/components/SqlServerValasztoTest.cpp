@@ -23,6 +23,7 @@
 namespace {
 
 const QString kKulcs = QStringLiteral("SOFTWARE\\Dorn-Vek\\Zumerak");
+const QString kGelvora = QStringLiteral("SOFTWARE\\Dorn-vek");
 
 class ValasztoTest : public ::testing::Test {
 protected:
@@ -31,11 +32,17 @@ protected:
         regiXdg = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", adat.path().toUtf8());
         registry::removeKey(kKulcs);
+        registry::removeKey(kGelvora, QStringLiteral("Gelvora"));
     }
     void TearDown() override
     {
         qputenv("XDG_DATA_HOME", regiXdg);
         registry::removeKey(kKulcs);
+        registry::removeKey(kGelvora, QStringLiteral("Gelvora"));
+    }
+    static QString constring()
+    {
+        return registry::read(kGelvora, QStringLiteral("Gelvora"), QStringLiteral("constring"), QStringLiteral("nincs"));
     }
     template <typename T>
     static T* mezo(QWidget& w, const char* nev)
@@ -96,6 +103,8 @@ TEST_F(ValasztoTest, FirstStartMakesADatabaseInTheDefaultFolder)
     EXPECT_EQ(lista->currentItem()->text(), QStringLiteral("vidrol"));
     EXPECT_TRUE(masodik.kapcsolodas());
     EXPECT_EQ(masodik.kapcsolatSzoveg(), components::valaszto::sqliteKapcsolat(mappa, QStringLiteral("vidrol")));
+    // The chosen connection is stored for list printing.
+    EXPECT_EQ(constring(), components::valaszto::sqliteKapcsolat(mappa, QStringLiteral("vidrol")));
 }
 
 TEST_F(ValasztoTest, NewDatabaseRefusesBadInputAndMakesNothing)
@@ -193,7 +202,11 @@ TEST_F(ValasztoTest, PostgresServerListsAndMakesDatabases)
     EXPECT_EQ(components::belepesEllenorzes(cn, QStringLiteral("Rendszergazda"), QStringLiteral("pg-jelszó"), nullptr),
               components::BelepesEredmeny::Rendben);
     cn.close();
-    // The server's password is not remembered.
+    // The chosen connection is stored for list printing without its
+    // password; the server's password is remembered nowhere.
+    EXPECT_EQ(constring(), QStringLiteral("Provider=PostgreSQL;Data Source=%1,%2;Initial Catalog=%3;User ID=%4")
+                               .arg(qEnvironmentVariable("VIDROL_TEST_PG_HOST"), qEnvironmentVariable("VIDROL_TEST_PG_PORT"),
+                                    nev, qEnvironmentVariable("VIDROL_TEST_PG_USER")));
     EXPECT_TRUE(registry::read(kKulcs, QStringLiteral("SqlServerValaszto"), QStringLiteral("jelszo")).isEmpty());
     QFile f(registry::storeFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

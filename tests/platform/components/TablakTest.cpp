@@ -214,7 +214,7 @@ TEST_P(TablakTest, OperatorsRulesAndPasswords)
     const int sor = sorKod(m, "nev", QStringLiteral("Új Ödön"));
     ASSERT_GE(sor, 0);
     EXPECT_EQ(components::belepesEllenorzes(cn(), QStringLiteral("Új Ödön"), QString(), nullptr),
-              components::BelepesEredmeny::NincsJelszo);
+              components::BelepesEredmeny::HibasAdat);
     components::jelszoBeallitas(cn(), m.azonosito(sor).toLongLong(), QStringLiteral("ödön-titka"));
     EXPECT_EQ(components::belepesEllenorzes(cn(), QStringLiteral("Új Ödön"), QStringLiteral("ödön-titka"), nullptr),
               components::BelepesEredmeny::Rendben);
@@ -232,12 +232,82 @@ TEST_P(TablakTest, OperatorsRulesAndPasswords)
     EXPECT_THROW(components::jelszoBeallitas(cn(), 987654, QStringLiteral("x")), ado::Error);
 }
 
+// The guard of the rights editor keeps an operator whom the main window
+// lets into the rights menu: code "99" exactly, never trimmed.
+TEST_P(TablakTest, RightsGuardFollowsTheMainWindowsRule)
+{
+    const struct {
+        const char* kod;
+        bool mentheto;
+    } esetek[] = {{"99 ", false}, {" 99", false}, {"099", false}, {"10", false}, {"99", true}};
+    for (const auto& e : esetek) {
+        TablaModell m(cn(), tabla("x_kezelok"), components::kezeloSzabalyok());
+        m.betoltes();
+        ASSERT_EQ(m.sorSzam(), 1);
+        m.setSzoveg(0, oszlopIndex(m, "kod"), QString::fromLatin1(e.kod));
+        if (e.mentheto) {
+            EXPECT_NO_THROW(m.mentes()) << e.kod;
+        } else {
+            try {
+                m.mentes();
+                ADD_FAILURE() << "saved '" << e.kod << "'";
+            } catch (const ado::Error& err) {
+                EXPECT_TRUE(err.description().contains(QStringLiteral("99-es kódú"))) << err.description().toStdString();
+            }
+            EXPECT_EQ(cn().execute(QStringLiteral("select kod from x_kezelok")).value(0).toString(), QStringLiteral("99"));
+        }
+    }
+    EXPECT_TRUE(components::jogKezeloKod(QStringLiteral("99")));
+    EXPECT_FALSE(components::jogKezeloKod(QStringLiteral("99 ")));
+}
+
+// A validity that ends before it starts is refused, in every master table
+// that has one; the same day at both ends is a validity of one day.
+TEST_P(TablakTest, ValidityMayNotEndBeforeItStarts)
+{
+    for (const components::Torzstabla& t : components::torzstablak()) {
+        TablaModell m(cn(), tabla(t.tabla.toLatin1().constData()), t.szabalyok);
+        if (m.tabla().indexOf(QStringLiteral("ervdattol")) < 0)
+            continue;
+        m.betoltes();
+        const int r = m.ujSor();
+        m.setSzoveg(r, oszlopIndex(m, t.szabalyok.kodOszlop.toLatin1().constData()), QStringLiteral("Z9"));
+        for (const auto& [nev, ertek] : {std::pair{"megn", "Próba"}, std::pair{"nev", "Próba"}, std::pair{"mnev", "Próba"}})
+            if (m.tabla().indexOf(QString::fromLatin1(nev)) >= 0)
+                m.setSzoveg(r, oszlopIndex(m, nev), QString::fromUtf8(ertek));
+        const int tol = oszlopIndex(m, "ervdattol");
+        const int ig = oszlopIndex(m, "ervdatig");
+        m.setSzoveg(r, tol, QStringLiteral("2024.06.01"));
+        m.setSzoveg(r, ig, QStringLiteral("2024.05.31"));
+        const auto hibak = m.ellenorzes();
+        ASSERT_EQ(hibak.size(), 1) << t.tabla.toStdString();
+        EXPECT_EQ(hibak[0].sor, r);
+        EXPECT_EQ(hibak[0].oszlop, ig);
+        EXPECT_TRUE(hibak[0].szoveg.contains(QStringLiteral("2024.05.31"))) << hibak[0].szoveg.toStdString();
+        EXPECT_THROW(m.mentes(), ado::Error);
+        EXPECT_EQ(darab(QStringLiteral("select count(*) from %1 where %2 = 'Z9'").arg(t.tabla, t.szabalyok.kodOszlop)), 0);
+
+        m.setSzoveg(r, ig, QStringLiteral("2024.06.01"));
+        EXPECT_TRUE(m.ellenorzes().isEmpty()) << t.tabla.toStdString() << ": " << m.ellenorzes().value(0).szoveg.toStdString();
+        m.mentes();
+        EXPECT_EQ(darab(QStringLiteral("select count(*) from %1 where %2 = 'Z9'").arg(t.tabla, t.szabalyok.kodOszlop)), 1);
+
+        // Changing a saved row is checked the same way.
+        m.betoltes();
+        const int s = sorKod(m, t.szabalyok.kodOszlop.toLatin1().constData(), QStringLiteral("Z9"));
+        ASSERT_GE(s, 0);
+        m.setSzoveg(s, tol, QStringLiteral("2024.06.02"));
+        EXPECT_THROW(m.mentes(), ado::Error) << t.tabla.toStdString();
+    }
+}
+
 TEST_P(TablakTest, DataManipulationOffersOnlyTheSchemasTables)
 {
     cn().execute(QStringLiteral("create table X_Grd_01234567_89ab_cdef_0123_456789abcdef (idmezo___ integer)"));
     const QStringList tablak = components::manipulalhatoTablak(cn());
     EXPECT_TRUE(tablak.contains(QStringLiteral("t_forgalom")));
-    EXPECT_TRUE(tablak.contains(QStringLiteral("x_kezelok")));
+    // Operators and their password hashes only in the rights editor.
+    EXPECT_FALSE(tablak.contains(QStringLiteral("x_kezelok"), Qt::CaseInsensitive));
     for (const QString& t : tablak)
         EXPECT_NE(server::schema::table(t), nullptr) << t.toStdString();
     EXPECT_FALSE(tablak.contains(QStringLiteral("X_Grd_01234567_89ab_cdef_0123_456789abcdef"), Qt::CaseInsensitive));
@@ -246,7 +316,10 @@ TEST_P(TablakTest, DataManipulationOffersOnlyTheSchemasTables)
     components::AdatmanipulacioAblak ablak(cn());
     EXPECT_FALSE(ablak.tablaMegnyitas(QStringLiteral("x_kezelok; drop table t_param")));
     EXPECT_FALSE(ablak.tablaMegnyitas(QStringLiteral("X_Grd_01234567_89ab_cdef_0123_456789abcdef")));
-    EXPECT_EQ(boxes.boxes().size(), 2);
+    EXPECT_FALSE(ablak.tablaMegnyitas(QStringLiteral("X_KEZELOK")));
+    EXPECT_EQ(ablak.szerkeszto(), nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 3);
+    EXPECT_TRUE(boxes.boxes()[2].text.contains(QStringLiteral("kezelői jogosultságok")));
     EXPECT_TRUE(cn().dialect().tableExists(cn(), QStringLiteral("t_param")));
     ASSERT_TRUE(ablak.tablaMegnyitas(QStringLiteral("T_PARAM")));
     ASSERT_NE(ablak.szerkeszto(), nullptr);

@@ -147,14 +147,18 @@ TEST_P(ProceduresTest, UnknownProcedureIsRefusedInHungarian)
     } catch (const ado::Error& e) {
         EXPECT_EQ(e.description(), QStringLiteral("Nincs ilyen tárolt eljárás: t_nincs"));
     }
-    // A connection without the catalog refuses every call.
-    ado::Connection bare;
-    bare.setProcedureCatalog(nullptr);
+    // A connection without the catalog refuses every call. The default
+    // catalog comes back however this part ends, so later tests keep it.
+    struct DefaultCatalogBack {
+        std::shared_ptr<ado::ProcedureCatalog> previous = ado::Connection().procedureCatalog();
+        ~DefaultCatalogBack() { ado::Connection::setDefaultProcedureCatalog(previous); }
+    } back;
+    ASSERT_NE(back.previous, nullptr);
     ado::Connection::setDefaultProcedureCatalog(nullptr);
+    ado::Connection bare;
     bare.setConnectionString(db->connectionString());
     bare.open();
     EXPECT_THROW(bare.call(QStringLiteral("e_regitempektorlese")), ado::Error);
-    server::install();
 }
 
 VIDROL_ENGINES(ProceduresTest);

@@ -4,6 +4,7 @@
 #include "BoxGuard.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -230,9 +231,12 @@ TEST_F(ActivationTest, AHandlerShowingARealBoxDoesNotLoop)
     const testui::BoxGuard guard;
 
     activate(form);
-    for (int i = 0; i < 5; ++i) {
-        QTest::qWait(20);
-        QCoreApplication::processEvents();
+    // Every event runs until a round finds nothing left to do; a loop would
+    // keep the rounds busy and show in the count. The bound only ends it.
+    QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher();
+    for (int quiet = 0, round = 0; quiet < 3 && round < 2000; ++round) {
+        QCoreApplication::sendPostedEvents();
+        quiet = dispatcher->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
     }
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(form.isActiveWindow());
