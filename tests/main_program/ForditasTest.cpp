@@ -100,12 +100,13 @@ TEST_P(ForditasTest, CodeThatNamesNoColumnReachesTheCaller)
 }
 
 // Of several rows the first entered decides, even when the engine would
-// hand the rows back in another order (an update moves a PostgreSQL row
-// to the end of its table).
+// hand the rows back in another order (a PostgreSQL row whose key text
+// changed and changed back lies after the later one, in table and index).
 TEST_P(ForditasTest, FirstRowDecidesWhenSeveralMatch)
 {
     cn().execute(QStringLiteral("insert into X_SZOTAR (HU, EN) values ('Kétszer', 'Second')"));
-    cn().execute(QStringLiteral("update X_SZOTAR set DE = 'Zweimal' where EN = 'Twice'"));
+    cn().execute(QStringLiteral("update X_SZOTAR set HU = 'Kétszer*' where EN = 'Twice'"));
+    cn().execute(QStringLiteral("update X_SZOTAR set HU = 'Kétszer' where EN = 'Twice'"));
     EXPECT_EQ(Vidrol::forditas(QStringLiteral("HU"), QStringLiteral("EN"), QStringLiteral("Kétszer")), QStringLiteral("Twice"));
 }
 

@@ -15,6 +15,9 @@
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -202,16 +205,71 @@ protected:
         qunsetenv("ODBCINI");
         testdb::DbTest::TearDown();
     }
-    static QString diag(SQLSMALLINT tipus, SQLHANDLE h)
+    // A client is another process: it reads the data source afresh (the
+    // driver manager keeps what it read for a while within a process).
+    // Gives the first column of the first row, or "HIBA: " and the
+    // driver's diagnostics.
+    static QString kliens(const QByteArray& kapcsolat, const QByteArray& sql)
     {
-        SQLCHAR allapot[6] = {0};
-        SQLCHAR szoveg[1024] = {0};
-        SQLINTEGER nativ = 0;
-        SQLSMALLINT hossz = 0;
-        if (SQL_SUCCEEDED(SQLGetDiagRec(tipus, h, 1, allapot, &nativ, szoveg, sizeof szoveg, &hossz)))
-            return QString::fromUtf8(reinterpret_cast<char*>(allapot)) + QStringLiteral(": ")
-                   + QString::fromUtf8(reinterpret_cast<char*>(szoveg));
-        return QStringLiteral("(no diagnostics)");
+        int cso[2];
+        if (::pipe(cso) != 0)
+            return QStringLiteral("HIBA: pipe");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(cso[0]);
+            std::string ki = kliensben(kapcsolat, sql);
+            [[maybe_unused]] ssize_t n = ::write(cso[1], ki.data(), ki.size());
+            ::_exit(0);
+        }
+        ::close(cso[1]);
+        QByteArray ki;
+        char buf[512];
+        ssize_t n;
+        while ((n = ::read(cso[0], buf, sizeof buf)) > 0)
+            ki.append(buf, n);
+        ::close(cso[0]);
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        return QString::fromUtf8(ki);
+    }
+    static std::string kliensben(QByteArray kapcsolat, QByteArray sql)
+    {
+        SQLHENV env = SQL_NULL_HENV;
+        SQLHDBC dbc = SQL_NULL_HDBC;
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        auto hiba = [](SQLSMALLINT tipus, SQLHANDLE h) {
+            SQLCHAR allapot[6] = {0};
+            SQLCHAR szoveg[1024] = {0};
+            SQLINTEGER nativ = 0;
+            SQLSMALLINT hossz = 0;
+            SQLGetDiagRec(tipus, h, 1, allapot, &nativ, szoveg, sizeof szoveg, &hossz);
+            return "HIBA: " + std::string(reinterpret_cast<char*>(allapot)) + ": " + reinterpret_cast<char*>(szoveg);
+        };
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+            return "HIBA: env";
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+            return "HIBA: dbc";
+        SQLCHAR ki[1024];
+        SQLSMALLINT kiHossz = 0;
+        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(kapcsolat.data()), SQL_NTS, ki,
+                                            sizeof ki, &kiHossz, SQL_DRIVER_NOPROMPT)))
+            return hiba(SQL_HANDLE_DBC, dbc);
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
+            return hiba(SQL_HANDLE_DBC, dbc);
+        if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)))
+            return hiba(SQL_HANDLE_STMT, stmt);
+        if (!SQL_SUCCEEDED(SQLFetch(stmt)))
+            return hiba(SQL_HANDLE_STMT, stmt);
+        char ertek[256] = {0};
+        SQLLEN hossz = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, ertek, sizeof ertek, &hossz)))
+            return hiba(SQL_HANDLE_STMT, stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        return ertek;
     }
     QTemporaryDir dir;
     QString ini;
@@ -227,39 +285,19 @@ TEST_P(OdbcKliensTest, AClientReadsTheAssetsThroughTheEntry)
     const QByteArray irt = fileBytes(ini);
     EXPECT_FALSE(irt.toLower().contains("password")) << irt.constData();
     EXPECT_FALSE(irt.toLower().contains("pwd")) << irt.constData();
-    if (GetParam() == ado::Engine::PostgreSQL)
+    if (GetParam() == ado::Engine::PostgreSQL) {
         EXPECT_FALSE(irt.contains(qgetenv("VIDROL_TEST_PG_PASSWORD")));
+    }
 
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)));
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)));
     // The password comes from the client's side, as any client gives it.
     QByteArray be = "DSN=MQIS;";
     if (GetParam() == ado::Engine::PostgreSQL)
         be += "PWD=" + qgetenv("VIDROL_TEST_PG_PASSWORD") + ";";
-    SQLCHAR ki[1024];
-    SQLSMALLINT kiHossz = 0;
-    const SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(be.data()), SQL_NTS, ki, sizeof ki,
-                                         &kiHossz, SQL_DRIVER_NOPROMPT);
-    ASSERT_TRUE(SQL_SUCCEEDED(r)) << diag(SQL_HANDLE_DBC, dbc).toStdString() << "\n" << irt.constData();
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)));
-    SQLCHAR sql[] = "select nev from t_vidrol where leltsz = 'ODBC-1'";
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, sql, SQL_NTS))) << diag(SQL_HANDLE_STMT, stmt).toStdString();
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt)));
-    char nev[64] = {0};
-    SQLLEN nevHossz = 0;
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, nev, sizeof nev, &nevHossz)));
-    EXPECT_STREQ(nev, "Nyomtato");
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    EXPECT_EQ(kliens(be, "select nev from t_vidrol where leltsz = 'ODBC-1'"), QStringLiteral("Nyomtato")) << irt.constData();
     // The driver opened the data folder's file and made no other.
-    if (GetParam() == ado::Engine::SQLite)
+    if (GetParam() == ado::Engine::SQLite) {
         EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(db->name())));
+    }
 }
 
 VIDROL_ENGINES(OdbcKliensTest);
