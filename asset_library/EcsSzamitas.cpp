@@ -2,6 +2,7 @@
 
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dates.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -33,7 +34,7 @@ EcsSzamitas::EcsSzamitas(QWidget* parent) : PeriodForm(parent)
     DatVal->setObjectName(QStringLiteral("DatVal"));
     DatVal->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
     DatVal->setCalendarPopup(true);
-    DatVal->setDate(QDate::currentDate());
+    DatVal->setDate(ado::today());
     Command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Elszámolás indítása"));
 
     arrange({{Label2, Lb_Utelsz}, {Label3, Lb_Utmoz}, {Label5, Lb_Aktev}},
@@ -65,19 +66,19 @@ void EcsSzamitas::aktivalas()
 // counted movement (the first run may go up to its end).
 QDate EcsSzamitas::javasoltDatum() const
 {
-    const QDate utelsz = period::dotDate(Lb_Utelsz->text());
+    const QDate utelsz = ado::parseDate(Lb_Utelsz->text());
     if (utelsz.isValid())
         return period::lastDayOfMonth(utelsz.addDays(1 - utelsz.day()).addMonths(1));
-    const QDate utmoz = period::dotDate(Lb_Utmoz->text());
+    const QDate utmoz = ado::parseDate(Lb_Utmoz->text());
     if (utmoz.isValid())
         return period::lastDayOfMonth(utmoz);
-    return period::lastDayOfMonth(QDate::currentDate());
+    return period::lastDayOfMonth(ado::today());
 }
 
 void EcsSzamitas::command1Click()
 {
-    const QDate utmoz = period::dotDate(Lb_Utmoz->text());
-    const QDate utelsz = period::dotDate(Lb_Utelsz->text());
+    const QDate utmoz = ado::parseDate(Lb_Utmoz->text());
+    const QDate utelsz = ado::parseDate(Lb_Utelsz->text());
     const double aktev = ModVidroldll::SzamErtek(Lb_Aktev->text());
     const QDate picked = DatVal->date();
 

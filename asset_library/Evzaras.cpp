@@ -2,6 +2,7 @@
 
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dates.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -65,7 +66,7 @@ void Evzaras::aktivalas()
             return;
         }
         ev_ = aktEv;
-        Command1->setEnabled(zarhato(period::dotDate(ecsdat), aktEv, period::dotDate(maxdatum)));
+        Command1->setEnabled(zarhato(ado::parseDate(ecsdat), aktEv, ado::parseDate(maxdatum)));
     } catch (const std::exception&) {
         Command1->setEnabled(false);
         showFailure();

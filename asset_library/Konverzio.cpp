@@ -2,7 +2,8 @@
 
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
-#include "procedures/Conversion.h"
+#include "platform/ado/Dates.h"
+#include "platform/ado/Files.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -70,7 +71,7 @@ Konverzio::Konverzio(QWidget* parent) : PeriodForm(parent)
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
     // Load: the current year.
-    Uc_ev->setText(QString::number(QDate::currentDate().year()));
+    Uc_ev->setText(QString::number(ado::today().year()));
 
     // No key handling of its own: Esc does not close this form.
     connect(Command1, &QPushButton::clicked, this, &Konverzio::command1Click);
@@ -85,8 +86,8 @@ void Konverzio::command1Click()
             ui::error(QStringLiteral("Az útvonalnak /-rel kell kezdődnie!"), QStringLiteral("Hiba!"), this);
             return;
         }
-        const QString fajl = server::period::folderFile(utvonal, QStringLiteral("vidrol.dbf"));
-        QFile f(server::period::findFileNoCase(utvonal, QStringLiteral("vidrol.dbf")));
+        const QString fajl = ado::folderFile(utvonal, QStringLiteral("vidrol.dbf"));
+        QFile f(ado::findFileNoCase(utvonal, QStringLiteral("vidrol.dbf")));
         if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly)) {
             ui::error(QStringLiteral("Nem megfelelő útvonal\r\n") + fajl, QStringLiteral("Hiba!"), this);
             return;

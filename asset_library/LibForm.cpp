@@ -1,6 +1,12 @@
 #include "LibForm.h"
 
+#include "platform/ui/ErrorDescription.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
+
+#include <QApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPointer>
 #include <stdexcept>
 
@@ -63,6 +69,69 @@ void LibForm::unload()
 {
     if (close())
         setProperty(kUnloaded, true);
+}
+
+// Watches the application's key presses and hands those meant for the
+// form's window to formKeyDown: a filter on every control would miss the
+// controls made after it was installed.
+class LibFormKeyPreview : public QObject {
+public:
+    explicit LibFormKeyPreview(LibForm* form) : QObject(form), form_(form) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::KeyRelease) {
+            // The press before it has gone its whole way.
+            last_ = nullptr;
+            return false;
+        }
+        if (ev->type() != QEvent::KeyPress || !obj->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(obj);
+        if (w->window() != form_)
+            return false;
+        // A key the control did not take travels on to its parents: it was
+        // previewed at the first of them.
+        if (ev == last_ && lastTarget_ && w != lastTarget_ && w->isAncestorOf(lastTarget_))
+            return false;
+        last_ = ev;
+        lastTarget_ = w;
+        return form_->formKeyDown(w, static_cast<QKeyEvent*>(ev));
+    }
+
+private:
+    LibForm* form_;
+    const QEvent* last_ = nullptr;
+    QPointer<QWidget> lastTarget_;
+};
+
+bool LibForm::formKeyDown(QWidget*, QKeyEvent*)
+{
+    return false;
+}
+
+void LibForm::enableKeyPreview()
+{
+    if (!keyPreview_ && qApp)
+        keyPreview_ = new LibFormKeyPreview(this);
+}
+
+void LibForm::refreshOnActivation(std::function<void()> refresh)
+{
+    auto* watcher = new ui::ActivationWatcher(this);
+    connect(watcher, &ui::ActivationWatcher::activated, this, std::move(refresh));
+}
+
+void LibForm::showFailure()
+{
+    ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
+}
+
+void LibForm::keyPressEvent(QKeyEvent* ev)
+{
+    // QDialog's Esc (reject) and Enter (default button) are not the forms'.
+    ev->ignore();
 }
 
 namespace vidrol {

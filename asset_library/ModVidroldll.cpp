@@ -3,13 +3,10 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QKeyEvent>
-#include <QPointer>
-#include <QWidget>
 #include <cmath>
 #include <optional>
 
@@ -325,114 +322,15 @@ QVariant ErtekLekerdezes(const QString& sql, int field, const ado::Params& param
     return lookup(sql, [&](const ado::Recordset& rs) { return rs.field(field).value(); }, params);
 }
 
-namespace {
-
-struct KeyStroke {
-    int key;
-    QString text;
-};
-
-// Windows virtual-key codes as the keys they press.
-std::optional<KeyStroke> virtualKey(int vk)
-{
-    switch (vk) {
-    case 8: return KeyStroke{Qt::Key_Backspace, QStringLiteral("\b")};
-    case 9: return KeyStroke{Qt::Key_Tab, QStringLiteral("\t")};
-    case 13: return KeyStroke{Qt::Key_Return, QStringLiteral("\r")};
-    case 16: return KeyStroke{Qt::Key_Shift, QString()};
-    case 17: return KeyStroke{Qt::Key_Control, QString()};
-    case 18: return KeyStroke{Qt::Key_Alt, QString()};
-    case 27: return KeyStroke{Qt::Key_Escape, QStringLiteral("\x1b")};
-    case 32: return KeyStroke{Qt::Key_Space, QStringLiteral(" ")};
-    case 33: return KeyStroke{Qt::Key_PageUp, QString()};
-    case 34: return KeyStroke{Qt::Key_PageDown, QString()};
-    case 35: return KeyStroke{Qt::Key_End, QString()};
-    case 36: return KeyStroke{Qt::Key_Home, QString()};
-    case 37: return KeyStroke{Qt::Key_Left, QString()};
-    case 38: return KeyStroke{Qt::Key_Up, QString()};
-    case 39: return KeyStroke{Qt::Key_Right, QString()};
-    case 40: return KeyStroke{Qt::Key_Down, QString()};
-    case 45: return KeyStroke{Qt::Key_Insert, QString()};
-    case 46: return KeyStroke{Qt::Key_Delete, QString()};
-    default: break;
-    }
-    if (vk >= '0' && vk <= '9')
-        return KeyStroke{Qt::Key_0 + (vk - '0'), QString(QChar(vk))};
-    if (vk >= 'A' && vk <= 'Z')
-        return KeyStroke{Qt::Key_A + (vk - 'A'), QString(QChar(vk)).toLower()};
-    if (vk >= 96 && vk <= 105)   // numeric keypad digits
-        return KeyStroke{Qt::Key_0 + (vk - 96), QString(QChar('0' + vk - 96))};
-    if (vk >= 112 && vk <= 135)
-        return KeyStroke{Qt::Key_F1 + (vk - 112), QString()};
-    return std::nullopt;
-}
-
-Qt::KeyboardModifiers& heldModifiers()
-{
-    thread_local Qt::KeyboardModifiers m;
-    return m;
-}
-
-// Queues one key event; it goes to the widget that has the focus when the
-// event loop delivers it.
-void postKey(QEvent::Type type, int vk)
-{
-    const auto stroke = virtualKey(vk);
-    if (!stroke)
-        return;
-    Qt::KeyboardModifier mod = Qt::NoModifier;
-    if (stroke->key == Qt::Key_Shift)
-        mod = Qt::ShiftModifier;
-    else if (stroke->key == Qt::Key_Control)
-        mod = Qt::ControlModifier;
-    else if (stroke->key == Qt::Key_Alt)
-        mod = Qt::AltModifier;
-
-    Qt::KeyboardModifiers& held = heldModifiers();
-    if (mod != Qt::NoModifier) {
-        if (type == QEvent::KeyPress)
-            held |= mod;
-    }
-    const Qt::KeyboardModifiers mods = held;
-    if (mod != Qt::NoModifier && type == QEvent::KeyRelease)
-        held &= ~Qt::KeyboardModifiers(mod);
-
-    int key = stroke->key;
-    QString text = stroke->text;
-    // Shift+Tab arrives as Backtab, as from the keyboard.
-    if (key == Qt::Key_Tab && (mods & Qt::ShiftModifier))
-        key = Qt::Key_Backtab;
-    if (mods & (Qt::ControlModifier | Qt::AltModifier))
-        text.clear();
-    else if (mods & Qt::ShiftModifier)
-        text = text.toUpper();
-
-    QMetaObject::invokeMethod(
-        qApp,
-        [type, key, mods, text] {
-            QWidget* target = QApplication::focusWidget();
-            if (!target)
-                target = QApplication::activeWindow();
-            if (!target)
-                return;
-            QKeyEvent ev(type, key, mods, text);
-            QApplication::sendEvent(target, &ev);
-        },
-        Qt::QueuedConnection);
-}
-
-void pressAndRelease(int vk)
-{
-    postKey(QEvent::KeyPress, vk);
-    postKey(QEvent::KeyRelease, vk);
-}
-
-} // namespace
-
 void BillentyuKuldes(const QString& keys)
 {
     if (keys.isEmpty())
         return;
+    QList<ui::VirtualKeyEvent> events;
+    const auto pressAndRelease = [&events](int vk) {
+        events.append({QEvent::KeyPress, vk});
+        events.append({QEvent::KeyRelease, vk});
+    };
     if (keys.contains(QLatin1Char('{'))) {
         int modifier = 0;
         QString rest = keys;
@@ -444,9 +342,10 @@ void BillentyuKuldes(const QString& keys)
             default: break;
             }
             if (modifier)
-                postKey(QEvent::KeyPress, modifier);
+                events.append({QEvent::KeyPress, modifier});
             rest = keys.mid(1);
         }
+        // The names this routine knows, with their virtual-key codes.
         static const QList<QPair<QString, int>> names = {
             {QStringLiteral("{down}"), 40}, {QStringLiteral("{up}"), 38},     {QStringLiteral("{del}"), 46},
             {QStringLiteral("{right}"), 39}, {QStringLiteral("{left}"), 37},  {QStringLiteral("{home}"), 36},
@@ -461,13 +360,13 @@ void BillentyuKuldes(const QString& keys)
             }
         }
         if (modifier)
-            postKey(QEvent::KeyRelease, modifier);
-        return;
+            events.append({QEvent::KeyRelease, modifier});
+    } else {
+        // Each character's 8-bit code is taken as a virtual-key code.
+        for (char c : keys.toLatin1())
+            pressAndRelease(static_cast<unsigned char>(c));
     }
-    // Each character's 8-bit code is taken as a virtual-key code.
-    const QByteArray codes = keys.toLatin1();
-    for (char c : codes)
-        pressAndRelease(static_cast<unsigned char>(c));
+    ui::sendVirtualKeys(events);
 }
 
 } // namespace ModVidroldll

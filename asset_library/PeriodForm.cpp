@@ -2,11 +2,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dialect.h"
-#include "platform/ui/ErrorDescription.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Widgets.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,42 +22,6 @@ bool PeriodForm::formKeyDown(QWidget*, QKeyEvent* ev)
         return true;
     }
     return false;
-}
-
-void PeriodForm::installKeyPreview()
-{
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
-}
-
-void PeriodForm::refreshOnActivation(std::function<void()> refresh)
-{
-    auto* watcher = new ui::ActivationWatcher(this);
-    connect(watcher, &ui::ActivationWatcher::activated, this, std::move(refresh));
-}
-
-void PeriodForm::showFailure()
-{
-    ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
-}
-
-bool PeriodForm::eventFilter(QObject* obj, QEvent* ev)
-{
-    if (ev->type() == QEvent::KeyPress && obj->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(obj);
-        if (w == this || isAncestorOf(w))
-            if (formKeyDown(w, static_cast<QKeyEvent*>(ev)))
-                return true;
-    }
-    return LibForm::eventFilter(obj, ev);
-}
-
-void PeriodForm::keyPressEvent(QKeyEvent* ev)
-{
-    // The dialog's own handling (Esc rejects, Enter presses a default
-    // button) is not the forms' behaviour: their keys go through formKeyDown.
-    ev->ignore();
 }
 
 QLabel* PeriodForm::makeLabel(const QString& name, const QString& text, bool bold)
@@ -104,16 +64,6 @@ QPushButton* PeriodForm::makeButton(const QString& name, const QString& text)
 
 namespace period {
 
-QDate dotDate(const QString& text)
-{
-    return QDate::fromString(text.trimmed().left(10), QStringLiteral("yyyy.MM.dd"));
-}
-
-QString dotText(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("yyyy.MM.dd")) : QString();
-}
-
 QDate lastDayOfMonth(const QDate& d)
 {
     return QDate(d.year(), d.month(), d.daysInMonth());
@@ -155,6 +105,6 @@ void PeriodForm::wire(QPushButton* button, std::function<void()> click, std::fun
 {
     connect(button, &QPushButton::clicked, this, [click = std::move(click)] { click(); });
     refreshOnActivation(std::move(refresh));
+    enableKeyPreview();
     setClosesOnEscape(true);
-    installKeyPreview();
 }

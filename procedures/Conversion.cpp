@@ -9,10 +9,11 @@
 
 #include "Conversion.h"
 #include "Period.h"
+#include "platform/ado/Dates.h"
+#include "platform/ado/Files.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -107,21 +108,20 @@ QDate parseDbfDate(const QString& text, bool* ok)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QDate();
-    for (const char* f : {"yyyyMMdd", "yyyy.MM.dd", "yyyy-MM-dd"}) {
-        const QDate d = QDate::fromString(t, s(f));
-        if (d.isValid())
-            return d;
-    }
-    *ok = false;
-    return QDate();
+    // dBase stores dates as yyyymmdd; older exports also wrote them as text.
+    QDate d = QDate::fromString(t, s("yyyyMMdd"));
+    if (!d.isValid())
+        d = ado::parseDate(t);
+    *ok = d.isValid();
+    return d;
 }
 
 FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
 {
     FileData data;
     data.def = &def;
-    const QString wanted = folderFile(folder, s(def.file));
-    data.path = findFileNoCase(folder, s(def.file));
+    const QString wanted = ado::folderFile(folder, s(def.file));
+    data.path = ado::findFileNoCase(folder, s(def.file));
     if (data.path.isEmpty())
         ctx.fail(QStringLiteral("Hiányzik a fájl: %1").arg(wanted));
 
@@ -398,13 +398,10 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
     const bool hasMenny = itemCols.contains(QStringLiteral("menny"));
     if (!hasMenny)
         itemCols << QStringLiteral("menny");
-    QStringList marks;
-    for (int i = 0; i < itemCols.size(); ++i)
-        marks << QStringLiteral("?");
     const QString insertItem =
         QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, kezelo_id, %1, rogzitve) "
                        "values (?, '01', ?, 1, ?, ?, ?, ?, %2, current_timestamp)")
-            .arg(itemCols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            .arg(itemCols.join(QStringLiteral(", ")), ado::placeholders(itemCols.size()));
     const QString bizsz = QStringLiteral("Átvétel %1").arg(ev);
 
     for (const Row& r : v->rows) {
@@ -448,27 +445,6 @@ const DbfFile* conversionFile(const QString& file)
         if (file.compare(s(f.file), Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
-}
-
-QString findFileNoCase(const QString& folder, const QString& fileName)
-{
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
-        return QString();
-    if (QFileInfo(dir.filePath(fileName)).isFile())
-        return dir.filePath(fileName);
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return QString();
-}
-
-QString folderFile(const QString& folder, const QString& fileName)
-{
-    QString f = folder;
-    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
-        f.chop(1);
-    return f.endsWith(QLatin1Char('/')) ? f + fileName : f + QLatin1Char('/') + fileName;
 }
 
 void registerConversionProcedures()

@@ -28,12 +28,6 @@ struct DbfFile {
 const QList<DbfFile>& conversionFiles();
 const DbfFile* conversionFile(const QString& file);
 
-// The path of the file of that name in the folder, letter case of the name
-// ignored (DOS files come in capitals); "" when there is none.
-QString findFileNoCase(const QString& folder, const QString& fileName);
-// folder + "/" + fileName, without doubling a closing "/".
-QString folderFile(const QString& folder, const QString& fileName);
-
 // Code page 852 (DOS Central European), the older program's text.
 QString decodeCp852(const QByteArray& bytes);
 // Characters outside the code page become '?'.

@@ -4,6 +4,7 @@
 // column's type and modifier as the driver reports them. Expression
 // columns, which have no declared type, are typed from their values.
 
+#include "Dates.h"
 #include "Internal.h"
 
 #include <QDate>
@@ -152,40 +153,6 @@ Column fromPostgres(const QSqlField& f)
     return c;
 }
 
-QDate parseDate(const QString& s)
-{
-    const QString d = s.left(10);
-    QDate date = QDate::fromString(d, QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        date = QDate::fromString(d, QStringLiteral("yyyy.MM.dd"));
-    return date;
-}
-
-QDateTime parseDateTime(const QString& s)
-{
-    QString t = s.trimmed();
-    if (t.size() == 10) {
-        const QDate d = parseDate(t);
-        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-    }
-    if (t.size() > 10 && (t.at(10) == u'T' || t.at(10) == u' ')) {
-        const QDate d = parseDate(t.left(10));
-        QString time = t.mid(11);
-        const qsizetype dot = time.indexOf(u'.');
-        int ms = 0;
-        if (dot >= 0) {
-            ms = qRound(QStringView(time).mid(dot).toDouble() * 1000);
-            time.truncate(dot);
-        }
-        QTime tm = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
-        if (!tm.isValid())
-            tm = QTime::fromString(time, QStringLiteral("HH:mm"));
-        if (d.isValid() && tm.isValid())
-            return QDateTime(d, tm.addMSecs(qMin(ms, 999)));
-    }
-    return QDateTime();
-}
-
 double roundTo(double x, int scale)
 {
     if (scale < 0 || scale > 12 || !std::isfinite(x))
@@ -245,7 +212,7 @@ QVariant convert(const QVariant& v, const FieldInfo& f, bool scaled)
             return v;
         if (v.typeId() == QMetaType::QDateTime)
             return v.toDateTime().date();
-        if (const QDate d = parseDate(v.toString()); d.isValid())
+        if (const QDate d = ado::dateOf(v.toString()); d.isValid())
             return d;
         return v;
     case adDBTimeStamp:
@@ -253,7 +220,7 @@ QVariant convert(const QVariant& v, const FieldInfo& f, bool scaled)
             return v;
         if (v.typeId() == QMetaType::QDate)
             return QDateTime(v.toDate(), QTime(0, 0));
-        if (const QDateTime dt = parseDateTime(v.toString()); dt.isValid())
+        if (const QDateTime dt = ado::parseDateTime(v.toString()); dt.isValid())
             return dt;
         return v;
     default:
@@ -266,13 +233,13 @@ QVariant convert(const QVariant& v, const FieldInfo& f, bool scaled)
 bool isIsoDate(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
-    return re.match(s).hasMatch() && parseDate(s).isValid();
+    return re.match(s).hasMatch() && ado::parseDate(s).isValid();
 }
 
 bool isIsoDateTime(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}(:\d{2}(\.\d+)?)?$)"));
-    return re.match(s).hasMatch() && parseDateTime(s).isValid();
+    return re.match(s).hasMatch() && ado::parseDateTime(s).isValid();
 }
 
 // The type of an expression column from its values.

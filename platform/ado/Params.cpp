@@ -11,4 +11,12 @@ Params positional(const QVariantList& values)
     return out;
 }
 
+QString placeholders(qsizetype n)
+{
+    QString out;
+    for (qsizetype i = 0; i < n; ++i)
+        out += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return out;
+}
+
 } // namespace ado

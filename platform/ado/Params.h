@@ -18,4 +18,7 @@ using Params = QList<Param>;
 // Positional arguments in order.
 Params positional(const QVariantList& values);
 
+// n positional markers for a statement's list of values: "?, ?, ?".
+QString placeholders(qsizetype n);
+
 } // namespace ado

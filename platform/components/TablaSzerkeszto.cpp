@@ -1,6 +1,7 @@
 #include "TablaSzerkeszto.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
@@ -29,31 +30,6 @@ using server::schema::Table;
 namespace {
 
 const QString kForras = QStringLiteral("TablaSzerkeszto");
-
-QDate datumOlvasas(const QString& s)
-{
-    QString t = s.trimmed();
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    for (const char* f : {"yyyy.MM.dd", "yyyy.M.d", "yyyy-MM-dd", "yyyy. MM. dd", "yyyy/MM/dd"}) {
-        const QDate d = QDate::fromString(t, QString::fromLatin1(f));
-        if (d.isValid())
-            return d;
-    }
-    return QDate();
-}
-
-QDateTime idopontOlvasas(const QString& s)
-{
-    const QString t = s.trimmed();
-    for (const char* f : {"yyyy.MM.dd hh:mm:ss", "yyyy.MM.dd hh:mm", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss"}) {
-        const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
-        if (d.isValid())
-            return d;
-    }
-    const QDate d = datumOlvasas(t);
-    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-}
 
 QString tizedesJel()
 {
@@ -128,13 +104,13 @@ std::optional<QVariant> cellaErtek(const Column& c, const QString& szoveg, QStri
         return QVariant(n);
     }
     case ColType::Date: {
-        const QDate d = datumOlvasas(t);
+        const QDate d = ado::parseDate(t);
         if (!d.isValid())
             return rossz(QStringLiteral("Dátumot kell megadni éééé.hh.nn alakban."));
         return QVariant(d);
     }
     case ColType::Timestamp: {
-        const QDateTime d = idopontOlvasas(t);
+        const QDateTime d = ado::parseDateTime(t);
         if (!d.isValid())
             return rossz(QStringLiteral("Időpontot kell megadni éééé.hh.nn óó:pp:mm alakban."));
         return QVariant(d);
@@ -438,13 +414,10 @@ void TablaModell::mentes()
                 ertekek << ertekVagyHiba(r, i, &felesleges);
             }
             if (s.id.isNull()) {
-                QStringList jelek;
-                for (int i = 0; i < oszlopok.size(); ++i)
-                    jelek << QStringLiteral("?");
                 if (oszlopok.isEmpty())
                     throw ado::Error(QStringLiteral("Üres sor nem menthető."), kForras);
                 cn_.execute(QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(tabla, oszlopok.join(QStringLiteral(", ")), jelek.join(QStringLiteral(", "))),
+                                .arg(tabla, oszlopok.join(QStringLiteral(", ")), ado::placeholders(oszlopok.size())),
                             ado::positional(ertekek));
             } else if (!oszlopok.isEmpty()) {
                 QStringList sets;

@@ -1,5 +1,7 @@
 #include "ValueFormat.h"
 
+#include "platform/ado/Dates.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -133,7 +135,7 @@ QString formatValue(const QVariant& value, const QString& pattern)
         if (toNumber(value, &d))
             return formatNumber(d, pattern);
         // A date held as text ('yyyy.mm.dd' from the server) takes a date pattern.
-        const QDate date = QDate::fromString(value.toString().left(10), QStringLiteral("yyyy.MM.dd"));
+        const QDate date = ado::dateOf(value.toString());
         if (date.isValid() && !pattern.contains(QLatin1Char('0')) && !pattern.contains(QLatin1Char('#')))
             return date.toString(pattern);
         return value.toString();

@@ -369,15 +369,12 @@ QList<qint64> processesUsing(ado::Connection& master, const QStringList& databas
     QList<qint64> out;
     if (master.engine() != ado::Engine::PostgreSQL || databases.isEmpty())
         return out;
-    QStringList marks;
     ado::Params params;
-    for (const QString& db : databases) {
-        marks << QStringLiteral("?");
+    for (const QString& db : databases)
         params << ado::Param{QString(), db};
-    }
     ado::Recordset rs = master.execute(QStringLiteral("select pid from pg_stat_activity where datname in (%1) "
                                                       "and pid <> pg_backend_pid() order by pid")
-                                           .arg(marks.join(QStringLiteral(", "))),
+                                           .arg(ado::placeholders(params.size())),
                                        params);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         out << rs.value(0).toLongLong();

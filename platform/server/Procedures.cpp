@@ -1,5 +1,6 @@
 #include "Procedures.h"
 
+#include "../ado/Dates.h"
 #include "../ado/Dialect.h"
 
 #include <QHash>
@@ -164,18 +165,11 @@ QDate ProcContext::date(const QString& name) const
     const QVariant v = arg(name);
     if (v.isNull())
         return QDate();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
+    if (const QDate d = ado::dateOf(v); d.isValid())
+        return d;
     const QString s = v.toString().trimmed();
     if (s.isEmpty())
         return QDate();
-    for (const QString& fmt : {QStringLiteral("yyyy.MM.dd"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/MM/dd")}) {
-        const QDate date = QDate::fromString(s.left(10), fmt);
-        if (date.isValid())
-            return date;
-    }
     fail(QStringLiteral("A(z) @%1 paraméter értéke nem dátum: %2").arg(bare(name), s));
 }
 

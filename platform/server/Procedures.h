@@ -24,7 +24,7 @@ public:
     QString text(const QString& name) const;
     qint64 integer(const QString& name) const;    // ado::Error when not a whole number
     double number(const QString& name) const;
-    QDate date(const QString& name) const;        // accepts QDate, 'yyyy.mm.dd[ ...]', ISO
+    QDate date(const QString& name) const;        // a date, a moment or their text (ado::dateOf)
 
     ado::Recordset query(const QString& sql, const ado::Params& params = {});
     // A select that locks the rows it reads until the procedure ends (on

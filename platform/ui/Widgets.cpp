@@ -3,12 +3,11 @@
 #include "Messages.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QQueue>
 #include <QScreen>
 #include <QWidget>
+#include <optional>
 
 namespace ui {
 namespace {
@@ -25,39 +24,55 @@ double dpiY()
     return s ? s->logicalDotsPerInchY() : 96.0;
 }
 
-struct NamedKey {
+// The keys the senders know by name or by Windows virtual-key code. An
+// empty name: no name in the notation.
+struct KeyDef {
+    const char* name;
     int key;
     const char* text;
+    int virtualKey;
 };
 
-const QHash<QString, NamedKey>& namedKeys()
+constexpr KeyDef kKeys[] = {
+    {"tab", Qt::Key_Tab, "\t", 9},
+    {"enter", Qt::Key_Return, "\r", 13},
+    {"esc", Qt::Key_Escape, "\x1b", 27},
+    {"escape", Qt::Key_Escape, "\x1b", 27},
+    {"up", Qt::Key_Up, "", 38},
+    {"down", Qt::Key_Down, "", 40},
+    {"left", Qt::Key_Left, "", 37},
+    {"right", Qt::Key_Right, "", 39},
+    {"home", Qt::Key_Home, "", 36},
+    {"end", Qt::Key_End, "", 35},
+    {"pgup", Qt::Key_PageUp, "", 33},
+    {"pgdn", Qt::Key_PageDown, "", 34},
+    {"del", Qt::Key_Delete, "\x7f", 46},
+    {"delete", Qt::Key_Delete, "\x7f", 46},
+    {"ins", Qt::Key_Insert, "", 45},
+    {"insert", Qt::Key_Insert, "", 45},
+    {"bs", Qt::Key_Backspace, "\b", 8},
+    {"bksp", Qt::Key_Backspace, "\b", 8},
+    {"backspace", Qt::Key_Backspace, "\b", 8},
+    {"", Qt::Key_Shift, "", 16},
+    {"", Qt::Key_Control, "", 17},
+    {"", Qt::Key_Alt, "", 18},
+    {"", Qt::Key_Space, " ", 32},
+};
+
+std::optional<KeyStroke> namedKey(const QString& name)
 {
-    static const QHash<QString, NamedKey> keys = [] {
-        QHash<QString, NamedKey> k;
-        k.insert(QStringLiteral("tab"), {Qt::Key_Tab, "\t"});
-        k.insert(QStringLiteral("enter"), {Qt::Key_Return, "\r"});
-        k.insert(QStringLiteral("esc"), {Qt::Key_Escape, "\x1b"});
-        k.insert(QStringLiteral("escape"), {Qt::Key_Escape, "\x1b"});
-        k.insert(QStringLiteral("up"), {Qt::Key_Up, ""});
-        k.insert(QStringLiteral("down"), {Qt::Key_Down, ""});
-        k.insert(QStringLiteral("left"), {Qt::Key_Left, ""});
-        k.insert(QStringLiteral("right"), {Qt::Key_Right, ""});
-        k.insert(QStringLiteral("home"), {Qt::Key_Home, ""});
-        k.insert(QStringLiteral("end"), {Qt::Key_End, ""});
-        k.insert(QStringLiteral("pgup"), {Qt::Key_PageUp, ""});
-        k.insert(QStringLiteral("pgdn"), {Qt::Key_PageDown, ""});
-        k.insert(QStringLiteral("del"), {Qt::Key_Delete, "\x7f"});
-        k.insert(QStringLiteral("delete"), {Qt::Key_Delete, "\x7f"});
-        k.insert(QStringLiteral("ins"), {Qt::Key_Insert, ""});
-        k.insert(QStringLiteral("insert"), {Qt::Key_Insert, ""});
-        k.insert(QStringLiteral("bs"), {Qt::Key_Backspace, "\b"});
-        k.insert(QStringLiteral("bksp"), {Qt::Key_Backspace, "\b"});
-        k.insert(QStringLiteral("backspace"), {Qt::Key_Backspace, "\b"});
-        for (int i = 1; i <= 16; ++i)
-            k.insert(QStringLiteral("f%1").arg(i), {Qt::Key_F1 + i - 1, ""});
-        return k;
-    }();
-    return keys;
+    const QString lower = name.toLower();
+    for (const KeyDef& k : kKeys)
+        if (*k.name && lower == QLatin1String(k.name))
+            return KeyStroke{k.key, Qt::NoModifier, QString::fromLatin1(k.text)};
+    // "{f1}".."{f16}"
+    if (lower.size() >= 2 && lower[0] == QLatin1Char('f')) {
+        bool ok = false;
+        const int n = lower.mid(1).toInt(&ok);
+        if (ok && n >= 1 && n <= 16 && lower.mid(1) == QString::number(n))
+            return KeyStroke{Qt::Key_F1 + n - 1, Qt::NoModifier, QString()};
+    }
+    return std::nullopt;
 }
 
 KeyStroke charStroke(QChar c, Qt::KeyboardModifiers mods)
@@ -91,15 +106,13 @@ void appendNamed(QList<KeyStroke>& out, const QString& inside, Qt::KeyboardModif
     if (name.size() == 1) {
         one.append(charStroke(name[0], mods));
     } else {
-        const auto it = namedKeys().constFind(name.toLower());
-        if (it == namedKeys().constEnd()) {
+        const std::optional<KeyStroke> named = namedKey(name);
+        if (!named) {
             qWarning("sendKeys: unknown key {%s}", qPrintable(name));
             return;
         }
-        KeyStroke s;
-        s.key = it->key;
+        KeyStroke s = *named;
         s.modifiers = mods;
-        s.text = QString::fromLatin1(it->text);
         if (s.key == Qt::Key_Tab && (mods & Qt::ShiftModifier)) {
             s.key = Qt::Key_Backtab;   // as the keyboard reports Shift+Tab
             s.text.clear();
@@ -112,13 +125,24 @@ void appendNamed(QList<KeyStroke>& out, const QString& inside, Qt::KeyboardModif
         out.append(one);
 }
 
-// Keystrokes waiting for the event loop, in order, over every call.
-QQueue<KeyStroke>& pending()
+// Key events waiting for the event loop, in order, over every call of
+// both senders. An event that does not start a step goes out together with
+// the one before it.
+struct QueuedKey {
+    QEvent::Type type;
+    KeyStroke stroke;
+    bool startsStep;
+};
+
+QQueue<QueuedKey>& pending()
 {
-    static QQueue<KeyStroke> q;
+    static QQueue<QueuedKey> q;
     return q;
 }
 bool g_deliveryScheduled = false;
+
+// Shift, Ctrl and Alt held down through sendVirtualKeys.
+Qt::KeyboardModifiers g_held;
 
 void deliverNext();
 
@@ -133,24 +157,31 @@ void scheduleDelivery()
 void deliverNext()
 {
     g_deliveryScheduled = false;
-    if (pending().isEmpty())
-        return;
-    const KeyStroke s = pending().dequeue();
-    QWidget* target = QApplication::focusWidget();
-    if (!target)
-        target = QApplication::activeWindow();
-    if (target) {
-        QPointer<QWidget> guard(target);
-        QKeyEvent press(QEvent::KeyPress, s.key, s.modifiers, s.text);
-        QCoreApplication::sendEvent(target, &press);
-        if (guard) {
-            QKeyEvent release(QEvent::KeyRelease, s.key, s.modifiers, s.text);
-            QCoreApplication::sendEvent(guard, &release);
+    do {
+        if (pending().isEmpty())
+            return;
+        const QueuedKey k = pending().dequeue();
+        // Each event goes to whatever has the focus after the one before.
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = QApplication::activeWindow();
+        if (target) {
+            QKeyEvent ev(k.type, k.stroke.key, k.stroke.modifiers, k.stroke.text);
+            QCoreApplication::sendEvent(target, &ev);
         }
-    }
-    // The next keystroke goes to whatever has the focus after this one.
+    } while (!pending().isEmpty() && !pending().head().startsStep);
     if (!pending().isEmpty())
         scheduleDelivery();
+}
+
+Qt::KeyboardModifier modifierOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift: return Qt::ShiftModifier;
+    case Qt::Key_Control: return Qt::ControlModifier;
+    case Qt::Key_Alt: return Qt::AltModifier;
+    default: return Qt::NoModifier;
+    }
 }
 
 } // namespace
@@ -226,8 +257,54 @@ QList<KeyStroke> parseKeys(const QString& keys)
 
 void sendKeys(const QString& keys)
 {
-    for (const KeyStroke& s : parseKeys(keys))
-        pending().enqueue(s);
+    for (const KeyStroke& s : parseKeys(keys)) {
+        pending().enqueue({QEvent::KeyPress, s, true});
+        pending().enqueue({QEvent::KeyRelease, s, false});
+    }
+    scheduleDelivery();
+}
+
+std::optional<KeyStroke> virtualKey(int code)
+{
+    for (const KeyDef& k : kKeys)
+        if (k.virtualKey == code)
+            return KeyStroke{k.key, Qt::NoModifier, QString::fromLatin1(k.text)};
+    if (code >= '0' && code <= '9')
+        return KeyStroke{Qt::Key_0 + (code - '0'), Qt::NoModifier, QString(QChar(code))};
+    if (code >= 'A' && code <= 'Z')
+        return KeyStroke{Qt::Key_A + (code - 'A'), Qt::NoModifier, QString(QChar(code)).toLower()};
+    if (code >= 96 && code <= 105)   // numeric keypad digits
+        return KeyStroke{Qt::Key_0 + (code - 96), Qt::NoModifier, QString(QChar('0' + code - 96))};
+    if (code >= 112 && code <= 135)
+        return KeyStroke{Qt::Key_F1 + (code - 112), Qt::NoModifier, QString()};
+    return std::nullopt;
+}
+
+void sendVirtualKeys(const QList<VirtualKeyEvent>& events)
+{
+    bool first = true;
+    for (const VirtualKeyEvent& e : events) {
+        std::optional<KeyStroke> s = virtualKey(e.code);
+        if (!s)
+            continue;
+        const Qt::KeyboardModifier mod = modifierOf(s->key);
+        if (mod != Qt::NoModifier && e.type == QEvent::KeyPress)
+            g_held |= mod;
+        s->modifiers |= g_held;
+        if (mod != Qt::NoModifier && e.type == QEvent::KeyRelease)
+            g_held &= ~Qt::KeyboardModifiers(mod);
+        // Shift+Tab arrives as Backtab, as from the keyboard.
+        if (s->key == Qt::Key_Tab && (s->modifiers & Qt::ShiftModifier)) {
+            s->key = Qt::Key_Backtab;
+            s->text.clear();
+        }
+        if (s->modifiers & (Qt::ControlModifier | Qt::AltModifier))
+            s->text.clear();
+        else if (s->modifiers & Qt::ShiftModifier)
+            s->text = s->text.toUpper();
+        pending().enqueue({e.type, *s, first});
+        first = false;
+    }
     scheduleDelivery();
 }
 

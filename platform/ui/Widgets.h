@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 
 class QWidget;
 
@@ -37,6 +39,23 @@ struct KeyStroke {
     QString text;
 };
 QList<KeyStroke> parseKeys(const QString& keys);
+
+// The key of a Windows virtual-key code (the named keys above, Shift 16,
+// Ctrl 17, Alt 18, space, digits, capital letters, numeric keypad digits
+// 96-105, F1-F24); nullopt for a code without a key here.
+std::optional<KeyStroke> virtualKey(int code);
+
+// One key going down or up, by its Windows virtual-key code.
+struct VirtualKeyEvent {
+    QEvent::Type type;   // QEvent::KeyPress or QEvent::KeyRelease
+    int code;
+};
+// Key events as the system's input queue takes them: behind the keys sent
+// before, all together once the caller returns to the event loop, each to
+// the widget that has the focus when it is delivered. Shift, Ctrl and Alt
+// stay held from their press to their release. Codes without a key are
+// skipped.
+void sendVirtualKeys(const QList<VirtualKeyEvent>& events);
 
 // Takes every override cursor off: the normal pointer again, however many
 // busy pointers were left on.

@@ -1,4 +1,5 @@
 #include "asset_library/ModVidroldll.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -134,4 +135,14 @@ TEST_F(BillentyuKuldesTest, KeysSentPerNotation)
         EXPECT_EQ(pressed, c.pressed) << c.keys;
         EXPECT_EQ(releases, pressed.size()) << c.keys;
     }
+}
+
+TEST_F(BillentyuKuldesTest, KeysOfBothSendersArriveInTheOrderSent)
+{
+    ui::sendKeys(QStringLiteral("ab"));
+    BillentyuKuldes(QStringLiteral("C"));
+    ui::sendKeys(QStringLiteral("d"));
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(edits[1]->text(), QStringLiteral("abcd"));
 }

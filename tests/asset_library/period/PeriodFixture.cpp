@@ -77,10 +77,7 @@ qint64 Register::post(qint64 torzsId, const QString& mn, const QDate& datum, con
         cols << it.key();
         params << ado::Param{QString(), it.value()};
     }
-    QStringList marks;
-    for (int i = 0; i < cols.size(); ++i)
-        marks << "?";
-    return cn_.execute(QStringLiteral("insert into t_forgalom (%1) values (%2) returning id").arg(cols.join(", "), marks.join(", ")),
+    return cn_.execute(QStringLiteral("insert into t_forgalom (%1) values (%2) returning id").arg(cols.join(", "), ado::placeholders(cols.size())),
                        params)
         .value(0)
         .toLongLong();

@@ -10,6 +10,7 @@
 #include "asset_library/ModVidroldll.h"
 #include "asset_library/UtEcsStorno.h"
 #include "asset_library/Vidroldll.h"
+#include "platform/ado/Dates.h"
 #include "procedures/Conversion.h"
 #include "procedures/Period.h"
 #include "platform/server/Procedures.h"
@@ -353,10 +354,11 @@ TEST_P(PeriodFormsTest, ClosingWithoutARunOrAnOpenYearShowsWhyAndStaysDisabled)
 TEST_P(PeriodFormsTest, ConversionFormChecksTheFolderAndHandsOverItsArguments)
 {
     QTemporaryDir dir;
+    const ado::PinnedToday today(QDate(2031, 12, 31));
     auto* f = new Konverzio;
     auto* path = f->findChild<QLineEdit*>("Uc_Utvonal");
     auto* ev = f->findChild<QLineEdit*>("Uc_ev");
-    EXPECT_EQ(ev->text(), QString::number(QDate::currentDate().year()));
+    EXPECT_EQ(ev->text(), "2031");
     EXPECT_FALSE(f->findChild<QCheckBox*>("C_Paramok")->isChecked());
 
     writeAssetFile(dir.path());
@@ -458,7 +460,10 @@ void waitFilled(QWidget* form, const char* labelName)
 
 TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
 {
-    const int year = QDate::currentDate().year();
+    // Mid-March: the conversion's year, the run's proposals and the closing
+    // all follow from it.
+    const ado::PinnedToday today(QDate(2023, 3, 15));
+    const int year = 2023;
     const QString y = QString::number(year);
     QTemporaryDir dir;
     writeAssetFile(dir.path());
