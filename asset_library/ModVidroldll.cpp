@@ -2,6 +2,7 @@
 #include "NumberText.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/money/Money.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -256,7 +257,9 @@ QVariant Kisebb(const QVariant& a, const QVariant& b)
         }
     };
     bool less;
-    if (isNumber(a) && isNumber(b))
+    if (money::Money::isMoney(a) && money::Money::isMoney(b))
+        less = a.value<money::Money>() < b.value<money::Money>();
+    else if ((isNumber(a) || money::Money::isMoney(a)) && (isNumber(b) || money::Money::isMoney(b)))
         less = a.toDouble() < b.toDouble();
     else
         less = a.toString() < b.toString();

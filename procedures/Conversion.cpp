@@ -11,6 +11,7 @@
 #include "Period.h"
 #include "platform/ado/Dates.h"
 #include "platform/ado/Files.h"
+#include "platform/money/Money.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <limits>
 
 #include <shapefil.h>
 
@@ -80,18 +82,53 @@ struct FileData {
     QList<int> recordNumbers;   // 1-based, for messages
 };
 
-// The column's length where it is text, from the table declarations.
-int textLength(const QString& column)
+// The declaration of a column the files fill, of the given type.
+const schema::Column* declared(const QString& column, schema::ColType type)
 {
     for (const char* t : {"t_vidrol", "t_forgalom", "t_param", "t_mozgas", "x_szerv"}) {
         const schema::Table* tab = schema::table(s(t));
         if (!tab)
             continue;
         const int i = tab->indexOf(column);
-        if (i >= 0 && tab->columns[i].type == schema::ColType::VarChar)
-            return tab->columns[i].size;
+        if (i >= 0 && tab->columns[i].type == type)
+            return &tab->columns[i];
     }
-    return 0;
+    return nullptr;
+}
+
+// The column's length where it is text.
+int textLength(const QString& column)
+{
+    const schema::Column* c = declared(column, schema::ColType::VarChar);
+    return c ? c->size : 0;
+}
+
+// A number of the file for a numeric column, exactly: an amount (two
+// decimals) as Money, other scales as decimal text; an empty string with
+// the reason when it does not fit the column.
+QVariant exactNumber(const QString& text, const schema::Column& c, QString* why)
+{
+    static const QRegularExpression parts(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const auto m = parts.match(text);
+    QString whole = m.captured(2);
+    QString frac = m.captured(3);
+    while (frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (frac.size() > c.scale) {
+        *why = QStringLiteral("legfeljebb %1 tizedesjegy lehet").arg(c.scale);
+        return QVariant();
+    }
+    if (whole.size() > c.size - c.scale && whole != u"0") {
+        *why = QStringLiteral("túl nagy szám (legfeljebb %1 egész jegy)").arg(c.size - c.scale);
+        return QVariant();
+    }
+    const QString exact = m.captured(1) + (whole.isEmpty() ? QStringLiteral("0") : whole)
+                          + (frac.isEmpty() ? QString() : QLatin1Char('.') + frac);
+    if (c.scale == 2)
+        return money::Money::parse(exact).toVariant();
+    return exact;
 }
 
 // Amount and rate columns of the journal are not null.
@@ -186,14 +223,26 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
                 row.insert(s(f.column), text);
                 break;
             }
-            case K::Number:
-                if (text.isEmpty())
+            case K::Number: {
+                if (text.isEmpty()) {
                     row.insert(s(f.column), QVariant());
-                else if (!number.match(text).hasMatch())
+                    break;
+                }
+                if (!number.match(text).hasMatch())
                     ctx.fail(QStringLiteral("Nem szám: \"%1\" (%2)").arg(text, where));
-                else
-                    row.insert(s(f.column), QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+                const QString n = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
+                const schema::Column* c = declared(s(f.column), schema::ColType::Numeric);
+                if (!c) {
+                    row.insert(s(f.column), n);   // a whole-number column: checked where it is used
+                    break;
+                }
+                QString why;
+                const QVariant value = exactNumber(n, *c, &why);
+                if (!value.isValid())
+                    ctx.fail(QStringLiteral("Hibás szám: \"%1\", %2 (%3)").arg(text, why, where));
+                row.insert(s(f.column), value);
                 break;
+            }
             case K::Date: {
                 bool ok = false;
                 const QDate d = parseDbfDate(text, &ok);
@@ -220,13 +269,18 @@ QString where(const FileData& f, int i)
     return QStringLiteral("%1, %2. rekord").arg(f.path).arg(f.recordNumbers.value(i));
 }
 
+// "2024", "2024.00": a whole number of 32 bits, read exactly.
 bool wholeNumber(const QVariant& v, qint64* out)
 {
-    bool ok = false;
-    const double d = v.toString().toDouble(&ok);
-    if (!ok || d != double(qint64(d)))
+    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?\\d+)(?:\\.0*)?\\s*$"));
+    const auto m = re.match(v.toString());
+    if (!m.hasMatch())
         return false;
-    *out = qint64(d);
+    bool ok = false;
+    const qlonglong n = m.captured(1).toLongLong(&ok);
+    if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return false;
+    *out = n;
     return true;
 }
 
@@ -419,7 +473,7 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
             if (c == QLatin1String("menny") && (!hasMenny || val.isNull()))
                 val = 1;
             else if (val.isNull() && isNumeric(c))
-                val = 0;
+                val = declared(c, schema::ColType::Numeric)->scale == 2 ? money::Money().toVariant() : QVariant(0);
             args << ado::Param{QString(), val};
         }
         ctx.exec(insertItem, args);

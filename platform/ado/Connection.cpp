@@ -10,14 +10,19 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+#include <limits>
 
 namespace ado {
 
 namespace {
 
-// Caps that apply when a time-out is 0: the program never waits without limit.
+// Opening keeps a finite wait even when 0 is set, so a missing server is
+// reported. A command time-out of 0 waits without limit.
 constexpr int kDefaultConnectionTimeout = 15;
 constexpr int kDefaultCommandTimeout = 30;
+// SQLite has no "no limit" busy wait (busy_timeout 0 fails at once):
+// 0 is its largest wait, some 24 days.
+constexpr int kLongestBusyWaitMs = std::numeric_limits<int>::max();
 
 const QString kSource = QStringLiteral("ado.Connection");
 
@@ -34,6 +39,29 @@ QString quoteValue(const QString& v)
     QString q = v;
     q.replace(u'"', QStringLiteral("\"\""));
     return u'"' + q + u'"';
+}
+
+// What went wrong in the operator's words, from libpq's text.
+QString postgresOpenFailure(const QString& native, const QString& server, const QString& database)
+{
+    const QString t = native.toLower();
+    const QString where = server.isEmpty() ? QStringLiteral("helyi") : server;
+    if (t.contains(QLatin1String("password authentication failed")) || t.contains(QLatin1String("no password supplied"))
+        || t.contains(QLatin1String("authentication failed")) || t.contains(QLatin1String("password is required"))
+        || (t.contains(QLatin1String("role")) && t.contains(QLatin1String("does not exist"))))
+        return QStringLiteral("A bejelentkezés nem sikerült a(z) %1 kiszolgálóra: hibás felhasználónév vagy jelszó.")
+            .arg(where);
+    if (t.contains(QLatin1String("database")) && t.contains(QLatin1String("does not exist")))
+        return QStringLiteral("Az adatbázis nem létezik: %1 (kiszolgáló: %2)").arg(database, where);
+    if (t.contains(QLatin1String("could not connect")) || t.contains(QLatin1String("connection refused"))
+        || t.contains(QLatin1String("could not translate host name")) || t.contains(QLatin1String("timeout expired"))
+        || t.contains(QLatin1String("no such file or directory")) || t.contains(QLatin1String("is the server running"))
+        || t.contains(QLatin1String("no route to host")) || t.contains(QLatin1String("network is unreachable"))
+        || t.contains(QLatin1String("name or service not known")))
+        return QStringLiteral("A(z) %1 adatbázis-kiszolgáló nem érhető el: nem fut, vagy hibás a neve, "
+                              "a címe vagy a portja.")
+            .arg(where);
+    return QStringLiteral("Nem sikerült kapcsolódni a(z) %1 adatbázis-kiszolgálóhoz.").arg(where);
 }
 
 bool isMasterName(const QString& catalog)
@@ -145,9 +173,14 @@ struct Connection::Impl {
 
     QSqlDatabase db() const { return open ? QSqlDatabase::database(connName, false) : QSqlDatabase(); }
 
-    int commandTimeoutMs() const
+    // statement_timeout of PostgreSQL: 0 is no limit.
+    qint64 statementTimeoutMs() const { return qint64(commandTimeout) * 1000; }
+
+    int busyTimeoutMs() const
     {
-        return (commandTimeout > 0 ? commandTimeout : kDefaultCommandTimeout) * 1000;
+        if (commandTimeout <= 0 || qint64(commandTimeout) * 1000 > kLongestBusyWaitMs)
+            return kLongestBusyWaitMs;
+        return commandTimeout * 1000;
     }
 
     void requireClosed(const char* what) const
@@ -223,9 +256,9 @@ void Connection::setCommandTimeout(int seconds)
     if (!d->open)
         return;
     if (d->openEngine == Engine::PostgreSQL)
-        d->command(QStringLiteral("set statement_timeout = %1").arg(d->commandTimeoutMs()));
+        d->command(QStringLiteral("set statement_timeout = %1").arg(qMin<qint64>(d->statementTimeoutMs(), kLongestBusyWaitMs)));
     else
-        d->command(QStringLiteral("pragma busy_timeout = %1").arg(d->commandTimeoutMs()));
+        d->command(QStringLiteral("pragma busy_timeout = %1").arg(d->busyTimeoutMs()));
 }
 
 int Connection::commandTimeout() const
@@ -287,7 +320,7 @@ void Connection::open()
     const QString catalog = d->props.catalog.trimmed();
     const int connectTimeout = d->connectionTimeout > 0 ? d->connectionTimeout : kDefaultConnectionTimeout;
     bool ok = false;
-    QString failure;
+    QString failure, failureDetail;
     {
         QSqlDatabase db;
         if (e == Engine::SQLite) {
@@ -312,7 +345,7 @@ void Connection::open()
             }
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
             db.setDatabaseName(target);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(d->commandTimeoutMs()));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(d->busyTimeoutMs()));
         } else {
             QString host = d->props.dataSource.trimmed();
             int port = -1;
@@ -338,30 +371,25 @@ void Connection::open()
             failure = QStringLiteral("Az adatbázis-kezelő illesztőprogramja nem érhető el (%1).")
                           .arg(e == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"));
         } else {
+            db.setNumericalPrecisionPolicy(QSql::HighPrecision);
             ok = db.open();
             if (!ok) {
-                const QString native = db.lastError().text().trimmed();
-                if (e == Engine::SQLite) {
+                QString native = db.lastError().databaseText().simplified();
+                if (native.isEmpty())
+                    native = db.lastError().text().simplified();
+                failureDetail = native;
+                if (e == Engine::SQLite)
                     failure = QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(catalog, native);
-                } else {
-                    const QString server = d->props.dataSource.trimmed();
-                    if (native.contains(QLatin1String("password authentication failed"))
-                        || native.contains(QLatin1String("no password supplied"))
-                        || native.contains(QLatin1String("authentication failed")))
-                        failure = QStringLiteral("A bejelentkezés nem sikerült a(z) %1 kiszolgálóra: "
-                                                 "hibás felhasználónév vagy jelszó.")
-                                      .arg(server);
-                    else if (native.contains(QLatin1String("does not exist")) && native.contains(QLatin1String("database")))
-                        failure = QStringLiteral("Az adatbázis nem létezik: %1 (kiszolgáló: %2)").arg(catalog, server);
-                    else
-                        failure = QStringLiteral("Nem sikerült kapcsolódni a(z) %1 kiszolgálóhoz: %2").arg(server, native);
-                }
+                else
+                    failure = postgresOpenFailure(native, d->props.dataSource.trimmed(),
+                                                  isMasterName(catalog) ? QStringLiteral("postgres") : catalog)
+                              + u'\n' + native;
             }
         }
     }
     if (!ok) {
         QSqlDatabase::removeDatabase(connName);
-        throw Error(failure, kSource);
+        throw Error(failure, kSource, 0, failureDetail);
     }
     d->connName = connName;
     d->open = true;
@@ -371,7 +399,7 @@ void Connection::open()
         if (e == Engine::SQLite) {
             d->command(QStringLiteral("pragma foreign_keys = on"));
         } else {
-            d->command(QStringLiteral("set statement_timeout = %1").arg(d->commandTimeoutMs()));
+            d->command(QStringLiteral("set statement_timeout = %1").arg(qMin<qint64>(d->statementTimeoutMs(), kLongestBusyWaitMs)));
             d->command(QStringLiteral("set client_min_messages = warning"));
         }
     } catch (...) {

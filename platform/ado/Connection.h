@@ -49,9 +49,14 @@ public:
     QString connectionString() const;
     void setCursorLocation(int location);
     int cursorLocation() const;
-    void setConnectionTimeout(int seconds);   // 0 = default cap
+    // Seconds to wait for the server when opening; 0 = the default wait
+    // (15 s), so a missing server is still reported.
+    void setConnectionTimeout(int seconds);
     int connectionTimeout() const;
-    void setCommandTimeout(int seconds);      // 0 = default cap
+    // Seconds a command may run or wait for another operator's locks
+    // (30 by default); 0 = no limit (on SQLite the longest busy wait).
+    // Applies at once to an open connection.
+    void setCommandTimeout(int seconds);
     int commandTimeout() const;
 
     // Provider properties by name, letter case ignored: "Data Source",
@@ -60,6 +65,9 @@ public:
     QVariant providerProperty(const QString& name) const;
     void setProviderProperty(const QString& name, const QVariant& value);
 
+    // A failure of PostgreSQL says in Hungarian what went wrong (server not
+    // reachable, wrong user or password, no such database), the driver's
+    // text on a second line and in Error::detail().
     void open();
     void close();
     bool isOpen() const;

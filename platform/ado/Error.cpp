@@ -4,11 +4,12 @@ namespace ado {
 
 Error::~Error() = default;
 
-Error::Error(const QString& description, const QString& source, int nativeError)
+Error::Error(const QString& description, const QString& source, int nativeError, const QString& detail)
     : std::runtime_error(description.toStdString()),
       description_(description),
       source_(source),
-      nativeError_(nativeError)
+      nativeError_(nativeError),
+      detail_(detail)
 {
 }
 

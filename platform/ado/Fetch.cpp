@@ -7,6 +7,8 @@
 #include "Dates.h"
 #include "Internal.h"
 
+#include "platform/money/Money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -15,6 +17,7 @@
 #include <QSqlResult>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 namespace ado::detail {
@@ -28,7 +31,7 @@ constexpr int kNumericSize = 19;
 struct Column {
     FieldInfo info;
     bool fromValues = false;   // expression: type from the values
-    bool scaled = false;       // numeric(p, s): values rounded to s decimals
+    bool scaled = false;       // numeric(p, s); otherwise the scale comes from the values
 };
 
 FieldInfo make(const QString& name, int type, int size, int precision = 0, int scale = 0)
@@ -153,17 +156,132 @@ Column fromPostgres(const QSqlField& f)
     return c;
 }
 
-double roundTo(double x, int scale)
+// An exact decimal: sign, digits without a point, and how many of them
+// are decimals. Numeric values never travel through double here: text and
+// integers as the driver gives them, a REAL of SQLite by its text (15
+// significant digits, as SQLite writes it).
+struct Decimal {
+    bool negative = false;
+    QString digits;   // at least one digit
+    int scale = 0;
+};
+
+std::optional<Decimal> decimalOfText(const QString& text)
 {
-    if (scale < 0 || scale > 12 || !std::isfinite(x))
-        return x;
-    const double p = std::pow(10.0, scale);
-    const double y = x * p;
-    if (std::fabs(y) > 9e15)
-        return x;
-    // Nudge by the width of the binary error so 2.675 reads as 2.68.
-    const double r = std::round(y + (y >= 0 ? 1 : -1) * std::fabs(y) * 4e-16);
-    return r / p;
+    static const QRegularExpression re(QStringLiteral(R"(^\s*([+-]?)(\d*)(?:\.(\d*))?\s*$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return std::nullopt;
+    Decimal d;
+    d.negative = m.captured(1) == u"-";
+    d.digits = m.captured(2) + m.captured(3);
+    d.scale = int(m.captured(3).size());
+    return d;
+}
+
+std::optional<Decimal> decimalOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return decimalOfText(v.toString());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double x = v.toDouble();
+        if (!std::isfinite(x))
+            return std::nullopt;
+        const QString e = QString::number(x, 'e', 14);   // d.dddddddddddddde±x
+        const qsizetype at = e.indexOf(u'e');
+        const int exp = e.mid(at + 1).toInt();
+        Decimal d;
+        QString mant = e.left(at);
+        d.negative = mant.startsWith(u'-');
+        if (d.negative)
+            mant.remove(0, 1);
+        d.digits = mant.remove(u'.');
+        d.scale = 14 - exp;
+        if (d.scale < 0) {
+            d.digits += QString(-d.scale, u'0');
+            d.scale = 0;
+        }
+        // The REAL's text has no trailing zeros after the point.
+        while (d.scale > 0 && d.digits.endsWith(u'0')) {
+            d.digits.chop(1);
+            --d.scale;
+        }
+        return d;
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return decimalOfText(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+// To the given number of decimals, halves away from zero.
+Decimal rounded(Decimal d, int scale)
+{
+    if (d.scale <= scale) {
+        d.digits += QString(scale - d.scale, u'0');
+        d.scale = scale;
+        return d;
+    }
+    const qsizetype keep = d.digits.size() - (d.scale - scale);
+    const bool up = keep >= 0 && keep < d.digits.size() && d.digits.at(keep) >= u'5';
+    d.digits = keep > 0 ? d.digits.left(keep) : QStringLiteral("0");
+    d.scale = scale;
+    if (up) {
+        qsizetype i = d.digits.size() - 1;
+        while (i >= 0 && d.digits.at(i) == u'9') {
+            d.digits[i] = u'0';
+            --i;
+        }
+        if (i < 0)
+            d.digits.prepend(u'1');
+        else
+            d.digits[i] = QChar(d.digits.at(i).unicode() + 1);
+    }
+    return d;
+}
+
+QString plainText(const Decimal& d)
+{
+    QString digits = d.digits;
+    if (digits.size() <= d.scale)
+        digits.prepend(QString(d.scale - digits.size() + 1, u'0'));
+    QString whole = digits.left(digits.size() - d.scale);
+    while (whole.size() > 1 && whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    QString out = whole;
+    if (d.scale > 0)
+        out += u'.' + digits.right(d.scale);
+    const bool zero = !out.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return d.negative && !zero ? u'-' + out : out;
+}
+
+// The value of a numeric at its scale: a whole number for scale 0, Money
+// for one or two decimals, decimal text beyond (see Recordset.h).
+QVariant numericValue(const Decimal& d)
+{
+    const QString text = plainText(d);
+    if (d.scale == 0) {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        if (!ok)
+            return text;
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return int(n);
+        return n;
+    }
+    if (d.scale <= 2) {
+        if (const auto m = money::Money::tryParse(text))
+            return QVariant::fromValue(*m);
+    }
+    return text;
 }
 
 QVariant integerValue(const QVariant& v)
@@ -181,7 +299,7 @@ QVariant integerValue(const QVariant& v)
     return n;
 }
 
-QVariant convert(const QVariant& v, const FieldInfo& f, bool scaled)
+QVariant convert(const QVariant& v, const FieldInfo& f)
 {
     if (v.isNull() || !v.isValid())
         return QVariant();
@@ -195,11 +313,10 @@ QVariant convert(const QVariant& v, const FieldInfo& f, bool scaled)
         return ok ? QVariant(d) : v;
     }
     case adNumeric: {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!ok)
+        const auto d = decimalOf(v);
+        if (!d)
             return v;
-        return scaled ? roundTo(d, f.numericScale) : d;
+        return numericValue(rounded(*d, f.numericScale));
     }
     case adBoolean:
         if (v.typeId() == QMetaType::QString) {
@@ -292,6 +409,17 @@ void typeFromValues(FieldInfo& f, int col, const QList<QVariantList>& rows, Engi
     Q_UNUSED(allText);
 }
 
+// An unconstrained numeric (an expression on PostgreSQL) takes the most
+// decimals its values carry.
+int scaleFromValues(int col, const QList<QVariantList>& rows)
+{
+    int scale = 0;
+    for (const QVariantList& row : rows)
+        if (const auto d = decimalOf(row.at(col)))
+            scale = qMax(scale, d->scale);
+    return scale;
+}
+
 } // namespace
 
 Recordset fetch(QSqlQuery& q, Engine e)
@@ -327,18 +455,18 @@ Recordset fetch(QSqlQuery& q, Engine e)
     q.finish();
 
     QList<FieldInfo> fields;
-    QList<bool> scaled;
     fields.reserve(cols.size());
     for (int i = 0; i < cols.size(); ++i) {
         Column& c = cols[i];
         if (c.fromValues)
             typeFromValues(c.info, i, rows, e);
+        if (c.info.type == adNumeric && !c.scaled)
+            c.info.numericScale = scaleFromValues(i, rows);
         fields.append(c.info);
-        scaled.append(c.scaled);
     }
     for (QVariantList& row : rows)
         for (int i = 0; i < fields.size(); ++i)
-            row[i] = convert(row.at(i), fields.at(i), scaled.at(i));
+            row[i] = convert(row.at(i), fields.at(i));
     return Recordset(std::move(fields), std::move(rows));
 }
 
@@ -346,6 +474,18 @@ QVariant toDb(const QVariant& v, Engine e)
 {
     if (!v.isValid() || v.isNull())
         return QVariant();
+    if (money::Money::isMoney(v)) {
+        // PostgreSQL takes the decimal text into the numeric exactly. A
+        // numeric column of SQLite holds whole forints as INTEGER and the
+        // rest as REAL: the double bound is the very value SQLite would make
+        // of the text, and compares as a number wherever it is used.
+        const money::Money m = v.value<money::Money>();
+        if (e == Engine::PostgreSQL)
+            return m.toString();
+        if (m.filler() % 100 == 0)
+            return qlonglong(m.filler() / 100);
+        return m.toString().toDouble();
+    }
     switch (v.typeId()) {
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -384,11 +524,32 @@ Error sqlError(const QSqlError& err, const QString& source)
         text = err.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("Ismeretlen adatbázishiba.");
+    const QString state = err.nativeErrorCode().trimmed();
     bool ok = false;
-    int code = err.nativeErrorCode().toInt(&ok);
+    int code = state.toInt(&ok);
     if (!ok)
         code = 0;
-    return Error(text, source, code);
+    const QString lower = text.toLower();
+
+    // Engine texts the operator meets in daily work, in Hungarian; the
+    // engine's own words stay in the detail.
+    const QString detail = state.isEmpty() || code != 0 ? text : QStringLiteral("%1 (%2)").arg(text, state);
+    // PostgreSQL: 57014 cancelled (statement_timeout), 55P03 lock not
+    // available, 40P01 deadlock; SQLite: 5 busy, 6 locked.
+    const bool busy = state == u"57014" || state == u"55P03" || state == u"40P01"
+                      || lower.contains(QLatin1String("database is locked"))
+                      || lower.contains(QLatin1String("database table is locked"))
+                      || lower.contains(QLatin1String("statement timeout"));
+    if (busy)
+        return Error(QStringLiteral("A művelet nem fejeződött be az időkorlát alatt: egy másik kezelő még "
+                                    "dolgozik ugyanezeken az adatokon. Próbálja újra, amikor végzett."),
+                     source, code, detail);
+    // 22003 numeric value out of range ("integer out of range", "numeric
+    // field overflow"); SQLite's "integer overflow" of sum().
+    if (state == u"22003" || lower.contains(QLatin1String("out of range"))
+        || lower.contains(QLatin1String("integer overflow")))
+        return Error(QStringLiteral("Egy szám kívül esik a megengedett tartományon."), source, code, detail);
+    return Error(text, source, code, detail);
 }
 
 } // namespace ado::detail

@@ -3,6 +3,8 @@
 
 #include "Internal.h"
 
+#include "platform/money/Money.h"
+
 namespace ado::detail {
 namespace {
 
@@ -97,6 +99,11 @@ public:
                     out = n;
                     return true;
                 }
+            }
+            // An amount literal is exact; more decimals make a double.
+            if (const auto m = money::Money::tryParse(num)) {
+                out = m->toVariant();
+                return true;
             }
             const double d = num.toDouble(&ok);
             if (!ok)

@@ -31,6 +31,19 @@ struct FieldInfo {
 
 class Recordset;
 
+// Values of numeric columns are exact, never double, by the column's scale
+// (for an unconstrained numeric, such as an expression on PostgreSQL, the
+// most decimals its values carry):
+//   scale 0     a whole number (int or qlonglong);
+//   scale 1, 2  money::Money (amounts, numeric(18,2)), rounded to the scale
+//               half away from zero when a stored value has more decimals;
+//   scale > 2   the decimal text at that scale, C locale: a rate
+//               numeric(7,3) reads as "12.500", toDouble() of it works.
+// A value too large for its form stays decimal text. On SQLite a REAL held
+// in a numeric column is taken by its text (15 significant digits).
+// Expression columns of SQLite have no declared type: their REAL values
+// are double; money::Money::fromVariant turns one into an amount.
+
 // A field of the current row of a recordset.
 class Field {
 public:

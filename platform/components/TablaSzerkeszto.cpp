@@ -133,9 +133,16 @@ QString cellaSzoveg(const Column& c, const QVariant& v)
         return d.isValid() ? d.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) : v.toString();
     }
     case ColType::Numeric: {
-        bool ok = false;
-        const double x = v.toDouble(&ok);
-        QString s = ok ? QString::number(x, 'f', c.scale) : v.toString();
+        // Exact: an amount, a whole number or decimal text, at the column's scale.
+        QString s = v.toString();
+        if (c.scale > 0) {
+            const qsizetype pont = s.indexOf(QLatin1Char('.'));
+            const int tizedes = pont < 0 ? 0 : int(s.size() - pont - 1);
+            if (pont < 0)
+                s += QLatin1Char('.');
+            if (tizedes < c.scale)
+                s += QString(c.scale - tizedes, QLatin1Char('0'));
+        }
         return s.replace(QLatin1Char('.'), tizedesJel());
     }
     case ColType::Integer:

@@ -1,6 +1,7 @@
 #include "TorzsKarbantarto.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/money/Money.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
 
@@ -30,6 +31,23 @@ ado::Connection& kapcsolat(ado::Connection* cn)
     if (!cn || !cn->isOpen())
         throw ado::Error(QStringLiteral("Nincs nyitott adatbázis-kapcsolat."), QStringLiteral("TorzsKarbantarto"));
     return *cn;
+}
+
+// An amount in the locale's form: whole forints without decimals, else two.
+QString osszegSzoveg(const QLocale& loc, const QVariant& v)
+{
+    money::Money m;
+    try {
+        m = money::Money::fromVariant(v);
+    } catch (const money::Error&) {
+        return loc.toString(v.toDouble(), 'g', 15);
+    }
+    const qint64 f = m.filler();
+    const quint64 a = f < 0 ? 0ULL - quint64(f) : quint64(f);
+    QString s = loc.toString(qulonglong(a / 100));
+    if (a % 100 != 0)
+        s += loc.decimalPoint() + QStringLiteral("%1").arg(uint(a % 100), 2, 10, QLatin1Char('0'));
+    return f < 0 ? loc.negativeSign() + s : s;
 }
 
 } // namespace
@@ -157,32 +175,31 @@ void racsKitoltes(QTableWidget* racs, const ado::Recordset& rs)
             const QVariant v = rs.rows()[r][c];
             QString szoveg;
             bool szam = false;
-            switch (v.typeId()) {
-            case QMetaType::QDate: szoveg = v.toDate().toString(QStringLiteral("yyyy.MM.dd")); break;
-            case QMetaType::QDateTime: szoveg = v.toDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm")); break;
-            case QMetaType::Double:
-            case QMetaType::Float: {
-                const double x = v.toDouble();
-                szoveg = loc.toString(x, 'f', qFuzzyCompare(x, double(qRound64(x))) || x == 0 ? 0 : 2);
+            if (money::Money::isMoney(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                // Amounts (a sum of SQLite is a double) to fillér, shown exactly.
+                szoveg = osszegSzoveg(loc, v);
                 szam = true;
-                break;
-            }
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-                szoveg = loc.toString(v.toLongLong());
-                szam = true;
-                break;
-            default:
-                if (!v.isNull()) {
-                    bool ok = false;
-                    const double x = v.toString().toDouble(&ok);
-                    const ado::FieldInfo& f = rs.fields()[c];
-                    if (ok && (f.type == ado::adNumeric || f.type == ado::adDouble)) {
-                        szoveg = loc.toString(x, 'f', qFuzzyCompare(x, double(qRound64(x))) || x == 0 ? 0 : 2);
-                        szam = true;
-                    } else {
-                        szoveg = v.toString();
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::QDate: szoveg = v.toDate().toString(QStringLiteral("yyyy.MM.dd")); break;
+                case QMetaType::QDateTime: szoveg = v.toDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm")); break;
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::Short:
+                    szoveg = loc.toString(v.toLongLong());
+                    szam = true;
+                    break;
+                default:
+                    if (!v.isNull()) {
+                        bool ok = false;
+                        const double x = v.toString().toDouble(&ok);
+                        const ado::FieldInfo& f = rs.fields()[c];
+                        if (ok && (f.type == ado::adNumeric || f.type == ado::adDouble)) {
+                            szoveg = loc.toString(x, 'f', qFuzzyCompare(x, double(qRound64(x))) || x == 0 ? 0 : 2);
+                            szam = true;
+                        } else {
+                            szoveg = v.toString();
+                        }
                     }
                 }
             }

@@ -206,29 +206,62 @@ bool ReportRenderer::hasField(const QString& name) const
     return false;
 }
 
-double ReportRenderer::numberAt(const QString& expr, int row) const
+namespace {
+
+// A sum that stays exact while every term is an amount or a whole number,
+// and falls back to double once a term is not.
+struct Total {
+    money::Money exact;
+    double approx = 0;
+    bool isExact = true;
+
+    void add(const QVariant& v, int sign)
+    {
+        if (isExact) {
+            if (const auto m = exactAmount(v)) {
+                try {
+                    exact = sign < 0 ? exact - *m : exact + *m;
+                    return;
+                } catch (const money::Error&) {
+                }
+            }
+            double d = 0;
+            if (!toNumber(v, &d))
+                return;
+            isExact = false;
+            approx = double(exact.filler()) / 100.0 + sign * d;
+            return;
+        }
+        double d = 0;
+        if (toNumber(v, &d))
+            approx += sign * d;
+    }
+
+    QVariant value() const { return isExact ? exact.toVariant() : QVariant(approx); }
+};
+
+} // namespace
+
+QVariant ReportRenderer::numberAt(const QString& expr, int row) const
 {
     const Expr e = parseExpr(expr);
+    Total t;
     if (hasField(e.whole)) {
-        double d = 0;
-        return toNumber(fieldValue(e.whole, row), &d) ? d : 0.0;
+        t.add(fieldValue(e.whole, row), 1);
+        return t.value();
     }
-    double sum = 0;
-    for (int i = 0; i < e.fields.size(); ++i) {
-        double d = 0;
-        if (toNumber(fieldValue(e.fields[i], row), &d))
-            sum += e.signs[i] * d;
-    }
-    return sum;
+    for (int i = 0; i < e.fields.size(); ++i)
+        t.add(fieldValue(e.fields[i], row), e.signs[i]);
+    return t.value();
 }
 
-double ReportRenderer::sumOf(const QString& expr, int uptoRow) const
+QVariant ReportRenderer::sumOf(const QString& expr, int uptoRow) const
 {
-    double sum = 0;
+    Total t;
     const int last = std::min<int>(uptoRow, int(rows_.size()) - 1);
     for (int r = 0; r <= last; ++r)
-        sum += numberAt(expr, r);
-    return sum;
+        t.add(numberAt(expr, r), 1);
+    return t.value();
 }
 
 QString ReportRenderer::resolve(const Reference& r, int row, bool running) const

@@ -48,8 +48,9 @@ private:
     QString resolve(const Reference& r, int row, bool running) const;
     QVariant fieldValue(const QString& name, int row) const;
     bool hasField(const QString& name) const;
-    double numberAt(const QString& expr, int row) const;
-    double sumOf(const QString& expr, int uptoRow) const;
+    // Exact (Money) while the values are amounts or whole numbers.
+    QVariant numberAt(const QString& expr, int row) const;
+    QVariant sumOf(const QString& expr, int uptoRow) const;
 
     ReportDefinition def_;
     QList<QString> fieldNames_;

@@ -1,11 +1,13 @@
 #include "ValueFormat.h"
 
 #include "platform/ado/Dates.h"
+#include "platform/money/Money.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
+#include <optional>
 
 namespace reports {
 
@@ -21,24 +23,19 @@ bool isNumberPatternChar(QChar c)
 
 } // namespace
 
-QString formatNumber(double value, const QString& pattern)
-{
-    // Sections as in a spreadsheet: positive;negative;zero.
-    if (pattern.contains(QLatin1Char(';'))) {
-        const QStringList sections = pattern.split(QLatin1Char(';'));
-        const QString positive = sections[0];
-        const QString rounded = formatNumber(std::fabs(value), positive);
-        bool zero = true;
-        for (QChar c : rounded)
-            zero = zero && !(c.isDigit() && c != QLatin1Char('0'));
-        if (zero && sections.size() >= 3)
-            return formatNumber(0, sections[2]);
-        if (value < 0 && !zero && sections.size() >= 2 && !sections[1].isEmpty())
-            return formatNumber(std::fabs(value), sections[1]);
-        return formatNumber(value, positive);
-    }
+namespace {
 
-    // Split the pattern into prefix, number part and suffix.
+// A pattern's number part and the text around it.
+struct Pattern {
+    QString prefix, suffix;
+    bool grouping = false;
+    int minInt = 0, minFrac = 0, maxFrac = 0;
+    bool textOnly = false;
+};
+
+Pattern parsePattern(const QString& pattern)
+{
+    Pattern p;
     qsizetype first = -1, last = -1;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == QLatin1Char('0') || pattern[i] == QLatin1Char('#')) {
@@ -47,50 +44,122 @@ QString formatNumber(double value, const QString& pattern)
             last = i;
         }
     }
-    if (first < 0)
-        return pattern;   // a section of text alone (or nothing)
+    if (first < 0) {
+        p.textOnly = true;   // a section of text alone (or nothing)
+        p.prefix = pattern;
+        return p;
+    }
     while (first > 0 && isNumberPatternChar(pattern[first - 1]))
         --first;
     while (last + 1 < pattern.size() && isNumberPatternChar(pattern[last + 1]))
         ++last;
-    const QString prefix = pattern.left(first);
+    p.prefix = pattern.left(first);
     const QString core = pattern.mid(first, last - first + 1);
-    const QString suffix = pattern.mid(last + 1);
-
+    p.suffix = pattern.mid(last + 1);
     const qsizetype point = core.indexOf(QLatin1Char('.'));
     const QString intPart = point < 0 ? core : core.left(point);
     const QString fracPart = point < 0 ? QString() : core.mid(point + 1);
-    const bool grouping = intPart.contains(QLatin1Char(','));
-    const int minInt = int(intPart.count(QLatin1Char('0')));
-    const int minFrac = int(fracPart.count(QLatin1Char('0')));
-    const int maxFrac = minFrac + int(fracPart.count(QLatin1Char('#')));
+    p.grouping = intPart.contains(QLatin1Char(','));
+    p.minInt = int(intPart.count(QLatin1Char('0')));
+    p.minFrac = int(fracPart.count(QLatin1Char('0')));
+    p.maxFrac = p.minFrac + int(fracPart.count(QLatin1Char('#')));
+    return p;
+}
 
-    const double scale = std::pow(10.0, maxFrac);
-    // Halves away from zero, forgiving the binary representation (12.345).
-    const double scaled = std::fabs(value) * scale;
-    const double rounded = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled)) / scale;
-    const bool negative = value < 0 && rounded != 0;
-
-    QString digits = QString::number(rounded, 'f', maxFrac);
+// The rounded magnitude as plain digits "1234.50" (maxFrac decimals) to text.
+QString layOut(const Pattern& p, bool negative, const QString& digits)
+{
+    if (p.textOnly)
+        return p.prefix;
     QString whole = digits, frac;
-    if (const qsizetype p = digits.indexOf(QLatin1Char('.')); p >= 0) {
-        whole = digits.left(p);
-        frac = digits.mid(p + 1);
+    if (const qsizetype at = digits.indexOf(QLatin1Char('.')); at >= 0) {
+        whole = digits.left(at);
+        frac = digits.mid(at + 1);
     }
-    while (frac.size() > minFrac && frac.endsWith(QLatin1Char('0')))
+    while (frac.size() > p.minFrac && frac.endsWith(QLatin1Char('0')))
         frac.chop(1);
-    if (whole == u"0" && minInt == 0)
+    if (whole == u"0" && p.minInt == 0)
         whole.clear();
-    while (whole.size() < minInt)
+    while (whole.size() < p.minInt)
         whole.prepend(QLatin1Char('0'));
-    if (grouping) {
+    if (p.grouping) {
         for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
             whole.insert(i, kGroup);
     }
     QString out = whole;
     if (!frac.isEmpty())
         out += kDecimal + frac;
-    return prefix + (negative ? QStringLiteral("-") : QString()) + out + suffix;
+    return p.prefix + (negative ? QStringLiteral("-") : QString()) + out + p.suffix;
+}
+
+bool allZero(const QString& digits)
+{
+    for (QChar c : digits)
+        if (c.isDigit() && c != QLatin1Char('0'))
+            return false;
+    return true;
+}
+
+// |value| rounded to the pattern's decimals as plain digits, halves away
+// from zero, forgiving the binary representation (12.345).
+QString roundedDigits(double value, int maxFrac)
+{
+    const double scale = std::pow(10.0, maxFrac);
+    const double scaled = std::fabs(value) * scale;
+    const double rounded = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled)) / scale;
+    return QString::number(rounded, 'f', maxFrac);
+}
+
+// |filler| rounded to the pattern's decimals, exactly.
+QString roundedDigits(const money::Money& value, int maxFrac)
+{
+    const qint64 f = value.filler();
+    const quint64 a = f < 0 ? 0ULL - quint64(f) : quint64(f);
+    if (maxFrac >= 2) {
+        return QStringLiteral("%1.%2%3")
+            .arg(a / 100)
+            .arg(uint(a % 100), 2, 10, QLatin1Char('0'))
+            .arg(QString(maxFrac - 2, QLatin1Char('0')));
+    }
+    const quint64 unit = maxFrac == 1 ? 10 : 100;
+    const quint64 q = a / unit + ((a % unit) * 2 >= unit ? 1 : 0);
+    if (maxFrac == 1)
+        return QStringLiteral("%1.%2").arg(q / 10).arg(q % 10);
+    return QString::number(q);
+}
+
+template <typename Number>
+QString formatWith(const Number& value, bool negative, const QString& pattern)
+{
+    // Sections as in a spreadsheet: positive;negative;zero.
+    if (pattern.contains(QLatin1Char(';'))) {
+        const QStringList sections = pattern.split(QLatin1Char(';'));
+        const Pattern positive = parsePattern(sections[0]);
+        const QString digits = roundedDigits(value, positive.maxFrac);
+        const bool zero = positive.textOnly || allZero(digits);
+        if (zero && sections.size() >= 3)
+            return formatWith(0.0, false, sections[2]);
+        if (negative && !zero && sections.size() >= 2 && !sections[1].isEmpty()) {
+            const Pattern p = parsePattern(sections[1]);
+            return layOut(p, false, roundedDigits(value, p.maxFrac));
+        }
+        return layOut(positive, negative && !zero, digits);
+    }
+    const Pattern p = parsePattern(pattern);
+    const QString digits = roundedDigits(value, p.maxFrac);
+    return layOut(p, negative && !allZero(digits), digits);
+}
+
+} // namespace
+
+QString formatNumber(double value, const QString& pattern)
+{
+    return formatWith(value, value < 0, pattern);
+}
+
+QString formatNumber(const money::Money& value, const QString& pattern)
+{
+    return formatWith(value, value.isNegative(), pattern);
 }
 
 bool toNumber(const QVariant& value, double* out)
@@ -114,7 +183,29 @@ bool toNumber(const QVariant& value, double* out)
         return ok && !t.isEmpty();
     }
     default:
+        if (money::Money::isMoney(value)) {
+            *out = value.toDouble();
+            return true;
+        }
         return false;
+    }
+}
+
+std::optional<money::Money> exactAmount(const QVariant& value)
+{
+    if (money::Money::isMoney(value))
+        return value.value<money::Money>();
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: {
+        try {
+            return money::Money::fromForint(value.toLongLong());
+        } catch (const money::Error&) {
+            return std::nullopt;   // beyond the range of amounts: formatted as a double
+        }
+    }
+    default:
+        return std::nullopt;
     }
 }
 
@@ -129,6 +220,16 @@ QString formatValue(const QVariant& value, const QString& pattern)
     }
     if (type == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("igen") : QStringLiteral("nem");
+    if (const auto m = exactAmount(value)) {
+        if (!pattern.isEmpty())
+            return formatNumber(*m, pattern);
+        QString t = m->toString();
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+        return t.replace(QLatin1Char('.'), kDecimal);
+    }
     double d = 0;
     const bool numericType = type != QMetaType::QString && type != QMetaType::QByteArray;
     if (!pattern.isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace server {
@@ -81,6 +82,8 @@ public:
             result = def.body(ctx);
         } catch (const ado::Error&) {
             throw;   // the transaction rolls back
+        } catch (const money::Error& e) {
+            throw ado::Error(e.description(), def.name);
         } catch (const std::exception& e) {
             throw ado::Error(QStringLiteral("Hiba a(z) %1 eljárás futása közben: %2")
                                  .arg(def.name, QString::fromUtf8(e.what())),
@@ -129,16 +132,70 @@ qint64 ProcContext::integer(const QString& name) const
     const QVariant v = arg(name);
     if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
         return 0;
-    bool ok = false;
-    if (v.typeId() == QMetaType::QString) {
-        const qlonglong n = v.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
-    }
-    const double d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d) || d != std::floor(d))
+    // Whole numbers go into integer columns: 32 bits.
+    constexpr qint64 kMin = std::numeric_limits<qint32>::min();
+    constexpr qint64 kMax = std::numeric_limits<qint32>::max();
+    const auto outOfRange = [&]() {
+        fail(QStringLiteral("A(z) @%1 paraméter értéke kívül esik a megengedett tartományon (%2 és %3 között lehet): %4")
+                 .arg(bare(name))
+                 .arg(kMin)
+                 .arg(kMax)
+                 .arg(v.toString()));
+    };
+    const auto notWhole = [&]() {
         fail(QStringLiteral("A(z) @%1 paraméter értéke nem egész szám: %2").arg(bare(name), v.toString()));
-    return qint64(d);
+    };
+    qint64 n = 0;
+    bool ok = false;
+    if (money::Money::isMoney(v)) {
+        const qint64 f = v.value<money::Money>().filler();
+        if (f % 100 != 0)
+            notWhole();
+        n = f / 100;
+    } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Short
+               || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool) {
+        n = v.toLongLong();
+    } else if (v.typeId() == QMetaType::ULongLong) {
+        if (v.toULongLong() > quint64(kMax))
+            outOfRange();
+        n = qint64(v.toULongLong());
+    } else {
+        if (v.typeId() == QMetaType::QString)
+            n = v.toString().trimmed().toLongLong(&ok);
+        if (!ok) {
+            // 1e30, 12.0: a double, checked before it is turned into an integer.
+            const double d = v.toDouble(&ok);
+            if (!ok || !std::isfinite(d) || d != std::floor(d)) {
+                if (ok && std::isinf(d))
+                    outOfRange();
+                notWhole();
+            }
+            if (d < double(kMin) || d > double(kMax))
+                outOfRange();
+            n = qint64(d);
+        }
+    }
+    if (n < kMin || n > kMax)
+        outOfRange();
+    return n;
+}
+
+money::Money ProcContext::money(const QString& name) const
+{
+    const QVariant v = arg(name);
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+        return money::Money();
+    try {
+        const money::Money m = money::Money::fromVariant(v);
+        // A number literal with more than two decimals is refused, not rounded.
+        if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            && double(m.filler()) / 100.0 != v.toDouble())
+            fail(QStringLiteral("A(z) @%1 paraméter értéke nem összeg (legfeljebb két tizedesjegy lehet): %2")
+                     .arg(bare(name), v.toString()));
+        return m;
+    } catch (const money::Error& e) {
+        fail(QStringLiteral("A(z) @%1 paraméter: %2").arg(bare(name), e.description()));
+    }
 }
 
 double ProcContext::number(const QString& name) const

@@ -2,6 +2,7 @@
 
 #include "../ado/Connection.h"
 #include "../ui/Registration.h"
+#include "platform/money/Money.h"
 
 #include <QDate>
 #include <QStringList>
@@ -22,7 +23,12 @@ public:
     bool has(const QString& name) const;          // letter case ignored
     QVariant arg(const QString& name) const;      // null when not given
     QString text(const QString& name) const;
-    qint64 integer(const QString& name) const;    // ado::Error when not a whole number
+    // A whole number of 32 bits (the integer columns); 0 when not given,
+    // ado::Error when not whole or out of that range.
+    qint64 integer(const QString& name) const;
+    // An amount: Money, whole forints, text ("1 234,56", "1234.56") or a
+    // number literal of at most two decimals; 0 when not given.
+    money::Money money(const QString& name) const;
     double number(const QString& name) const;
     QDate date(const QString& name) const;        // a date, a moment or their text (ado::dateOf)
 

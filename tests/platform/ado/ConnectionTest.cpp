@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using ado::Connection;
 using ado::Engine;
@@ -178,7 +179,9 @@ TEST_P(ConnectionTest, MissingDatabaseGivesClearError)
     EXPECT_FALSE(other.isOpen());
 }
 
-// The engine never waits without limit: 0 means the default cap.
+// A command time-out of 0 waits without limit: statement_timeout 0 on
+// PostgreSQL, the longest busy wait on SQLite (busy_timeout 0 would fail at
+// once); the opening wait stays finite.
 TEST_P(ConnectionTest, CommandTimeoutReachesTheEngine)
 {
     const auto current = [&]() -> qint64 {
@@ -188,13 +191,15 @@ TEST_P(ConnectionTest, CommandTimeoutReachesTheEngine)
             .value(0)
             .toLongLong();
     };
+    const qint64 noLimit = GetParam() == Engine::SQLite ? std::numeric_limits<int>::max() : 0;
     cn().setCommandTimeout(7);
     EXPECT_EQ(current(), 7000);
     cn().setCommandTimeout(0);
-    EXPECT_GT(current(), 0);
+    EXPECT_EQ(current(), noLimit);
     cn().close();
+    cn().setConnectionTimeout(0);
     cn().open();   // kept across reopening
-    EXPECT_GT(current(), 0);
+    EXPECT_EQ(current(), noLimit);
     EXPECT_EQ(cn().commandTimeout(), 0);
 }
 

@@ -55,3 +55,44 @@ TEST(ValueFormat, ValuesByKind)
     EXPECT_EQ(formatValue(12.25, QString()), QStringLiteral("12,25"));
     EXPECT_EQ(formatValue(QStringLiteral("00123"), QString()), QStringLiteral("00123")) << "texts stay as they are";
 }
+
+// Amounts take the same patterns exactly, never through double: halves of
+// a forint round away from zero, and amounts beyond double's 15 digits keep
+// every fillér.
+TEST(ValueFormat, MoneyPatternsAreExact)
+{
+    struct C {
+        const char* amount;
+        const char* pattern;
+        const char* out;
+    };
+    const C cases[] = {
+        {"1234567,50", "#,##0", "1_234_568"},
+        {"2,50", "#,0", "3"},
+        {"-2,50", "#,0", "-3"},
+        {"1,49", "#,0", "1"},
+        {"-0,49", "#,##0", "0"},            // no minus sign for a zero
+        {"1234,5", "#,##0.00", "1_234,50"},
+        {"1,15", "0.0", "1,2"},             // 1.15 as a double is 1.149999...
+        {"0,05", "0.0", "0,1"},
+        {"-0,05", "0.0", "-0,1"},
+        {"12", "0.000", "12,000"},
+        {"1,5", "#,##0.##", "1,5"},
+        {"0", "#,###", ""},
+        {"92233720368547758,07", "#,##0.00", "92_233_720_368_547_758,07"},
+        {"-1234", "#,##0;(#,##0)", "(1_234)"},
+        {"-0,40", "#,##0;(#,##0);-", "-"},
+        {"0", "#,##0;(#,##0);0.00", "0,00"},
+        {"-1234", "#,##0 Ft", "-1_234 Ft"},
+    };
+    for (const auto& c : cases) {
+        const money::Money m = money::Money::parse(QString::fromUtf8(c.amount));
+        EXPECT_EQ(formatNumber(m, QString::fromUtf8(c.pattern)), hu(c.out)) << c.amount << " " << c.pattern;
+        EXPECT_EQ(formatValue(m.toVariant(), QString::fromUtf8(c.pattern)), hu(c.out)) << c.amount << " " << c.pattern;
+    }
+    EXPECT_EQ(formatValue(money::Money::fromFiller(12500).toVariant(), QString()), QStringLiteral("125"));
+    EXPECT_EQ(formatValue(money::Money::fromFiller(-1250).toVariant(), QString()), QStringLiteral("-12,5"));
+    double d = 0;
+    ASSERT_TRUE(toNumber(money::Money::fromFiller(1250).toVariant(), &d));
+    EXPECT_EQ(d, 12.5);
+}

@@ -47,6 +47,15 @@ void registerTestProcedures()
                                          ctx.number(QStringLiteral("szam")), ctx.has(QStringLiteral("@szam"))}});
                                    return {rs};
                                }});
+    server::registerProcedure({QStringLiteral("t_proba_osszeg"), {QStringLiteral("osszeg"), QStringLiteral("egesz")},
+                               [](server::ProcContext& ctx) -> QList<ado::Recordset> {
+                                   ado::Recordset rs(
+                                       {ado::FieldInfo{QStringLiteral("osszeg"), ado::adNumeric, 19, 18, 2},
+                                        ado::FieldInfo{QStringLiteral("egesz"), ado::adInteger, 4, 0, 0}},
+                                       {{ctx.money(QStringLiteral("osszeg")).toVariant(),
+                                         ctx.integer(QStringLiteral("egesz"))}});
+                                   return {rs};
+                               }});
 }
 
 class ProceduresTest : public testdb::DbTest {
@@ -132,6 +141,59 @@ TEST_P(ProceduresTest, ArgumentConversions)
         } catch (const ado::Error& e) {
             EXPECT_TRUE(e.description().contains(QStringLiteral("paraméter"))) << e.description().toStdString();
             EXPECT_EQ(e.source(), QStringLiteral("t_proba_ertekek"));
+        }
+    }
+}
+
+// Amounts arrive exactly; whole numbers are checked against the 32 bits of
+// the integer columns before use (1e30 never reaches a conversion).
+TEST_P(ProceduresTest, AmountAndWholeNumberArguments)
+{
+    struct Good {
+        QVariant osszeg, egesz;
+        const char* money;
+        qint64 whole;
+    };
+    const Good good[] = {
+        {QStringLiteral("1 234,56"), QStringLiteral("2147483647"), "1234.56", 2147483647},
+        {money::Money::fromFiller(-5).toVariant(), -2147483647LL - 1, "-0.05", -2147483648LL},
+        {12.34, 12.0, "12.34", 12},
+        {7, QStringLiteral(" 42 "), "7.00", 42},
+        {QVariant(), QVariant(), "0.00", 0},
+    };
+    for (const Good& g : good) {
+        const ado::Recordset rs =
+            cn().call(QStringLiteral("t_proba_osszeg"), ado::Params{{QString(), g.osszeg}, {QString(), g.egesz}}).value(0);
+        EXPECT_EQ(rs.value(0).value<money::Money>().toString(), QLatin1String(g.money)) << g.money;
+        EXPECT_EQ(rs.value(1).toLongLong(), g.whole);
+    }
+    // The text form of the call gives the same exact amount.
+    EXPECT_EQ(cn().execute(QStringLiteral("t_proba_osszeg 0.07, 3")).value(0).value<money::Money>(),
+              money::Money::fromFiller(7));
+
+    struct Bad {
+        QVariant osszeg, egesz;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {QVariant(), 1e30, "tartomány"},
+        {QVariant(), QStringLiteral("99999999999"), "tartomány"},
+        {QVariant(), qlonglong(2147483648LL), "tartomány"},
+        {QVariant(), -2147483649.0, "tartomány"},
+        {QVariant(), 2.5, "nem egész"},
+        {QVariant(), QStringLiteral("sok"), "nem egész"},
+        {QStringLiteral("12,345"), QVariant(), "Nem összeg"},
+        {12.345, QVariant(), "két tizedes"},
+        {QStringLiteral("999999999999999999999"), QVariant(), "tartomány"},
+        {1e30, QVariant(), "tartomány"},
+    };
+    for (const Bad& b : bad) {
+        try {
+            cn().call(QStringLiteral("t_proba_osszeg"), ado::Params{{QString(), b.osszeg}, {QString(), b.egesz}});
+            ADD_FAILURE() << "accepted: " << b.says;
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(b.says))) << e.description().toStdString();
+            EXPECT_EQ(e.source(), QStringLiteral("t_proba_osszeg"));
         }
     }
 }
