@@ -193,6 +193,28 @@ TEST_P(ConversionTest, AFaultyFileIsNamedAndNothingIsTakenOver)
                       {{QString("X-1"), QString("Gép"), QString("100")}, {QString("X-2"), QString("Gép"), QString("száz")}});
          },
          "000", "vidrol.dbf", "2. rekord, BRUTTO"},
+        {"an amount finer than a fillér",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTString, 20, 0}},
+                      {{QString("X-1"), QString("Gép"), QString("100.50")}, {QString("X-2"), QString("Gép"), QString("100.005")}});
+         },
+         "000", "vidrol.dbf", "legfeljebb 2 tizedesjegy"},
+        {"an amount beyond the column",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTString, 20, 0}},
+                      {{QString("X-1"), QString("Gép"), QString("12345678901234567")}});
+         },
+         "000", "vidrol.dbf", "túl nagy szám"},
+        {"a rate with four decimals",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTString, 20, 0},
+                       {"ECSKULCS", FTString, 10, 0}},
+                      {{QString("X-1"), QString("Gép"), QString("100"), QString("12.3456")}});
+         },
+         "000", "vidrol.dbf", "legfeljebb 3 tizedesjegy"},
         {"inventory number twice",
          [](ConversionTest& t) {
              writeDbf(t.dir.filePath("vidrol.dbf"),
