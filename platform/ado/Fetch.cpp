@@ -546,8 +546,8 @@ Error sqlError(const QSqlError& err, const QString& source)
                      source, code, detail);
     // 22003 numeric value out of range ("integer out of range", "numeric
     // field overflow"); SQLite's "integer overflow" of sum().
-    if (state == u"22003" || lower.contains(QLatin1String("out of range"))
-        || lower.contains(QLatin1String("integer overflow")))
+    if (state == u"22003" || lower.contains(QLatin1String("integer out of range"))
+        || lower.contains(QLatin1String("numeric field overflow")) || lower.contains(QLatin1String("integer overflow")))
         return Error(QStringLiteral("Egy szám kívül esik a megengedett tartományon."), source, code, detail);
     return Error(text, source, code, detail);
 }

@@ -40,6 +40,9 @@ void bind(QSqlQuery& q, const Params& params, Engine e);
 // from the declared column types.
 Recordset fetch(QSqlQuery& q, Engine e);
 
+// The engine's failure as an Error: waiting on another operator past the
+// command time-out and numbers out of range get a Hungarian description,
+// the engine's own text kept as the detail; anything else keeps its text.
 Error sqlError(const QSqlError& err, const QString& source = QStringLiteral("ado"));
 
 const Dialect& dialectFor(Engine e);
