@@ -1,6 +1,7 @@
 #include "PdfText.h"
 
 #include "platform/ado/Recordset.h"
+#include "platform/money/Money.h"
 #include "platform/reports/ListaNyomtato.h"
 #include "platform/reports/ReportDefinition.h"
 #include "platform/reports/ReportPrinter.h"
@@ -170,4 +171,29 @@ TEST_F(RenderTest, ThePreviewShowsThePagesAndReturnsWhenClosed)
     pairs[2][1] = QStringLiteral("2024");
     printer.Nyomtatas(rs, f.fileName(), pairs, QStringList(10, QString()), 25);
     EXPECT_EQ(previewPages, 1);
+}
+
+// Amounts are summed and subtracted exactly: at 45 000 billion forints a
+// double no longer holds every fillér, so 0,01 added twice would be lost.
+TEST_F(RenderTest, AmountTotalsAreExact)
+{
+    const auto amount = [](const char* text) { return money::Money::parse(QString::fromUtf8(text)).toVariant(); };
+    const ado::Recordset rs({{QStringLiteral("nev"), ado::adVarChar, 20},
+                             {QStringLiteral("brutto"), ado::adNumeric, 19, 18, 2},
+                             {QStringLiteral("ecs"), ado::adNumeric, 19, 18, 2}},
+                            {{QStringLiteral("Első"), amount("45035996273704,97"), amount("0,01")},
+                             {QStringLiteral("Második"), amount("0,01"), amount("0,02")},
+                             {QStringLiteral("Harmadik"), amount("0,01"), amount("0")}});
+    const QString pdf = render(QStringLiteral("[detail]\n"
+                                              "column = Név | {nev} | 30\n"
+                                              "column = Bruttó | {brutto|#,##0.00} | 50 | right | total\n"
+                                              "totals = Összesen\n"
+                                              "[text]\n"
+                                              "line = Nettó: {brutto-ecs|#,##0.00}\n"
+                                              "line = Mind: {+brutto|#,##0.00}\n"),
+                               rs, {});
+    const QString t = pdftext::text(pdf).simplified();
+    EXPECT_TRUE(t.contains(QStringLiteral("Összesen 45 035 996 273 704,99"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Mind: 45 035 996 273 704,99"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Nettó: 45 035 996 273 704,96"))) << t.toStdString();
 }
