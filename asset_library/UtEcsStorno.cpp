@@ -83,7 +83,11 @@ void UtEcsStorno::aktivalas()
         const qint64 mozgasId = utolso.value(QStringLiteral("idd")).toLongLong();
         Lb_UtmozId->setText(QString::number(mozgasId));
 
-        Command1->setEnabled(bbizsz_ >= 0 && mozgasId != 0 && tetelId != 0 && mozgasId == tetelId);
+        // A run of a closed year is not offered: that year stays closed.
+        const QDate futas = period::dotDate(futasDatum_);
+        const qint64 aktEv = par.aktEv.toLongLong();
+        const bool lezartEv = futas.isValid() && aktEv != 0 && futas.year() < aktEv;
+        Command1->setEnabled(bbizsz_ >= 0 && mozgasId != 0 && tetelId != 0 && mozgasId == tetelId && !lezartEv);
     } catch (const std::exception&) {
         Command1->setEnabled(false);
         showFailure();

@@ -1,7 +1,8 @@
 // Depreciation run benchmark: one run of one month over 1 000, 10 000 and
-// 100 000 live assets, beside a baseline that inserts as many journal rows
-// into t_forgalom with one prepared statement in one transaction. Prints
-// per size the run's time, the baseline's time and their ratio.
+// 100 000 live assets, beside two baselines that insert as many journal
+// rows into t_forgalom in one transaction: one prepared insert per row, and
+// one insert ... select. Prints per size the run's time, each baseline's
+// time and the run's ratio to it.
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
@@ -9,7 +10,6 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Error.h"
-#include "platform/ado/Statement.h"
 #include "platform/server/Admin.h"
 #include "platform/server/Procedures.h"
 
@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -53,48 +54,53 @@ std::unique_ptr<ado::Connection> open(const QString& cs)
 
 const int kYear = 2022;
 
-// n live assets, each with its activation item on 1 January.
+// n live assets, each with its activation item on 1 January, written set-based.
 void populate(ado::Connection& cn, int n)
 {
     ado::Transaction tx(cn);
     cn.execute(QStringLiteral("update t_param set akt_ev=?, ecsdat=null"), ado::positional({kYear}));
-    ado::Statement asset(cn, QStringLiteral("insert into t_vidrol (leltsz, nev, aktdat) values (?, ?, ?) returning id"));
-    ado::Statement item(cn, QStringLiteral(
-        "insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, kezelo_id, fsz, ecsfsz, ktgfsz, szervezet, "
-        "menny, brutto, brutto_egyeb, maradvany, leirmod, ecskulcs, adokulcs, egyebkulcs) "
-        "values (?, '00', ?, 1, ?, ?, 1, '131', '139', '571', '10', 1, ?, ?, ?, '1', ?, ?, ?)"));
     const QString day = QDate(kYear, 1, 1).toString(Qt::ISODate);
-    for (int i = 0; i < n; ++i) {
-        const QString leltsz = QStringLiteral("B-%1").arg(i + 1, 6, 10, QLatin1Char('0'));
-        const QString nev = QStringLiteral("Eszköz %1").arg(i + 1);
-        const qint64 id = asset.query(ado::positional({leltsz, nev, day})).value(0).toLongLong();
-        const qint64 brutto = 100000 + (i % 97) * 1000;
-        item.exec(ado::positional({id, day, leltsz, nev, brutto, brutto / 2, brutto / 10, 14.5, 33, 10}));
-    }
+    cn.execute(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                              "insert into t_vidrol (leltsz, nev, aktdat) select 'B-' || i, 'Eszköz ' || i, ? from n"),
+               ado::positional({n, day}));
+    cn.execute(QStringLiteral(
+                   "insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, kezelo_id, fsz, ecsfsz, ktgfsz, szervezet, "
+                   "menny, brutto, brutto_egyeb, maradvany, leirmod, ecskulcs, adokulcs, egyebkulcs) "
+                   "select id, '00', ?, 1, leltsz, nev, 1, '131', '139', '571', '10', 1, 100000 + (id % 97) * 1000, "
+                   "(100000 + (id % 97) * 1000) / 2, (100000 + (id % 97) * 1000) / 10, '1', 14.5, 33, 10 from t_vidrol"),
+               ado::positional({day}));
     tx.commit();
 }
 
+const QString kPostedColumns = QStringLiteral(
+    "torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, meret, jegyzszam, fsz, ecsfsz, ktgfsz, fckt_elhat, "
+    "szervezet, munkaszam, raktar, dzm, egyeb, maradvany, leirmod, fckt_arbev, tamogatasi_arany, ecskulcs, adokulcs, "
+    "egyebkulcs, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve");
+
+double msSince(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // As many rows as the run posts, with the columns it posts, one prepared
-// insert in one transaction.
-double baseline(ado::Connection& cn, int n)
+// insert per row in one transaction.
+double preparedBaseline(ado::Connection& cn, int n)
 {
     QElapsedTimer t;
     t.start();
     ado::Transaction tx(cn);
     QSqlQuery q(cn.sqlDatabase());
-    if (!q.prepare(QStringLiteral(
-            "insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, meret, jegyzszam, fsz, "
-            "ecsfsz, ktgfsz, fckt_elhat, szervezet, munkaszam, raktar, dzm, egyeb, maradvany, leirmod, fckt_arbev, "
-            "tamogatasi_arany, ecskulcs, adokulcs, egyebkulcs, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
-            "values (?, '99', ?, 1, ?, ?, ?, 0, 1, null, null, '131', '139', '571', null, '10', null, null, null, null, ?, '1', "
-            "null, 0, 14.5, 33, 10, ?, ?, ?, '571', current_timestamp)")))
+    if (!q.prepare(QStringLiteral("insert into t_forgalom (%1) values (?, '99', ?, 1, ?, ?, ?, 0, 1, null, null, '131', '139', "
+                                  "'571', null, '10', null, null, null, null, ?, '1', null, 0, 14.5, 33, 10, ?, ?, ?, '571', "
+                                  "current_timestamp)")
+                       .arg(kPostedColumns)))
         throw ado::Error(q.lastError().text(), QStringLiteral("baseline"));
     const QString day = QDate(kYear, 1, 31).toString(Qt::ISODate);
     for (int i = 0; i < n; ++i) {
         q.bindValue(0, i + 1);
         q.bindValue(1, day);
         q.bindValue(2, QStringLiteral("Alap"));
-        q.bindValue(3, QStringLiteral("B-%1").arg(i + 1, 6, 10, QLatin1Char('0')));
+        q.bindValue(3, QStringLiteral("B-%1").arg(i + 1));
         q.bindValue(4, QStringLiteral("Eszköz %1").arg(i + 1));
         q.bindValue(5, 10000);
         q.bindValue(6, 1000 + i % 7);
@@ -104,42 +110,76 @@ double baseline(ado::Connection& cn, int n)
             throw ado::Error(q.lastError().text(), QStringLiteral("baseline"));
     }
     tx.commit();
-    return double(t.nsecsElapsed()) / 1e6;
+    return msSince(t);
+}
+
+// The same rows in one insert ... select over the activation items, in
+// one transaction: what the engine needs for the rows alone.
+double setBaseline(ado::Connection& cn)
+{
+    QElapsedTimer t;
+    t.start();
+    ado::Transaction tx(cn);
+    cn.execute(QStringLiteral("insert into t_forgalom (%1) select torzs_id, '99', ?, 1, 'Alap', leltsz, nev, 0, 1, meret, "
+                              "jegyzszam, fsz, ecsfsz, ktgfsz, fckt_elhat, szervezet, munkaszam, raktar, dzm, egyeb, maradvany, "
+                              "leirmod, fckt_arbev, tamogatasi_arany, ecskulcs, adokulcs, egyebkulcs, 1000 + torzs_id % 7, "
+                              "2000 + torzs_id % 5, 500 + torzs_id % 3, ktgfsz, current_timestamp from t_forgalom where mn='00'")
+                   .arg(kPostedColumns),
+               ado::positional({QDate(kYear, 1, 31).toString(Qt::ISODate)}));
+    tx.commit();
+    return msSince(t);
+}
+
+double run(ado::Connection& cn, int n)
+{
+    QElapsedTimer t;
+    t.start();
+    const QList<ado::Recordset> r =
+        cn.call(QStringLiteral("T_Ecsszam"),
+                ado::positional({QDate(kYear, 1, 31).toString(QStringLiteral("yyyy.MM.dd")), 0, 1, QStringLiteral("n")}));
+    const double ms = msSince(t);
+    const int posted = r.value(0).value(QStringLiteral("tetelszam")).toInt();
+    if (posted != n)
+        std::fprintf(stderr, "warning: the run posted %d items for %d assets\n", posted, n);
+    return ms;
+}
+
+// Each measurement on a database of its own, freshly populated.
+double measure(const Server& s, ado::Connection& master, int n, const std::function<double(ado::Connection&)>& what)
+{
+    const QString name = QStringLiteral("bench_ecs_%1_%2").arg(n).arg(QCoreApplication::applicationPid());
+    if (server::admin::databaseExists(master, name))
+        server::admin::dropDatabase(master, name);
+    server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
+                                  QStringLiteral("mérés-jelszó"));
+    double ms = 0;
+    {
+        auto cn = open(connectionString(s, name));
+        populate(*cn, n);
+        if (s.engine == ado::Engine::PostgreSQL)
+            cn->execute(QStringLiteral("analyze"));
+        ms = what(*cn);
+        cn->close();
+    }
+    server::admin::dropDatabase(master, name);
+    return ms;
 }
 
 void benchEngine(const Server& s, const QList<int>& sizes)
 {
     auto master = open(s.masterString);
     server::admin::ensureTemplate(*master);
-    std::printf("%-10s %8s %12s %12s %7s %14s\n", "engine", "assets", "run ms", "baseline ms", "ratio", "run us/asset");
+    const char* engine = s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
+    // The goal is set against the prepared inserts on SQLite and against
+    // the one insert ... select on PostgreSQL.
+    std::printf("%-10s %8s %10s %12s %7s %12s %7s %12s\n", "engine", "assets", "run ms", "prepared ms", "ratio",
+                "ins-sel ms", "ratio", "run us/asset");
     for (int n : sizes) {
-        const QString name = QStringLiteral("bench_ecs_%1_%2").arg(n).arg(QCoreApplication::applicationPid());
-        if (server::admin::databaseExists(*master, name))
-            server::admin::dropDatabase(*master, name);
-        server::admin::createDatabase(*master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
-                                      QStringLiteral("mérés-jelszó"));
-        double runMs = 0, baseMs = 0;
-        {
-            auto cn = open(connectionString(s, name));
-            populate(*cn, n);
-            if (s.engine == ado::Engine::PostgreSQL)
-                cn->execute(QStringLiteral("analyze"));
-            QElapsedTimer t;
-            t.start();
-            const QList<ado::Recordset> r = cn->call(
-                QStringLiteral("T_Ecsszam"),
-                ado::positional({QDate(kYear, 1, 31).toString(QStringLiteral("yyyy.MM.dd")), 0, 1, QStringLiteral("n")}));
-            runMs = double(t.nsecsElapsed()) / 1e6;
-            const int posted = r.value(0).value(QStringLiteral("tetelszam")).toInt();
-            if (posted != n)
-                std::fprintf(stderr, "warning: the run posted %d items for %d assets\n", posted, n);
-            baseMs = baseline(*cn, n);
-            cn->close();
-        }
-        server::admin::dropDatabase(*master, name);
-        std::printf("%-10s %8d %12.1f %12.1f %7.2f %14.2f\n",
-                    s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL", n, runMs, baseMs, runMs / baseMs,
-                    runMs * 1000.0 / n);
+        const double runMs = measure(s, *master, n, [n](ado::Connection& cn) { return run(cn, n); });
+        const double prepMs = measure(s, *master, n, [n](ado::Connection& cn) { return preparedBaseline(cn, n); });
+        const double setMs = measure(s, *master, n, [](ado::Connection& cn) { return setBaseline(cn); });
+        std::printf("%-10s %8d %10.1f %12.1f %7.2f %12.1f %7.2f %12.2f\n", engine, n, runMs, prepMs, runMs / prepMs, setMs,
+                    runMs / setMs, runMs * 1000.0 / n);
         std::fflush(stdout);
     }
 }

@@ -6,19 +6,22 @@
 // date. The period of an asset starts the day after its own last counted
 // depreciation item, or on its activation (or opening) day when it has none
 // yet, so an activation posted back into an already depreciated month is
-// caught up by the next run. One select over the journal, one prepared
-// insert per asset: the cost grows linearly with the number of assets.
+// caught up by the next run. One select over the journal, the amounts
+// worked out in fillér, then the items posted in batches of multi-row
+// inserts: the cost grows linearly with the number of assets.
 
 #include "Period.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
 #include "platform/ado/Dialect.h"
+#include "platform/ado/Statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <memory>
 #include <vector>
 
 namespace server {
@@ -115,11 +118,22 @@ QDate toDate(const QVariant& v)
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
-    const QString s = v.toString().left(10);
-    QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("yyyy.MM.dd"));
-    return d;
+    // 'yyyy-mm-dd' (SQLite's text) or 'yyyy.mm.dd', read by hand: the
+    // run reads several dates of every asset.
+    const QString s = v.toString();
+    if (s.size() < 10 || (s.at(4) != u'-' && s.at(4) != u'.') || s.at(7) != s.at(4))
+        return QDate();
+    auto number = [&s](int from, int n) {
+        int r = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (!s.at(i).isDigit())
+                return -1;
+            r = r * 10 + s.at(i).digitValue();
+        }
+        return r;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
 }
 
 // Dates travel as ISO text, which both engines read into a date column.
@@ -175,6 +189,129 @@ QDate lastCountedMovement(ProcContext& ctx)
     return rs.recordCount() > 0 ? toDate(rs.value(0)) : QDate();
 }
 
+// The operator a run is booked under must exist.
+void requireOperator(ProcContext& ctx, qint64 kezelo)
+{
+    const ado::Recordset rs =
+        ctx.query(QStringLiteral("select count(*) from x_kezelok where id=?"), ado::positional({kezelo}));
+    if (rs.value(0).toLongLong() < 1)
+        ctx.fail(QStringLiteral("Nincs %1 azonosítójú kezelő, az Écs nem számolható el!").arg(kezelo));
+}
+
+struct Posting {
+    qint64 utolsoId;   // the asset's latest counted item
+    qint64 ecs, ecsado, ecsegyeb;
+};
+
+// The balances, attributes and last depreciation of every live asset in
+// one select; what to post is kept in memory.
+std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
+{
+    std::vector<Posting> postings;
+    QSqlQuery sel(ctx.cn.sqlDatabase());
+    sel.setForwardOnly(true);
+    check(ctx, sel,
+          sel.prepare(QStringLiteral(
+              "select s.utolso_id, v.aktdat, s.elso_datum, s.utolso_ecs, s.brutto, s.brutto_egyeb, "
+              "s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs "
+              "from (select torzs_id, max(id) as utolso_id, min(datum) as elso_datum, "
+              "max(case when mn='99' then datum end) as utolso_ecs, "
+              "sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
+              "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb "
+              "from t_forgalom where stno=1 group by torzs_id) s "
+              "join t_vidrol v on v.id=s.torzs_id "
+              "join t_forgalom f on f.id=s.utolso_id "
+              "where v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?) and s.elso_datum<=? "
+              "order by v.id")));
+    sel.bindValue(0, dbDate(datum));
+    sel.bindValue(1, dbDate(datum));
+    check(ctx, sel, sel.exec());
+    while (sel.next()) {
+        // Start: activation or opening day, or the day after the asset's
+        // last counted depreciation item, whichever is latest.
+        QDate kezd = toDate(sel.value(2));
+        const QDate aktdat = toDate(sel.value(1));
+        if (aktdat.isValid() && aktdat > kezd)
+            kezd = aktdat;
+        const QDate utEcs = toDate(sel.value(3));
+        if (utEcs.isValid() && utEcs.addDays(1) > kezd)
+            kezd = utEcs.addDays(1);
+        if (!kezd.isValid() || kezd > datum)
+            continue;
+
+        const qint64 brutto = scaled(sel.value(4), 2);
+        const qint64 maradvany = scaled(sel.value(9), 2);
+        Posting p{sel.value(0).toLongLong(), 0, 0, 0};
+        p.ecs = period::trackAmount(brutto - maradvany, scaled(sel.value(10), 3), scaled(sel.value(6), 2), kezd, datum);
+        p.ecsado = period::trackAmount(brutto, scaled(sel.value(11), 3), scaled(sel.value(7), 2), kezd, datum);
+        p.ecsegyeb =
+            period::trackAmount(scaled(sel.value(5), 2), scaled(sel.value(12), 3), scaled(sel.value(8), 2), kezd, datum);
+        if (p.ecs != 0 || p.ecsado != 0 || p.ecsegyeb != 0)
+            postings.push_back(p);
+    }
+    return postings;
+}
+
+// Rows per insert: four bound values each, well inside both engines'
+// limits on the number of parameters of a statement.
+constexpr int kBatch = 1000;
+
+// One insert of n items: the amounts travel as bound values, the rest of
+// each item is copied from the asset's latest item (the cost account is
+// the contra account of the depreciation).
+QString batchInsert(int n)
+{
+    QString values;
+    values.reserve(n * 80);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            values += QLatin1Char(',');
+        values += QStringLiteral("(cast(? as bigint), cast(? as numeric(18,2)), cast(? as numeric(18,2)), "
+                                 "cast(? as numeric(18,2)))");
+    }
+    QStringList fromLast;
+    for (const QString& c : attributeColumns())
+        fromLast << QStringLiteral("f.") + c;
+    return QStringLiteral("with v(utolso_id, ecs, ecsado, ecsegyeb) as (values %1) "
+                          "insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
+                          "%2, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
+                          "select f.torzs_id, ?, ?, 1, ?, f.leltsz, f.nev, ?, ?, %3, v.ecs, v.ecsado, v.ecsegyeb, f.ktgfsz, "
+                          "current_timestamp from v, t_forgalom f where f.id=v.utolso_id order by f.torzs_id")
+        .arg(values, attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", ")));
+}
+
+void postItems(ProcContext& ctx, const std::vector<Posting>& postings, const QDate& datum, qint64 bizsz, qint64 kezelo)
+{
+    const QVariantList common{kEcsMn, dbDate(datum), QStringLiteral("Écs %1").arg(bizsz), bizsz, kezelo};
+    std::unique_ptr<ado::Statement> full;
+    size_t at = 0;
+    while (at < postings.size()) {
+        const int n = int(qMin<size_t>(kBatch, postings.size() - at));
+        std::unique_ptr<ado::Statement> rest;
+        ado::Statement* st = nullptr;
+        if (n == kBatch) {
+            if (!full)
+                full = std::make_unique<ado::Statement>(ctx.cn, batchInsert(kBatch));
+            st = full.get();
+        } else {
+            rest = std::make_unique<ado::Statement>(ctx.cn, batchInsert(n));
+            st = rest.get();
+        }
+        ado::Params params;
+        params.reserve(n * 4 + common.size());
+        for (int i = 0; i < n; ++i) {
+            const Posting& p = postings[at + i];
+            params << ado::Param{QString(), p.utolsoId} << ado::Param{QString(), amountValue(p.ecs)}
+                   << ado::Param{QString(), amountValue(p.ecsado)} << ado::Param{QString(), amountValue(p.ecsegyeb)};
+        }
+        for (const QVariant& v : common)
+            params << ado::Param{QString(), v};
+        if (st->exec(params) != n)
+            ctx.fail(QStringLiteral("Az Écs tételei nem könyvelhetők (t_forgalom)!"));
+        at += size_t(n);
+    }
+}
+
 QList<ado::Recordset> ecsszam(ProcContext& ctx)
 {
     const QDate datum = ctx.date(QStringLiteral("datum"));
@@ -193,102 +330,33 @@ QList<ado::Recordset> ecsszam(ProcContext& ctx)
     const QDate utmoz = lastCountedMovement(ctx);
     if (utmoz.isValid() && datum < utmoz)
         ctx.fail(nem + QStringLiteral("korábbi az utolsó mozgásnál (%1)!").arg(dotted(utmoz)));
+    requireOperator(ctx, kezelo);
+
+    const std::vector<Posting> postings = computePostings(ctx, datum);
+    const qint64 tetelek = qint64(postings.size());
+    ado::FieldInfo fb{QStringLiteral("bizsz"), ado::adInteger, 4};
+    ado::FieldInfo ft{QStringLiteral("tetelszam"), ado::adInteger, 4};
+
+    // Nothing to post: a date already run is refused (another operator may
+    // have just run it); a later one only moves the run date, leaving no
+    // empty run behind that the reversal would have to get past.
+    if (postings.empty()) {
+        if (par.ecsdat.isValid() && datum <= par.ecsdat)
+            ctx.fail(nem + QStringLiteral("eddig a napig már elszámolták, nincs mit elszámolni!"));
+        ctx.exec(QStringLiteral("update t_param set ecsdat=? where id=?"), ado::positional({dbDate(datum), par.id}));
+        return {ado::Recordset({fb, ft}, {QVariantList{QVariant(QMetaType(QMetaType::LongLong)), tetelek}})};
+    }
 
     const ado::Recordset run = ctx.query(
         QStringLiteral("insert into t_ecsadmin (datum, elozo_ecsdat, tetelszam, kezelo_id, rogzitve, storno) "
-                       "values (?, ?, 0, ?, current_timestamp, 0) returning bizsz"),
-        ado::positional({dbDate(datum), dbDate(par.ecsdat), kezelo}));
+                       "values (?, ?, ?, ?, current_timestamp, 0) returning bizsz"),
+        ado::positional({dbDate(datum), dbDate(par.ecsdat), tetelek, kezelo}));
     if (run.recordCount() < 1)
         ctx.fail(QStringLiteral("Az elszámolás nem jegyezhető be (t_ecsadmin)!"));
     const qint64 bizsz = run.value(0).toLongLong();
 
-    // First pass: the balances, attributes and last depreciation of every
-    // live asset; what to post is kept in memory, then posted.
-    QSqlDatabase db = ctx.cn.sqlDatabase();
-    struct Posting {
-        QVariant torzsId;
-        QVariant utolsoId;
-        qint64 ecs, ecsado, ecsegyeb;
-    };
-    std::vector<Posting> postings;
-    {
-        QSqlQuery sel(db);
-        sel.setForwardOnly(true);
-        check(ctx, sel,
-              sel.prepare(QStringLiteral(
-                  "select v.id as torzs_id, s.utolso_id, v.aktdat, s.elso_datum, s.utolso_ecs, s.brutto, s.brutto_egyeb, "
-                  "s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs "
-                  "from (select torzs_id, max(id) as utolso_id, min(datum) as elso_datum, "
-                  "max(case when mn='99' then datum end) as utolso_ecs, "
-                  "sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
-                  "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb "
-                  "from t_forgalom where stno=1 group by torzs_id) s "
-                  "join t_vidrol v on v.id=s.torzs_id "
-                  "join t_forgalom f on f.id=s.utolso_id "
-                  "where v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?) and s.elso_datum<=? "
-                  "order by v.id")));
-        sel.bindValue(0, dbDate(datum));
-        sel.bindValue(1, dbDate(datum));
-        check(ctx, sel, sel.exec());
-        while (sel.next()) {
-            // Start: activation or opening day, or the day after the asset's
-            // last counted depreciation item, whichever is latest.
-            QDate kezd = toDate(sel.value(3));
-            const QDate aktdat = toDate(sel.value(2));
-            if (aktdat.isValid() && aktdat > kezd)
-                kezd = aktdat;
-            const QDate utEcs = toDate(sel.value(4));
-            if (utEcs.isValid() && utEcs.addDays(1) > kezd)
-                kezd = utEcs.addDays(1);
-            if (!kezd.isValid() || kezd > datum)
-                continue;
-
-            const qint64 brutto = scaled(sel.value(5), 2);
-            const qint64 maradvany = scaled(sel.value(10), 2);
-            Posting p{sel.value(0), sel.value(1), 0, 0, 0};
-            p.ecs = period::trackAmount(brutto - maradvany, scaled(sel.value(11), 3), scaled(sel.value(7), 2), kezd, datum);
-            p.ecsado = period::trackAmount(brutto, scaled(sel.value(12), 3), scaled(sel.value(8), 2), kezd, datum);
-            p.ecsegyeb = period::trackAmount(scaled(sel.value(6), 2), scaled(sel.value(13), 3), scaled(sel.value(9), 2),
-                                             kezd, datum);
-            if (p.ecs != 0 || p.ecsado != 0 || p.ecsegyeb != 0)
-                postings.push_back(std::move(p));
-        }
-    }
-
-    // Each item carries the attributes of the asset's latest item on; the
-    // cost account is the contra account of the depreciation.
-    const QStringList attrs = attributeColumns();
-    QSqlQuery ins(db);
-    check(ctx, ins,
-          ins.prepare(QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
-                                     "%1, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
-                                     "select torzs_id, ?, ?, 1, ?, leltsz, nev, ?, ?, %1, ?, ?, ?, ktgfsz, current_timestamp "
-                                     "from t_forgalom where id=?")
-                          .arg(attrs.join(QStringLiteral(", ")))));
-    const QVariant mn(kEcsMn);
-    const QVariant nap = dbDate(datum);
-    const QVariant runText(QStringLiteral("Écs %1").arg(bizsz));
-    const QVariant runNumber(bizsz);
-    const QVariant kezeloValue(kezelo);
-    for (const Posting& p : postings) {
-        ins.bindValue(0, mn);
-        ins.bindValue(1, nap);
-        ins.bindValue(2, runText);
-        ins.bindValue(3, runNumber);
-        ins.bindValue(4, kezeloValue);
-        ins.bindValue(5, amountValue(p.ecs));
-        ins.bindValue(6, amountValue(p.ecsado));
-        ins.bindValue(7, amountValue(p.ecsegyeb));
-        ins.bindValue(8, p.utolsoId);
-        check(ctx, ins, ins.exec());
-    }
-    const qint64 tetelek = qint64(postings.size());
-
-    ctx.exec(QStringLiteral("update t_ecsadmin set tetelszam=? where bizsz=?"), ado::positional({tetelek, bizsz}));
+    postItems(ctx, postings, datum, bizsz, kezelo);
     ctx.exec(QStringLiteral("update t_param set ecsdat=? where id=?"), ado::positional({dbDate(datum), par.id}));
-
-    ado::FieldInfo fb{QStringLiteral("bizsz"), ado::adInteger, 4};
-    ado::FieldInfo ft{QStringLiteral("tetelszam"), ado::adInteger, 4};
     return {ado::Recordset({fb, ft}, {QVariantList{bizsz, tetelek}})};
 }
 
@@ -296,7 +364,6 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
 {
     const qint64 bizsz = ctx.integer(QStringLiteral("bizsz"));
     const Params par = lockParams(ctx);
-    Q_UNUSED(par);
 
     const ado::Recordset run = ctx.query(
         QStringLiteral("select bizsz, datum, elozo_ecsdat, storno from t_ecsadmin where bizsz=?"), ado::positional({bizsz}));
@@ -305,6 +372,11 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
     const QDate datum = toDate(run.value(QStringLiteral("datum")));
     if (run.value(QStringLiteral("storno")).toInt() != 0)
         ctx.fail(QStringLiteral("A %1-i Écs elszámolás már le van sztornózva!").arg(dotted(datum)));
+    // A closed year stays closed.
+    if (par.aktEv != 0 && datum.year() < par.aktEv)
+        ctx.fail(QStringLiteral("A %1-i Écs elszámolás a már lezárt %2. évhez tartozik, ezért nem sztornózható!")
+                     .arg(dotted(datum))
+                     .arg(datum.year()));
 
     const ado::Recordset later = ctx.query(
         QStringLiteral("select count(*) from t_ecsadmin where storno=0 and bizsz>?"), ado::positional({bizsz}));

@@ -6,9 +6,13 @@
 #include "PeriodFixture.h"
 
 #include "platform/ado/Error.h"
+#include "platform/server/Procedures.h"
 #include "procedures/Period.h"
 
 #include <QDate>
+#include <QTest>
+
+#include <thread>
 
 using namespace periodtest;
 
@@ -38,6 +42,42 @@ const Month kYear[12] = {
     {31, {31000, 44950, 0}, {0, 0, 0}, {25225, 28027, 5096}, {0, 0, 0}},
     {30, {30000, 43500, 0}, {0, 0, 0}, {24411, 27123, 4932}, {0, 0, 0}},
     {31, {31000, 44950, 0}, {0, 0, 0}, {25225, 28027, 5096}, {0, 0, 0}},
+};
+
+// Another operator starting a run on a connection of his own, on a thread
+// of its own; what he was told when it was refused.
+class SecondOperator {
+public:
+    SecondOperator(const QString& connectionString, const QDate& datum, int commandTimeout = 0)
+        : thread_([this, connectionString, datum, commandTimeout] {
+              try {
+                  ado::Connection cn;
+                  cn.setConnectionString(connectionString);
+                  if (commandTimeout > 0)
+                      cn.setCommandTimeout(commandTimeout);
+                  cn.open();
+                  cn.setProcedureCatalog(server::catalog());
+                  cn.call("T_Ecsszam", ado::positional({datum.toString("yyyy.MM.dd"), 0, 1, QStringLiteral("n")}));
+              } catch (const ado::Error& e) {
+                  refusal_ = e.description();
+              }
+          })
+    {
+    }
+    ~SecondOperator()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    QString refusal()
+    {
+        thread_.join();
+        return refusal_;
+    }
+
+private:
+    QString refusal_;
+    std::thread thread_;
 };
 
 class DepreciationTest : public testdb::DbTest {
@@ -117,11 +157,70 @@ TEST_P(DepreciationTest, ItemsCarryTheAssetsAttributesAndTheCostAccountAsContra)
     EXPECT_EQ(reg->posted(feb, c), kYear[1].c);
 }
 
-TEST_P(DepreciationTest, ARunToTheDateOfTheLastRunPostsNothing)
+TEST_P(DepreciationTest, ARunToTheDateOfTheLastRunIsRefusedWhenItPostsNothing)
 {
+    const qint64 jan = reg->run(QDate(2022, 1, 31));
+    try {
+        reg->run(QDate(2022, 1, 31));
+        ADD_FAILURE() << "the run was not refused";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.source(), "T_Ecsszam");
+        EXPECT_TRUE(e.description().contains("már elszámolták")) << e.description().toStdString();
+    }
+    EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin").value(0).toInt(), 2);
+    EXPECT_EQ(reg->ecsdat(), QDate(2022, 1, 31));
+
+    // The real last run stays reversible.
+    reg->storno(jan);
+    EXPECT_EQ(reg->ecsdat(), QDate(2021, 12, 31));
+
+    // An asset activated within the last run's period is caught up by a run
+    // to the same date.
     reg->run(QDate(2022, 1, 31));
+    const qint64 late = reg->addAsset("E-1", QDate(2022, 1, 22), {{"brutto", 365000}, {"ecskulcs", 10}, {"adokulcs", 10}});
     const qint64 again = reg->run(QDate(2022, 1, 31));
-    EXPECT_EQ(reg->itemCount(again), 0);
+    EXPECT_EQ(reg->itemCount(again), 1);
+    EXPECT_EQ(reg->posted(again, late), (Tracks{1000, 1000, 0}));
+}
+
+TEST_P(DepreciationTest, ALaterRunThatPostsNothingMovesTheRunDateOnly)
+{
+    // Only B is left, and it is written off in May.
+    reg->withdraw(c, QDate(2022, 1, 1));
+    reg->withdraw(d, QDate(2022, 1, 1));
+    qint64 may = 0;
+    for (int m = 1; m <= 5; ++m)
+        may = reg->run(QDate(2022, m, kYear[m - 1].days));
+    EXPECT_EQ(reg->posted(may, b), kYear[4].b);
+
+    const qint64 june = reg->run(QDate(2022, 6, 30));
+    EXPECT_EQ(june, 0);
+    EXPECT_EQ(reg->ecsdat(), QDate(2022, 6, 30));
+    EXPECT_EQ(cn().execute("select max(bizsz) from t_ecsadmin").value(0).toLongLong(), may);
+    EXPECT_THROW(reg->run(QDate(2022, 6, 30)), ado::Error);
+
+    // December is reached for the closing; May stays the run to reverse.
+    reg->run(QDate(2022, 12, 31));
+    EXPECT_EQ(reg->ecsdat(), QDate(2022, 12, 31));
+    reg->storno(may);
+    EXPECT_EQ(reg->ecsdat(), QDate(2022, 4, 30));
+    EXPECT_EQ(reg->balance(b).ecs, (Tracks{718000, 730000, 0}));
+}
+
+TEST_P(DepreciationTest, TheOperatorOfARunMustExist)
+{
+    for (qint64 kezelo : {999999LL, -5LL, 0LL}) {
+        SCOPED_TRACE(kezelo);
+        try {
+            cn().call("T_Ecsszam", ado::positional({"2022.01.31", 0, kezelo, "n"}));
+            ADD_FAILURE() << "the run was not refused";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains("kezelő")) << e.description().toStdString();
+            EXPECT_EQ(e.source(), "T_Ecsszam");
+        }
+        EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin").value(0).toInt(), 1);
+        EXPECT_EQ(reg->ecsdat(), QDate(2021, 12, 31));
+    }
 }
 
 TEST_P(DepreciationTest, RefusesDatesTheFormWouldRefuseAndChangesNothing)
@@ -199,6 +298,63 @@ TEST_P(DepreciationTest, ReversalIsRefusedWhenNotTheLastRunOrAnItemFollows)
     EXPECT_EQ(reg->ecsdat(), QDate(2022, 2, 28));
     EXPECT_EQ(reg->itemCount(feb), 3);
     EXPECT_THROW(reg->storno(9999), ado::Error);
+}
+
+TEST_P(DepreciationTest, ARunOfAClosedYearIsNotReversed)
+{
+    const qint64 dec = reg->run(QDate(2022, 12, 31));
+    cn().execute("update t_param set akt_ev=2023");
+    try {
+        reg->storno(dec);
+        ADD_FAILURE() << "the reversal was not refused";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains("2022.12.31")) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains("lezárt")) << e.description().toStdString();
+    }
+    EXPECT_EQ(reg->ecsdat(), QDate(2022, 12, 31));
+    EXPECT_EQ(reg->itemCount(dec), 3);
+    EXPECT_EQ(cn().execute("select storno from t_ecsadmin where bizsz=?", ado::positional({dec})).value(0).toInt(), 0);
+}
+
+TEST_P(DepreciationTest, OfTwoOperatorsRunningTheSameDateTheSecondFindsItRun)
+{
+    // The first operator's run is done but not yet committed.
+    cn().beginTransaction();
+    const qint64 first = reg->run(QDate(2022, 1, 31));
+    SecondOperator second(db->connectionString(), QDate(2022, 1, 31));
+    if (GetParam() == ado::Engine::PostgreSQL) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return cn().execute("select count(*) from pg_locks where not granted "
+                                    "and pg_backend_pid() = any(pg_blocking_pids(pid))")
+                           .value(0)
+                           .toInt()
+                       > 0;
+            },
+            10000))
+            << "the second run does not wait for the first";
+    }
+    cn().commit();
+    const QString refusal = second.refusal();
+    EXPECT_TRUE(refusal.contains("már elszámolták")) << refusal.toStdString();
+    EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin").value(0).toInt(), 2);
+    EXPECT_EQ(reg->itemCount(first), 3);
+    reg->storno(first);
+    EXPECT_EQ(reg->ecsdat(), QDate(2021, 12, 31));
+}
+
+TEST_P(DepreciationTest, ARunWaitingPastItsTimeOutSaysAnotherOperatorIsWorking)
+{
+    cn().beginTransaction();
+    reg->run(QDate(2022, 1, 31));
+    SecondOperator second(db->connectionString(), QDate(2022, 1, 31), 1);
+    const QString refusal = second.refusal();
+    cn().rollback();
+    EXPECT_FALSE(refusal.isEmpty());
+    for (const char* raw : {"canceling statement", "statement timeout", "database is locked"})
+        EXPECT_FALSE(refusal.contains(raw)) << refusal.toStdString();
+    EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin").value(0).toInt(), 1);
+    EXPECT_EQ(reg->ecsdat(), QDate(2021, 12, 31));
 }
 
 VIDROL_ENGINES(DepreciationTest);

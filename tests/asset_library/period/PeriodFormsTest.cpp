@@ -256,6 +256,65 @@ TEST_P(PeriodFormsTest, ReversalFormReportsTheServersRefusal)
     delete f;
 }
 
+TEST_P(PeriodFormsTest, TheDepreciationCycleTellsTheOperatorAtEachRefusal)
+{
+    oneAsset();
+    auto* run = new EcsSzamitas;
+    run->aktivalas();
+    auto runTo = [&](const QDate& d) {
+        boxes.clear();
+        run->aktivalas();
+        run->findChild<QDateEdit*>("DatVal")->setDate(d);
+        button(run)->click();
+        return texts(boxes);
+    };
+    auto* storno = new UtEcsStorno;
+    auto reverse = [&] {
+        boxes.clear();
+        boxes.answer(QMessageBox::Yes);
+        button(storno)->click();
+        return texts(boxes);
+    };
+
+    EXPECT_EQ(runTo(QDate(2022, 1, 31)), QStringList{"Üzenet | Az értékcsökkenések 2022.01.31-ig elszámolva!"});
+    // The same date again: the form lets it through, the server refuses it.
+    EXPECT_EQ(runTo(QDate(2022, 1, 31)),
+              QStringList{"Hiba! | A megadott dátumig (2022.01.31) nem számolható el Écs: eddig a napig már elszámolták, "
+                          "nincs mit elszámolni!"});
+    EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin").value(0).toInt(), 1);
+
+    storno->aktivalas();
+    ASSERT_TRUE(button(storno)->isEnabled());
+    EXPECT_EQ(reverse(), (QStringList{"Kérdés | Biztos, hogy sztornózza a 2022.01.31.-i Écs-t?",
+                                      "Üzenet | A 2022.01.31.-i Écs elszámolás lesztornózva!"}));
+
+    EXPECT_EQ(runTo(QDate(2022, 12, 31)), QStringList{"Üzenet | Az értékcsökkenések 2022.12.31-ig elszámolva!"});
+    storno->aktivalas();
+    ASSERT_TRUE(button(storno)->isEnabled());
+    auto* closing = new Evzaras;
+    closing->aktivalas();
+    boxes.clear();
+    boxes.answer(QMessageBox::Yes);
+    button(closing)->click();
+    EXPECT_EQ(texts(boxes), (QStringList{"Kérdés | Biztos, hogy lezárja a 2022. évet?", "Üzenet | A 2022. év lezárva!"}));
+
+    // The closed year's run: the form still open from before the closing
+    // is refused by the server; activated again it offers nothing.
+    EXPECT_EQ(reverse(), (QStringList{"Kérdés | Biztos, hogy sztornózza a 2022.12.31.-i Écs-t?",
+                                      "Hiba! | A 2022.12.31-i Écs elszámolás a már lezárt 2022. évhez tartozik, ezért nem "
+                                      "sztornózható!"}));
+    EXPECT_EQ(reg->ecsdat(), QDate(2022, 12, 31));
+    EXPECT_EQ(reg->aktEv(), 2023);
+    boxes.clear();
+    storno->aktivalas();
+    EXPECT_FALSE(button(storno)->isEnabled());
+    EXPECT_EQ(label(storno, "Lb_Utecsid"), label(storno, "Lb_UtmozId"));
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << str(texts(boxes));
+    delete closing;
+    delete storno;
+    delete run;
+}
+
 TEST_P(PeriodFormsTest, ClosingIsEnabledByTheRule)
 {
     struct Case {
