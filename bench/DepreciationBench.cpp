@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -161,7 +162,17 @@ double measure(const Server& s, ado::Connection& master, int n, const std::funct
         ms = what(*cn);
         cn->close();
     }
-    server::admin::dropDatabase(master, name);
+    // The server may still be ending the closed connection's session.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            server::admin::dropDatabase(master, name);
+            break;
+        } catch (const ado::Error&) {
+            if (attempt == 50)
+                throw;
+            QThread::msleep(100);
+        }
+    }
     return ms;
 }
 

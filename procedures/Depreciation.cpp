@@ -209,7 +209,8 @@ std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
 {
     std::vector<Posting> postings;
     QSqlQuery sel(ctx.cn.sqlDatabase());
-    sel.setForwardOnly(true);
+    // As ado reads: row by row from SQLite, every row at once from a server.
+    sel.setForwardOnly(ctx.cn.engine() == ado::Engine::SQLite);
     check(ctx, sel,
           sel.prepare(QStringLiteral(
               "select s.utolso_id, v.aktdat, s.elso_datum, s.utolso_ecs, s.brutto, s.brutto_egyeb, "
@@ -221,8 +222,7 @@ std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
               "from t_forgalom where stno=1 group by torzs_id) s "
               "join t_vidrol v on v.id=s.torzs_id "
               "join t_forgalom f on f.id=s.utolso_id "
-              "where v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?) and s.elso_datum<=? "
-              "order by v.id")));
+              "where v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?) and s.elso_datum<=?")));
     sel.bindValue(0, dbDate(datum));
     sel.bindValue(1, dbDate(datum));
     check(ctx, sel, sel.exec());
@@ -252,37 +252,27 @@ std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
     return postings;
 }
 
-// Rows per insert: four bound values each, well inside both engines'
-// limits on the number of parameters of a statement.
+// Rows per insert into the work table: four bound values each, well
+// inside both engines' limits on the parameters of a statement.
 constexpr int kBatch = 1000;
 
-// One insert of n items: the amounts travel as bound values, the rest of
-// each item is copied from the asset's latest item (the cost account is
-// the contra account of the depreciation).
 QString batchInsert(int n)
 {
     QString values;
-    values.reserve(n * 80);
-    for (int i = 0; i < n; ++i) {
-        if (i > 0)
-            values += QLatin1Char(',');
-        values += QStringLiteral("(cast(? as bigint), cast(? as numeric(18,2)), cast(? as numeric(18,2)), "
-                                 "cast(? as numeric(18,2)))");
-    }
-    QStringList fromLast;
-    for (const QString& c : attributeColumns())
-        fromLast << QStringLiteral("f.") + c;
-    return QStringLiteral("with v(utolso_id, ecs, ecsado, ecsegyeb) as (values %1) "
-                          "insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
-                          "%2, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
-                          "select f.torzs_id, ?, ?, 1, ?, f.leltsz, f.nev, ?, ?, %3, v.ecs, v.ecsado, v.ecsegyeb, f.ktgfsz, "
-                          "current_timestamp from v, t_forgalom f where f.id=v.utolso_id order by f.torzs_id")
-        .arg(values, attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", ")));
+    values.reserve(n * 10);
+    for (int i = 0; i < n; ++i)
+        values += i > 0 ? QStringLiteral(",(?,?,?,?)") : QStringLiteral("(?,?,?,?)");
+    return QStringLiteral("insert into ecs_tetelek (utolso_id, ecs, ecsado, ecsegyeb) values ") + values;
 }
 
+// The amounts go to a temporary work table of the connection in batches of
+// multi-row inserts; one insert ... select then posts every item, copying
+// the rest of it from the asset's latest item (the cost account is the
+// contra account of the depreciation).
 void postItems(ProcContext& ctx, const std::vector<Posting>& postings, const QDate& datum, qint64 bizsz, qint64 kezelo)
 {
-    const QVariantList common{kEcsMn, dbDate(datum), QStringLiteral("Écs %1").arg(bizsz), bizsz, kezelo};
+    ctx.exec(QStringLiteral("create temporary table ecs_tetelek (utolso_id bigint, ecs numeric(18,2), "
+                            "ecsado numeric(18,2), ecsegyeb numeric(18,2))"));
     std::unique_ptr<ado::Statement> full;
     size_t at = 0;
     while (at < postings.size()) {
@@ -298,18 +288,30 @@ void postItems(ProcContext& ctx, const std::vector<Posting>& postings, const QDa
             st = rest.get();
         }
         ado::Params params;
-        params.reserve(n * 4 + common.size());
+        params.reserve(n * 4);
         for (int i = 0; i < n; ++i) {
             const Posting& p = postings[at + i];
             params << ado::Param{QString(), p.utolsoId} << ado::Param{QString(), amountValue(p.ecs)}
                    << ado::Param{QString(), amountValue(p.ecsado)} << ado::Param{QString(), amountValue(p.ecsegyeb)};
         }
-        for (const QVariant& v : common)
-            params << ado::Param{QString(), v};
-        if (st->exec(params) != n)
-            ctx.fail(QStringLiteral("Az Écs tételei nem könyvelhetők (t_forgalom)!"));
+        st->exec(params);
         at += size_t(n);
     }
+
+    QStringList fromLast;
+    for (const QString& c : attributeColumns())
+        fromLast << QStringLiteral("f.") + c;
+    // "cross join" keeps SQLite reading the work table first.
+    const int posted = ctx.exec(
+        QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
+                       "%1, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
+                       "select f.torzs_id, ?, ?, 1, ?, f.leltsz, f.nev, ?, ?, %2, v.ecs, v.ecsado, v.ecsegyeb, f.ktgfsz, "
+                       "current_timestamp from ecs_tetelek v cross join t_forgalom f where f.id=v.utolso_id")
+            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", "))),
+        ado::positional({kEcsMn, dbDate(datum), QStringLiteral("Écs %1").arg(bizsz), bizsz, kezelo}));
+    if (posted != qint64(postings.size()))
+        ctx.fail(QStringLiteral("Az Écs tételei nem könyvelhetők (t_forgalom)!"));
+    ctx.exec(QStringLiteral("drop table ecs_tetelek"));
 }
 
 QList<ado::Recordset> ecsszam(ProcContext& ctx)

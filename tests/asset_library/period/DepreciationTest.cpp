@@ -316,6 +316,29 @@ TEST_P(DepreciationTest, ARunOfAClosedYearIsNotReversed)
     EXPECT_EQ(cn().execute("select storno from t_ecsadmin where bizsz=?", ado::positional({dec})).value(0).toInt(), 0);
 }
 
+TEST_P(DepreciationTest, ALargeRegisterGetsOneItemPerAssetWithItsOwnAttributes)
+{
+    // More assets than one statement posts, each with an inventory number of its own.
+    const int n = 2345;
+    cn().execute("with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                 "insert into t_vidrol (leltsz, nev, aktdat) select 'N-' || i, 'Eszköz ' || i, '2022-01-01' from n",
+                 ado::positional({n}));
+    cn().execute("insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, kezelo_id, ktgfsz, menny, brutto, ecskulcs, "
+                 "adokulcs) select id, '00', '2022-01-01', 1, leltsz, nev, 1, '571', 1, 365000, 10, 20 from t_vidrol "
+                 "where leltsz like 'N-%'");
+    const qint64 run = reg->run(QDate(2022, 1, 31));
+    EXPECT_EQ(reg->itemCount(run), n + 3);
+    const ado::Recordset rs = cn().execute(
+        "select count(distinct f.torzs_id), sum(f.ecs), sum(f.ecsado), "
+        "sum(case when f.leltsz=v.leltsz and f.ecs_esz='571' then 1 else 0 end) "
+        "from t_forgalom f join t_vidrol v on v.id=f.torzs_id where f.bbizsz=? and v.leltsz like 'N-%'",
+        ado::positional({run}));
+    EXPECT_EQ(rs.value(0).toInt(), n);
+    EXPECT_EQ(forints(rs.value(1)), 3100LL * n);
+    EXPECT_EQ(forints(rs.value(2)), 6200LL * n);
+    EXPECT_EQ(rs.value(3).toInt(), n);
+}
+
 TEST_P(DepreciationTest, OfTwoOperatorsRunningTheSameDateTheSecondFindsItRun)
 {
     // The first operator's run is done but not yet committed.
