@@ -373,7 +373,7 @@ TEST_P(DepreciationTest, ARunWaitingPastItsTimeOutSaysAnotherOperatorIsWorking)
     SecondOperator second(db->connectionString(), QDate(2022, 1, 31), 1);
     const QString refusal = second.refusal();
     cn().rollback();
-    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_TRUE(refusal.contains("másik kezelő")) << refusal.toStdString();
     for (const char* raw : {"canceling statement", "statement timeout", "database is locked"})
         EXPECT_FALSE(refusal.contains(raw)) << refusal.toStdString();
     EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin").value(0).toInt(), 1);
