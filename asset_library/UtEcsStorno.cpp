@@ -84,7 +84,7 @@ void UtEcsStorno::aktivalas()
         Lb_UtmozId->setText(QString::number(mozgasId));
 
         // A run of a closed year is not offered: that year stays closed.
-        const QDate futas = period::dotDate(futasDatum_);
+        const QDate futas = ado::dateOf(futasDatum_);
         const qint64 aktEv = par.aktEv.toLongLong();
         const bool lezartEv = futas.isValid() && aktEv != 0 && futas.year() < aktEv;
         Command1->setEnabled(bbizsz_ >= 0 && mozgasId != 0 && tetelId != 0 && mozgasId == tetelId && !lezartEv);
