@@ -2,6 +2,7 @@
 
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"

@@ -11,6 +11,7 @@
 // inserts: the cost grows linearly with the number of assets.
 
 #include "Period.h"
+#include "platform/money/Money.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
@@ -85,6 +86,10 @@ qint64 scaled(const QVariant& v, int scale)
 {
     if (v.isNull() || !v.isValid())
         return 0;
+    if (money::Money::isMoney(v)) {
+        const qint64 filler = money::Money::fromVariant(v).filler();
+        return scale >= 2 ? filler * (scale == 3 ? 10 : 1) : filler / 100;
+    }
     qint64 unit = 1;
     for (int i = 0; i < scale; ++i)
         unit *= 10;
