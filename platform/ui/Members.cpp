@@ -19,8 +19,10 @@ bool sameName(const QByteArray& a, const QString& b)
     return QString::fromLatin1(a).compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool callable(const QMetaMethod& m)
+bool callable(const QMetaMethod& m, bool declaredOnly = false)
 {
+    if (declaredOnly)
+        return m.methodType() == QMetaMethod::Method;
     return m.methodType() == QMetaMethod::Method || m.methodType() == QMetaMethod::Slot;
 }
 
@@ -104,7 +106,37 @@ bool hasMethod(const QObject* obj, const QString& name)
     return false;
 }
 
+namespace {
+QVariant invokeImpl(QObject* obj, const QString& name, QVariantList& args, bool declaredOnly);
+}
+
 QVariant invokeMemberInOut(QObject* obj, const QString& name, QVariantList& args)
+{
+    return invokeImpl(obj, name, args, false);
+}
+
+QVariant invokeDeclared(QObject* obj, const QString& name, const QVariantList& args)
+{
+    QVariantList copy = args;
+    return invokeImpl(obj, name, copy, true);
+}
+
+bool hasDeclaredMethod(const QObject* obj, const QString& name)
+{
+    if (!obj)
+        return false;
+    const QMetaObject* mo = obj->metaObject();
+    for (int i = 0; i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (callable(m, true) && sameName(m.name(), name))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+QVariant invokeImpl(QObject* obj, const QString& name, QVariantList& args, bool declaredOnly)
 {
     if (!obj)
         throw MemberError(QStringLiteral("Az objektum nem létezik: %1").arg(name));
@@ -117,7 +149,7 @@ QVariant invokeMemberInOut(QObject* obj, const QString& name, QVariantList& args
     // The most derived class's methods come last: search from the end.
     for (int i = mo->methodCount() - 1; i >= 0 && !found; --i) {
         const QMetaMethod m = mo->method(i);
-        if (!callable(m) || !sameName(m.name(), name))
+        if (!callable(m, declaredOnly) || !sameName(m.name(), name))
             continue;
         nameFound = true;
         if (m.parameterCount() != args.size())
@@ -176,6 +208,8 @@ QVariant invokeMemberInOut(QObject* obj, const QString& name, QVariantList& args
         args[int(p)] = chosen.converted[p];
     return result;
 }
+
+} // namespace
 
 QVariant invokeMember(QObject* obj, const QString& name, const QVariantList& args)
 {
@@ -246,6 +280,25 @@ void writeProperty(QObject* obj, const QString& name, const QVariant& value)
         return;
     }
     throw MemberError(noSuchMember(name));
+}
+
+bool hasDeclaredProperty(const QObject* obj, const QString& name)
+{
+    return obj && findProperty(obj, name) >= 0;
+}
+
+QVariant readDeclaredProperty(const QObject* obj, const QString& name)
+{
+    if (!hasDeclaredProperty(obj, name))
+        throw MemberError(noSuchMember(name));
+    return readProperty(obj, name);
+}
+
+void writeDeclaredProperty(QObject* obj, const QString& name, const QVariant& value)
+{
+    if (!hasDeclaredProperty(obj, name))
+        throw MemberError(noSuchMember(name));
+    writeProperty(obj, name, value);
 }
 
 QObject* findChildByName(QObject* parent, const QString& name)

@@ -33,6 +33,14 @@ bool hasMethod(const QObject* obj, const QString& name);
 QVariant readProperty(const QObject* obj, const QString& name);
 void writeProperty(QObject* obj, const QString& name, const QVariant& value);
 bool hasProperty(const QObject* obj, const QString& name);
+// The restricted lookup for member names held in configuration texts:
+// declared Q_INVOKABLE methods and Q_PROPERTYs only (no slots, no dynamic
+// properties), letter case ignored.
+QVariant invokeDeclared(QObject* obj, const QString& name, const QVariantList& args = {});
+bool hasDeclaredMethod(const QObject* obj, const QString& name);
+bool hasDeclaredProperty(const QObject* obj, const QString& name);
+QVariant readDeclaredProperty(const QObject* obj, const QString& name);
+void writeDeclaredProperty(QObject* obj, const QString& name, const QVariant& value);
 // A descendant by objectName, letter case ignored; nullptr when none.
 QObject* findChildByName(QObject* parent, const QString& name);
 
