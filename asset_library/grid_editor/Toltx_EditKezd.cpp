@@ -1,0 +1,161 @@
+// Edit start, row numbers and the column widths saved per user.
+
+#include "Toltx.h"
+
+#include "platform/flexgrid/FlexGrid.h"
+#include "platform/reports/ValueFormat.h"
+#include "platform/settings/Settings.h"
+
+#include <QLocale>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+const QString kSzakasz = QStringLiteral("Gridek");
+
+// From here on a failing step is skipped and the next one runs.
+template <typename F>
+void lepes(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void Toltx::EditKezd(bool FormazniKell, bool EgybolEdit)
+{
+    flexgrid::FlexGrid& g = grid();
+    g.setRedraw(false);
+    UtsoEngOsz = qint16(g.FixedCols());
+    if (Lbker && VanSorszamozas)
+        RendezettOszlop = 1;
+    // Locked cells are greyed column by column: the cursor is not moved,
+    // so no cell-change handling runs.
+    if (g.Rows() > g.FixedRows()) {
+        for (int c = g.FixedCols(); c < g.Cols(); ++c) {
+            if (szerkesztheto(c))
+                UtsoEngOsz = qint16(c);
+            else if (KellSzinezniaTiltottOszt)
+                for (int r = g.FixedRows(); r < g.Rows(); ++r)
+                    g.setCellBackColor(r, c, flexgrid::kLight3D);
+        }
+        if (g.FixedCols() >= 1 && Vanalabontas) {
+            for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+                if (!g.TextMatrix(r, 0).isEmpty())
+                    g.setTextMatrix(r, 0, QStringLiteral("[+]"));
+                else
+                    g.setRowHeight(r, 0);
+            }
+        }
+    }
+    SorszamokKiirasa();
+
+    lepes([&] { g.setFocus(); });
+    lepes([&] {
+        if (MentettSor == -1 && MentettOszlop == -1) {
+            g.setRow(g.FixedRows());
+            MentettSor = g.FixedRows();
+            KovetkezoCella(-1);
+            return;
+        }
+        try {
+            g.setRow(MentettSor);
+        } catch (...) {
+            g.setRow(g.FixedRows());
+            KovetkezoCella(-1);
+            return;
+        }
+        g.setCol(MentettOszlop);
+    });
+    lepes([&] { KezdoBalOszlop = qint16(g.LeftCol()); });
+    lepes([&] {
+        for (int c = 0; c < g.Cols(); ++c) {
+            if (g.ColWidth(c) == 0)
+                continue;
+            const Leiro l = OszlopLeirok[c];
+            OszlopLeiras(qint16(c), qint32(l[1].toLongLong()), qint32(l[2].toLongLong()), l[3].toString(),
+                         qint16(l[4].toInt()), qint16(l[5].toInt()), l[6].toString(), l[7].toString(),
+                         l[8].toString(), l[9].toString(), l[10].toString(), l[11].toString(), l[12].toString(),
+                         l[13].toString());
+        }
+    });
+    if (FormazniKell) {
+        lepes([&] {
+            const QLocale locale;
+            for (int c = g.FixedCols(); c < g.Cols(); ++c) {
+                const QString forma = attrText(c, 9);
+                if (tipus(c) != u"n" || forma.isEmpty())
+                    continue;
+                for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+                    QString t = g.TextMatrix(r, c);
+                    double d = 0;
+                    if (SzamKonverzio(t, d))
+                        g.setTextMatrix(r, c, reports::formatNumber(d, forma, locale));
+                }
+            }
+        });
+    }
+    if (!RekordSetStringUtolagosTolteshez.isEmpty())
+        lepes([&] { UtolagosCellakitoltes(); });
+    lepes([&] {
+        if (EgybolEdit) {
+            KattintottOszlop = -1;
+            GrdxKattintas();
+            EsemenyFuthat = true;
+        } else {
+            Sorszinezes(false);
+        }
+    });
+    lepes([&] { OszlopSzelessegVisszaallitas(); });
+    lepes([&] { g.setRedraw(true); });
+    if (ElsoEditoszlop < 0)
+        ElsoEditoszlop = 0;
+    lepes([&] {
+        g.setRow(g.FixedRows());
+        g.setCol(ElsoEditoszlop);
+        ElozoOszlop = ElsoEditoszlop;
+    });
+    lepes([&] { g.setVisible(true); });
+}
+
+void Toltx::SorszamokKiirasa()
+{
+    flexgrid::FlexGrid& g = grid();
+    if (g.FixedCols() > 0 && VanSorszamozas && !Vanalabontas)
+        for (int r = g.FixedRows(); r < g.Rows(); ++r)
+            g.setTextMatrix(r, 0, QString::number(r - g.FixedRows() + 1));
+    RendezettOszlopJeloles(RendezettOszlop);
+}
+
+// Host form, grid, tag and column: "Ktgoszt.Grd2..3".
+QString Toltx::szelessegKulcs(int c) const
+{
+    return HivoForm->objectName() + u'.' + Grdx->objectName() + u'.' + grid().Tag() + u'.' + QString::number(c);
+}
+
+void Toltx::OszlopSzelessegMentes()
+{
+    if (!HivoForm || !Grdx)
+        return;
+    flexgrid::FlexGrid& g = grid();
+    for (int c = 0; c < g.Cols(); ++c)
+        settings::save(HivoProgramNev, kSzakasz, szelessegKulcs(c),
+                       QString::number(NagyobbErtek(g.ColWidth(c), 150).toInt()));
+}
+
+void Toltx::OszlopSzelessegVisszaallitas()
+{
+    if (!HivoForm || !Grdx || HivoProgramNev.isEmpty())
+        return;
+    flexgrid::FlexGrid& g = grid();
+    for (int c = 0; c < g.Cols(); ++c) {
+        const QString v = settings::get(HivoProgramNev, kSzakasz, szelessegKulcs(c), QStringLiteral("-1"));
+        const double n = std::nearbyint(KezdoSzam(v));
+        if (n >= 0)
+            g.setColWidth(c, int(n));
+    }
+}
