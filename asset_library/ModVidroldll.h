@@ -10,7 +10,9 @@
 #include <functional>
 
 namespace ado { class Connection; class Recordset; }
+namespace flexgrid { class FlexGrid; }
 class QWidget;
+class Toltx;
 
 // Module state shared by every instance, form and routine of the library
 // (one copy per thread; the library runs on the user-interface thread).
@@ -81,6 +83,14 @@ bool ListaForrasBeallitas();
 // "name=value" parameters from index 1 on (index 0 is not read). False after
 // a failure has been shown to the operator (a missing file included).
 bool ListaNyomtatas(const QString& file, ado::Recordset& rs, bool flag, const QStringList& params);
+
+// Shows the first result set that has fields read-only in the grid
+// through the controller gx (set up here; the caller receives its events).
+// rs is left starting with the set shown. FormNev is not read.
+void GridFeltoltes(QString& FormNev, flexgrid::FlexGrid* grid, QList<ado::Recordset>& rs, Toltx& gx, QWidget* mezo,
+                   QWidget* keresomezo, const QString& Formatum = QString());
+// A header row and one blank row.
+void UresGridSor(flexgrid::FlexGrid* grid);
 
 // Folder of the library (where "listak" is); tests may put another in place.
 QString KonyvtarUtvonal();
