@@ -22,6 +22,20 @@ struct Leiras {
     QString forma;
 };
 
+// The precision a field reports: numeric(p, s) its own, whole numbers and
+// doubles as ADO gives them.
+int pontossag(const ado::FieldInfo& f)
+{
+    if (f.precision > 0)
+        return f.precision;
+    switch (f.type) {
+    case ado::adSmallInt: return 5;
+    case ado::adInteger: return 10;
+    case ado::adDouble: return 15;
+    default: return f.precision;
+    }
+}
+
 Leiras mezoLeiras(const ado::FieldInfo& f, const QString& Formatum)
 {
     switch (f.type) {
@@ -32,9 +46,9 @@ Leiras mezoLeiras(const ado::FieldInfo& f, const QString& Formatum)
         // refused when stored.
         return {QStringLiteral("s"), 0, qMin(f.definedSize, 80), QString()};
     case ado::adInteger:
-        return {QStringLiteral("n"), Formatum.isEmpty() ? 13 : f.precision, 3, QString()};
+        return {QStringLiteral("n"), Formatum.isEmpty() ? 13 : pontossag(f), 3, QString()};
     default:
-        return {QStringLiteral("n"), Formatum.isEmpty() ? 13 : f.precision, 3, Formatum};
+        return {QStringLiteral("n"), Formatum.isEmpty() ? 13 : pontossag(f), 3, Formatum};
     }
 }
 

@@ -1,0 +1,182 @@
+// Read-only grid fill benchmark: a table of 10 columns (texts, integers,
+// numeric(18,2), dates) with 1 000, 10 000 and 100 000 rows. Per size the
+// baseline fetches the rows with execute alone; the fill is the same
+// execute plus GridFeltoltes into a shown grid (offscreen) until it
+// returns. Prints both times, their ratio, the fill's time per row and the
+// cells that hold a look of their own.
+// SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
+// _PASSWORD) name a server.
+//
+//   vidrol_bench_gridfill [sizes...]
+
+#include "asset_library/ModVidroldll.h"
+#include "asset_library/grid_editor/Toltx.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Error.h"
+#include "platform/ado/Statement.h"
+#include "platform/flexgrid/FlexGrid.h"
+#include "platform/server/Admin.h"
+#include "platform/server/Procedures.h"
+#include "platform/settings/Settings.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name).trimmed();
+}
+
+struct Server {
+    ado::Engine engine;
+    QString masterString;
+};
+
+QString connectionString(const Server& s, const QString& database)
+{
+    QString cs = s.masterString;
+    return cs.replace(QStringLiteral("Initial Catalog=master"), QStringLiteral("Initial Catalog=") + database);
+}
+
+std::unique_ptr<ado::Connection> open(const QString& cs)
+{
+    auto cn = std::make_unique<ado::Connection>();
+    cn->setConnectionString(cs);
+    cn->setCommandTimeout(3600);
+    cn->open();
+    server::install(cn.get());
+    return cn;
+}
+
+const QString kSelect = QStringLiteral(
+    "select leltsz, megnev, hely, csoport, db, ev, ertek, ecs, aktdat, lejar from g_bench order by id");
+
+void populate(ado::Connection& cn, int n)
+{
+    cn.execute(QStringLiteral(
+        "create table g_bench (id int primary key, leltsz varchar(12), megnev varchar(40), hely varchar(20), "
+        "csoport varchar(8), db int, ev int, ertek numeric(18,2), ecs numeric(18,2), aktdat date, lejar date)"));
+    ado::Transaction tx(cn);
+    ado::Statement ins(cn, QStringLiteral("insert into g_bench values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QDate start(2015, 1, 1);
+    for (int i = 0; i < n; ++i) {
+        ins.exec(ado::positional({i + 1, QStringLiteral("L-%1").arg(i + 1, 7, 10, QLatin1Char('0')),
+                                  QStringLiteral("Eszköz megnevezése %1").arg(i + 1),
+                                  QStringLiteral("Raktár %1").arg(i % 13), QStringLiteral("C%1").arg(i % 7),
+                                  1 + i % 5, 2015 + i % 9, QStringLiteral("%1.%2").arg(10000 + i).arg(i % 100, 2, 10, QLatin1Char('0')),
+                                  QStringLiteral("%1.50").arg(100 + i % 1000), start.addDays(i % 3000),
+                                  start.addDays(3650 + i % 3000)}));
+    }
+    tx.commit();
+}
+
+double baseline(ado::Connection& cn)
+{
+    QElapsedTimer t;
+    t.start();
+    const ado::Recordset rs = cn.execute(kSelect);
+    Q_UNUSED(rs);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double fill(ado::Connection& cn, int* styled)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("GridFillBench"));
+    auto* grid = new flexgrid::FlexGrid(&form);
+    grid->setObjectName(QStringLiteral("Grd1"));
+    grid->setFixedCols(0);
+    grid->setGeometry(0, 0, 900, 500);
+    auto* mezo = new QLineEdit(&form);
+    auto* kereso = new QLineEdit(&form);
+    form.resize(920, 520);
+    form.show();
+    QApplication::processEvents();
+
+    QElapsedTimer t;
+    t.start();
+    QList<ado::Recordset> rs{cn.execute(kSelect)};
+    Toltx gx;
+    QString nev;
+    ModVidroldll::GridFeltoltes(nev, grid, rs, gx, mezo, kereso, QStringLiteral("#,0.00"));
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    *styled = grid->styledCellCount();
+    return ms;
+}
+
+void benchEngine(const Server& s, const QList<int>& sizes)
+{
+    auto master = open(s.masterString);
+    server::admin::ensureTemplate(*master);
+    std::printf("%-10s %8s %12s %12s %7s %12s %8s\n", "engine", "rows", "fill ms", "baseline ms", "ratio",
+                "fill us/row", "styled");
+    for (int n : sizes) {
+        const QString name = QStringLiteral("bench_grid_%1_%2").arg(n).arg(QCoreApplication::applicationPid());
+        if (server::admin::databaseExists(*master, name))
+            server::admin::dropDatabase(*master, name);
+        server::admin::createDatabase(*master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
+                                      QUuid::createUuid().toString(QUuid::WithoutBraces));
+        double fillMs = 0, baseMs = 0;
+        int styled = 0;
+        {
+            auto cn = open(connectionString(s, name));
+            populate(*cn, n);
+            ModVidroldll::state().AktKapcsolat = cn.get();
+            baseline(*cn);   // warms the caches for both
+            baseMs = baseline(*cn);
+            fillMs = fill(*cn, &styled);
+            ModVidroldll::state().AktKapcsolat = nullptr;
+            cn->close();
+        }
+        server::admin::dropDatabase(*master, name);
+        std::printf("%-10s %8d %12.1f %12.1f %7.2f %12.2f %8d\n",
+                    s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL", n, fillMs, baseMs, fillMs / baseMs,
+                    fillMs * 1000.0 / n, styled);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {1000, 10000, 100000};
+
+    // Saved column widths go to a folder of the run, not the user's settings.
+    QTemporaryDir store;
+    settings::setStoreFolder(store.path());
+    try {
+        QTemporaryDir folder;
+        benchEngine({ado::Engine::SQLite, QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=master").arg(folder.path())},
+                    sizes);
+        if (!env("VIDROL_TEST_PG_HOST").isEmpty()) {
+            QString host = env("VIDROL_TEST_PG_HOST");
+            if (!env("VIDROL_TEST_PG_PORT").isEmpty())
+                host += QLatin1Char(',') + env("VIDROL_TEST_PG_PORT");
+            const QString cs = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=master;User ID=%2;Password=\"%3\"")
+                                   .arg(host, env("VIDROL_TEST_PG_USER"),
+                                        qEnvironmentVariable("VIDROL_TEST_PG_PASSWORD").replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+            benchEngine({ado::Engine::PostgreSQL, cs}, sizes);
+        }
+    } catch (const ado::Error& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(e.source()), qPrintable(e.description()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,157 @@
+// A small window to try the grid editor by hand: a fresh SQLite database
+// from the template, a read-only grid filled by GridFeltoltes and a
+// described grid with a locked grey column and a row marked red.
+//
+//   grid_demo [--screenshot FILE]
+
+#include "asset_library/ModVidroldll.h"
+#include "asset_library/grid_editor/Toltx.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Error.h"
+#include "platform/flexgrid/FlexGrid.h"
+#include "platform/server/Admin.h"
+#include "platform/server/Procedures.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Widgets.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void fillDemoTable(ado::Connection& cn)
+{
+    cn.execute(QStringLiteral("create table demo_eszkoz (leltsz varchar(10), megnev varchar(30), "
+                              "aktdat date, brutto numeric(18,2), db int)"));
+    const QList<QVariantList> rows = {
+        {"A-0001", "Irodai szék", "2023-02-14", "48500.00", 6},
+        {"A-0002", "Tárgyalóasztal", "2023-03-01", "215000.00", 1},
+        {"A-0003", "Laptop", "2024-01-10", "389990.50", 3},
+        {"A-0004", "Lézernyomtató", "2024-05-22", "129000.00", 2},
+        {"A-0005", "Szerverszekrény", "2022-11-30", "1250000.00", 1},
+    };
+    for (const QVariantList& r : rows)
+        cn.execute(QStringLiteral("insert into demo_eszkoz values (?, ?, ?, ?, ?)"), ado::positional(r));
+}
+
+void key(QWidget* w, int k)
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    QString screenshot;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == u"--screenshot")
+            screenshot = QString::fromLocal8Bit(argv[i + 1]);
+
+    QTemporaryDir folder;
+    settings::setStoreFolder(folder.filePath(QStringLiteral("settings")));
+    std::unique_ptr<ado::Connection> cn;
+    ado::Connection master;
+    try {
+        master.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=master").arg(folder.path()));
+        master.open();
+        server::install(&master);
+        server::admin::createDatabase(master, QStringLiteral("griddemo"), QStringLiteral("Bemutató Kft."),
+                                      QStringLiteral("Rendszergazda"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        cn = master.connectionTo(QStringLiteral("griddemo"));
+        cn->open();
+        server::install(cn.get());
+        fillDemoTable(*cn);
+    } catch (const ado::Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+        return 1;
+    }
+    ModVidroldll::state().AktKapcsolat = cn.get();
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("GridDemo"));
+    window.setWindowTitle(QStringLiteral("Rácsszerkesztő – bemutató"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("Csak olvasható lista (GridFeltoltes):")));
+    auto* grd1 = new flexgrid::FlexGrid(&window);
+    grd1->setObjectName(QStringLiteral("Grd1"));
+    grd1->setFixedCols(0);
+    layout->addWidget(grd1);
+    layout->addWidget(new QLabel(QStringLiteral("Szerkeszthető rács, zárolt Megnevezés oszloppal, piros sorral:")));
+    auto* grd2 = new flexgrid::FlexGrid(&window);
+    grd2->setObjectName(QStringLiteral("Grd2"));
+    layout->addWidget(grd2);
+    auto* mezo = new QLineEdit(&window);
+    auto* kereso = new QLineEdit(&window);
+    kereso->hide();
+    window.resize(ui::twipsToPixelsX(10500), ui::twipsToPixelsY(6600));
+    window.show();
+
+    Toltx lista;
+    Toltx szerkeszto;
+    try {
+        QList<ado::Recordset> rs{cn->execute(
+            QStringLiteral("select leltsz, megnev, aktdat, brutto, db from demo_eszkoz order by leltsz"))};
+        QString nev = window.objectName();
+        ModVidroldll::GridFeltoltes(nev, grd1, rs, lista, mezo, kereso, QStringLiteral("#,0.00"));
+
+        const QStringList nevek = {"Irodai szék", "Tárgyalóasztal", "Laptop", "Lézernyomtató", "Szerverszekrény"};
+        grd2->setRows(nevek.size() + 1);
+        grd2->setCols(5);
+        for (int r = 0; r < nevek.size(); ++r) {
+            grd2->setTextMatrix(r + 1, 1, QStringLiteral("A-%1").arg(r + 1, 4, 10, QLatin1Char('0')));
+            grd2->setTextMatrix(r + 1, 2, nevek[r]);
+            grd2->setTextMatrix(r + 1, 3, QString::number(100000 * (r + 1)));
+        }
+        szerkeszto.Connection = cn.get();
+        szerkeszto.HivoForm = &window;
+        szerkeszto.setA_GridRef(grd2);
+        szerkeszto.setA_UcMezoRef(mezo);
+        szerkeszto.HivoProgramNev = QStringLiteral("Vidroldllproj");
+        szerkeszto.VanSorszamozas = true;
+        szerkeszto.OszlopLeiras(0, 0, 0, QStringLiteral("n"), 3, 0, QString(), QStringLiteral("Sor"));
+        szerkeszto.OszlopLeiras(1, -1, 0, QStringLiteral("s"), 10, 0, QString(), QStringLiteral("Lelt.szám"));
+        szerkeszto.OszlopLeiras(2, 0, 0, QStringLiteral("s"), 30, 20, QString(), QStringLiteral("Megnevezés"));
+        szerkeszto.OszlopLeiras(3, -1, 0, QStringLiteral("n"), 12, 0, QString(), QStringLiteral("Érték"),
+                                QStringLiteral("#,0"), QStringLiteral("#,0"));
+        szerkeszto.OszlopLeiras(4, -1, 0, QStringLiteral("s"), 20, 0, QString(), QStringLiteral("Megjegyzés"));
+        szerkeszto.EditKezd(true, false);
+        szerkeszto.EsemenyFuthat = true;
+        szerkeszto.Sorok_Kijelolese(3, 3, true, 255, false);
+    } catch (const ado::Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+        return 1;
+    }
+
+    // Right passes the locked column; Down moves the highlight over the red row.
+    grd2->setFocus();
+    key(grd2, Qt::Key_Right);
+    key(grd2, Qt::Key_Down);
+    key(grd2, Qt::Key_Down);
+
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(300, &window, [&] {
+            const bool ok = window.grab().save(screenshot);
+            std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(screenshot));
+            app.exit(ok ? 0 : 1);
+        });
+    }
+    const int rc = app.exec();
+    ModVidroldll::state().AktKapcsolat = nullptr;
+    return rc;
+}
