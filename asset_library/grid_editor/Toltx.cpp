@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QWidget>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -267,13 +268,40 @@ double Toltx::KezdoSzam(const QString& text)
 // Also serves the lazy fill and edit start's reformatting.
 bool Toltx::SzamKonverzio(QString& text, double& number) const
 {
-    text.replace(u'.', TizedesKar);
-    bool ok = false;
-    const QString t = text.trimmed();
-    number = QLocale().toDouble(t, &ok);
-    if (!ok && !EzresKar.isEmpty()) {
-        QString plain = t;
-        number = QLocale().toDouble(plain.remove(EzresKar), &ok);
+    return SzamKonverzio(text, number, QLocale());
+}
+
+bool Toltx::SzamKonverzio(QString& text, double& number, const QLocale& locale) const
+{
+    Q_UNUSED(locale);
+    if (TizedesKar != u"." && text.contains(u'.'))
+        text.replace(QStringLiteral("."), TizedesKar);
+    // The locale's number: its grouping dropped, its decimal character as
+    // a point; read without locale look-ups or copies, as a grid reads
+    // every cell of a column this way.
+    const QStringView t = QStringView(text).trimmed();
+    if (t.isEmpty())
+        return false;
+    char buf[128];
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!EzresKar.isEmpty() && t.mid(i).startsWith(EzresKar)) {
+            i += EzresKar.size() - 1;
+            continue;
+        }
+        if (t.mid(i).startsWith(TizedesKar)) {
+            i += TizedesKar.size() - 1;
+            buf[n++] = '.';
+        } else {
+            const char16_t c = t[i].unicode();
+            if (c > 127 || n >= qsizetype(sizeof buf) - 1)
+                return false;
+            buf[n++] = char(c);
+        }
     }
-    return ok && !t.isEmpty();
+    const char* begin = buf;
+    if (n > 0 && buf[0] == '+')
+        ++begin;
+    const auto r = std::from_chars(begin, buf + n, number);
+    return r.ec == std::errc() && r.ptr == buf + n;
 }

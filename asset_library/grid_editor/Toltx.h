@@ -4,6 +4,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -154,6 +155,7 @@ public:
     // Text in, number out: every "." becomes the decimal character and the
     // text is read in the user's locale; false when it is no number.
     bool SzamKonverzio(QString& text, double& number) const;
+    bool SzamKonverzio(QString& text, double& number, const QLocale& locale) const;
 
 signals:
     void UjsorBevive(bool& NemMehetAkovSorBevitele);

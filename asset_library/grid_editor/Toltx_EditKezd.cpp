@@ -86,6 +86,8 @@ void Toltx::EditKezd(bool FormazniKell, bool EgybolEdit)
     if (FormazniKell) {
         lepes([&] {
             const QLocale locale;
+            const QString group = reports::groupCharacter(locale);
+            const QString decimal = locale.decimalPoint();
             for (int c = g.FixedCols(); c < g.Cols(); ++c) {
                 const QString forma = attrText(c, 9);
                 if (tipus(c) != u"n" || forma.isEmpty())
@@ -93,8 +95,8 @@ void Toltx::EditKezd(bool FormazniKell, bool EgybolEdit)
                 for (int r = g.FixedRows(); r < g.Rows(); ++r) {
                     QString t = g.TextMatrix(r, c);
                     double d = 0;
-                    if (SzamKonverzio(t, d))
-                        g.setTextMatrix(r, c, reports::formatNumber(d, forma, locale));
+                    if (SzamKonverzio(t, d, locale))
+                        g.setTextMatrix(r, c, reports::formatNumber(d, forma, group, decimal));
                 }
             }
         });

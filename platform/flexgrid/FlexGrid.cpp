@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <cmath>
+#include <cstdio>
 
 namespace flexgrid {
 
@@ -63,13 +64,26 @@ QString shortestDecimal(QString t, QChar decimal)
     return t;
 }
 
-} // namespace
+// yyyy.mm.dd without a format parser (a grid writes many).
+QString dateText(const QDate& d)
+{
+    if (!d.isValid())
+        return QString();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", d.year(), d.month(), d.day());
+    return QString::fromLatin1(buf);
+}
 
-QString valueText(const QVariant& v, const QLocale& locale)
+QChar decimalOf(const QLocale& locale)
+{
+    const QString d = locale.decimalPoint();
+    return d.isEmpty() ? QChar(u'.') : d.at(0);
+}
+
+QString text(const QVariant& v, QChar decimal)
 {
     if (!v.isValid() || v.isNull())
         return QString();
-    const QChar decimal = locale.decimalPoint().isEmpty() ? QChar(u'.') : locale.decimalPoint().at(0);
     switch (v.typeId()) {
     case QMetaType::QString:
         return v.toString();
@@ -85,9 +99,14 @@ QString valueText(const QVariant& v, const QLocale& locale)
         return shortestDecimal(QString::number(d, 'f', QLocale::FloatingPointShortest), decimal);
     }
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy.MM.dd"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+        return dateText(v.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        const QTime t = dt.time();
+        char buf[16];
+        std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", t.hour(), t.minute(), t.second());
+        return dateText(dt.date()) + QLatin1StringView(buf);
+    }
     default: {
         // Exact decimals (money) give their digits as "1234.56".
         const QString t = v.toString();
@@ -97,6 +116,13 @@ QString valueText(const QVariant& v, const QLocale& locale)
         return t;
     }
     }
+}
+
+} // namespace
+
+QString valueText(const QVariant& value, const QLocale& locale)
+{
+    return text(value, decimalOf(locale));
 }
 
 QString valueText(const QVariant& value)
@@ -1222,7 +1248,7 @@ void FlexGrid::bind(const ado::Recordset& rs)
     colWidth_.assign(cols_, -1);
     colAlign_.assign(cols_, flexAlignGeneral);
     colAlignFixed_.assign(cols_, flexAlignGeneral);
-    const QLocale locale;
+    const QChar decimal = decimalOf(QLocale());
     for (int c = 0; c < nf; ++c)
         text_[c] = rs.fields().at(c).name;
     const QList<QVariantList>& rows = rs.rows();
@@ -1230,7 +1256,7 @@ void FlexGrid::bind(const ado::Recordset& rs)
         const QVariantList& row = rows.at(r);
         QString* out = &text_[size_t(r + 1) * cols_];
         for (int c = 0; c < nf; ++c)
-            out[c] = valueText(row.at(c), locale);
+            out[c] = text(row.at(c), decimal);
     }
     row_ = rowSel_ = qMin(1, rows_ - 1);
     col_ = colSel_ = qMin(fixedCols_, qMax(0, cols_ - 1));
