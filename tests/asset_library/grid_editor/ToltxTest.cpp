@@ -2,6 +2,7 @@
 
 #include "asset_library/grid_editor/Tolt_api.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Members.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
@@ -374,8 +375,9 @@ TEST_F(KurzorFixture, HighlightColours)
     EXPECT_EQ(g().cellBackColor(2, 2), kAzure);
     EXPECT_EQ(g().cellBackColor(2, 3), flexgrid::kLight3D);
     EXPECT_EQ(g().cellBackColor(2, 0), g().BackColorFixed());
+    // The search form calls it by name without an argument.
     g().setRow(3);
-    t->Sorszinezes();
+    ui::invokeMember(t.get(), QStringLiteral("SORSZINEZES"));
     EXPECT_EQ(g().cellBackColor(2, 1), kWhite);
     EXPECT_EQ(g().cellBackColor(3, 2), kAzure);
     // csakfeher clears and paints nothing.
