@@ -67,7 +67,13 @@ Pattern parsePattern(const QString& pattern)
 }
 
 // The rounded magnitude as plain digits "1234.50" (maxFrac decimals) to text.
-QString layOut(const Pattern& p, bool negative, const QString& digits)
+// The characters a number is written with.
+struct Characters {
+    QString group = QString(kGroup);
+    QString decimal = QString(kDecimal);
+};
+
+QString layOut(const Pattern& p, bool negative, const QString& digits, const Characters& chars)
 {
     if (p.textOnly)
         return p.prefix;
@@ -84,11 +90,11 @@ QString layOut(const Pattern& p, bool negative, const QString& digits)
         whole.prepend(QLatin1Char('0'));
     if (p.grouping) {
         for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-            whole.insert(i, kGroup);
+            whole.insert(i, chars.group);
     }
     QString out = whole;
     if (!frac.isEmpty())
-        out += kDecimal + frac;
+        out += chars.decimal + frac;
     return p.prefix + (negative ? QStringLiteral("-") : QString()) + out + p.suffix;
 }
 
@@ -129,7 +135,7 @@ QString roundedDigits(const money::Money& value, int maxFrac)
 }
 
 template <typename Number>
-QString formatWith(const Number& value, bool negative, const QString& pattern)
+QString formatWith(const Number& value, bool negative, const QString& pattern, const Characters& chars)
 {
     // Sections as in a spreadsheet: positive;negative;zero.
     if (pattern.contains(QLatin1Char(';'))) {
@@ -138,28 +144,48 @@ QString formatWith(const Number& value, bool negative, const QString& pattern)
         const QString digits = roundedDigits(value, positive.maxFrac);
         const bool zero = positive.textOnly || allZero(digits);
         if (zero && sections.size() >= 3)
-            return formatWith(0.0, false, sections[2]);
+            return formatWith(0.0, false, sections[2], chars);
         if (negative && !zero && sections.size() >= 2 && !sections[1].isEmpty()) {
             const Pattern p = parsePattern(sections[1]);
-            return layOut(p, false, roundedDigits(value, p.maxFrac));
+            return layOut(p, false, roundedDigits(value, p.maxFrac), chars);
         }
-        return layOut(positive, negative && !zero, digits);
+        return layOut(positive, negative && !zero, digits, chars);
     }
     const Pattern p = parsePattern(pattern);
     const QString digits = roundedDigits(value, p.maxFrac);
-    return layOut(p, negative && !allZero(digits), digits);
+    return layOut(p, negative && !allZero(digits), digits, chars);
 }
 
 } // namespace
 
 QString formatNumber(double value, const QString& pattern)
 {
-    return formatWith(value, value < 0, pattern);
+    return formatWith(value, value < 0, pattern, Characters());
+}
+
+QString formatNumber(double value, const QString& pattern, const QLocale& locale)
+{
+    return formatNumber(value, pattern, groupCharacter(locale), locale.decimalPoint());
+}
+
+QString formatNumber(double value, const QString& pattern, const QString& group, const QString& decimal)
+{
+    return formatWith(value, value < 0, pattern, Characters{group, decimal});
+}
+
+QString formatNumber(const money::Money& value, const QString& pattern, const QString& group, const QString& decimal)
+{
+    return formatWith(value, value.isNegative(), pattern, Characters{group, decimal});
+}
+
+QString groupCharacter(const QLocale& locale)
+{
+    return (locale.numberOptions() & QLocale::OmitGroupSeparator) ? QString() : locale.groupSeparator();
 }
 
 QString formatNumber(const money::Money& value, const QString& pattern)
 {
-    return formatWith(value, value.isNegative(), pattern);
+    return formatWith(value, value.isNegative(), pattern, Characters());
 }
 
 bool toNumber(const QVariant& value, double* out)

@@ -2,6 +2,7 @@
 
 #include "platform/money/Money.h"
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -21,6 +22,15 @@ QString formatNumber(double value, const QString& pattern);
 // The same for an exact amount, never through double: "#,0" rounds to
 // whole forints half away from zero.
 QString formatNumber(const money::Money& value, const QString& pattern);
+// The same with a locale's grouping and decimal characters (no grouping
+// where the locale omits it).
+QString formatNumber(double value, const QString& pattern, const QLocale& locale);
+// The same with the characters given (a caller formatting many numbers
+// asks the locale once).
+QString formatNumber(double value, const QString& pattern, const QString& group, const QString& decimal);
+QString formatNumber(const money::Money& value, const QString& pattern, const QString& group, const QString& decimal);
+// A locale's grouping ("" where it omits grouping) character.
+QString groupCharacter(const QLocale& locale);
 
 // A number taken from a recordset value or a numeric text ("1234.5",
 // "1234,5"); false when the value is not a number.
