@@ -24,6 +24,10 @@ struct Allapot {
     QString AktConstring;
     QString GepNev;
     QString FelhasznaloNev;
+    // The SQL login of the structure merge and the server's type: nothing
+    // assigns them, so both stay empty.
+    QString SqlFelhasznalo;
+    QString SqlServerTipus;
     // The login dialog: one instance per process.
     std::unique_ptr<components::Bejelentkezes> bejelentkezes;
 };

@@ -7,7 +7,7 @@ pkgs=(cmake g++ make pkg-config
       qt6-translations-l10n qt6-qpa-plugins
       libgtest-dev libgmock-dev libbenchmark-dev
       libsodium-dev libshp-dev libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
-      postgresql-15 poppler-utils fonts-dejavu-core ccache)
+      postgresql-15 postgresql-client-15 libcups2-dev poppler-utils fonts-dejavu-core ccache)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -41,6 +41,18 @@ void unregister(const QString& name)
     entries().remove(key(name));
 }
 
+ToolFactory toolFactory(const QString& name)
+{
+    const auto it = entries().constFind(key(name));
+    return it != entries().cend() ? it->factory : ToolFactory();
+}
+
+ToolRoutine toolRoutine(const QString& name)
+{
+    const auto it = entries().constFind(key(name));
+    return it != entries().cend() ? it->routine : ToolRoutine();
+}
+
 bool hasTool(const QString& name)
 {
     const auto it = entries().constFind(key(name));

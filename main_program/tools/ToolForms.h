@@ -16,6 +16,8 @@ class QWidget;
 //                   properties cnBackup (QObject*: the shared connection,
 //                   on "master") and Hivo (QObject*: the main window), and
 //                   the text of its child label AdatBazis (the database)
+//                   after a restore it sets Hivo's voltRestore to true when
+//                   Hivo has that property
 //   frmprinter, frmExcelImport, UjadatB   modal, nothing set or read back
 //   frmkonv         modeless, without parent; one window at a time
 //   OpenCdDoor      a routine
@@ -31,6 +33,10 @@ void registerTool(const QString& name, ToolFactory factory);
 void registerRoutine(const QString& name, ToolRoutine routine);
 // Removes a tool or routine of that name (tests).
 void unregister(const QString& name);
+// The factory and routine registered under the name (empty when none), so
+// that a test can put back what it replaced.
+ToolFactory toolFactory(const QString& name);
+ToolRoutine toolRoutine(const QString& name);
 
 // Letter case ignored.
 bool hasTool(const QString& name);

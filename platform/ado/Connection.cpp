@@ -586,6 +586,11 @@ QSqlDatabase Connection::sqlDatabase() const
     return d->db();
 }
 
+QString Connection::passwordForServerTools() const
+{
+    return d->props.password;
+}
+
 std::unique_ptr<Connection> Connection::connectionTo(const QString& database) const
 {
     auto cn = std::make_unique<Connection>();

@@ -64,6 +64,9 @@ public:
     // Writable only while closed.
     QVariant providerProperty(const QString& name) const;
     void setProviderProperty(const QString& name, const QVariant& value);
+    // The password in memory, for handing to the server's own tools
+    // (pg_dump, pg_restore) through a pass file readable by the user alone.
+    QString passwordForServerTools() const;
 
     // A failure of PostgreSQL says in Hungarian what went wrong (server not
     // reachable, wrong user or password, no such database), the driver's

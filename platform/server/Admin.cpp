@@ -332,6 +332,93 @@ void createDatabase(ado::Connection& master, const QString& name, const QString&
     }
 }
 
+bool nameTaken(ado::Connection& master, const QString& name)
+{
+    requireOpen(master);
+    if (isReserved(name))
+        return true;
+    if (master.engine() == ado::Engine::SQLite) {
+        const QFileInfoList files =
+            QDir(sqliteFolder(master)).entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files);
+        for (const QFileInfo& f : files)
+            if (f.fileName().chopped(int(strlen(".sqlite"))).compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    return master.execute(QStringLiteral("select 1 from pg_database where lower(datname) = lower(?)"),
+                          ado::positional({name}))
+               .recordCount()
+           > 0;
+}
+
+int createFromTemplate(ado::Connection& master, const QString& name, const QString& companyName,
+                       const QString& operatorName, const QString& operatorHash)
+{
+    requireOpen(master);
+    checkName(name);
+    if (nameTaken(master, name))
+        fail(QStringLiteral("Már van \"%1\" nevű adatbázis.").arg(name));
+    if (operatorName.trimmed().isEmpty() || operatorHash.isEmpty())
+        fail(QStringLiteral("Az új adatbázis kezelője (név és jelszó) nincs megadva."));
+    if (master.inTransaction())
+        fail(QStringLiteral("Adatbázis tranzakció közben nem hozható létre."));
+
+    const auto firstRows = [&] {
+        auto cn = master.connectionTo(name);
+        cn->open();
+        writeFirstRows(*cn, companyName, operatorName.trimmed(), operatorHash);
+        cn->close();
+    };
+
+    if (master.engine() == ado::Engine::SQLite) {
+        try {
+            ensureTemplateSqlite(master);
+        } catch (...) {
+            return kTemplateUnusable;
+        }
+        const QString target = sqliteFile(master, name);
+        const auto removeTarget = [&] {
+            QFile::remove(target);
+            for (const char* extra : {"-journal", "-wal", "-shm"})
+                QFile::remove(target + QLatin1String(extra));
+        };
+        if (!QFile::copy(sqliteFile(master, kTemplate), target)) {
+            removeTarget();
+            return kTemplateCopyFailed;
+        }
+        try {
+            firstRows();
+        } catch (...) {
+            removeTarget();
+            return kNewDatabaseFailed;
+        }
+        return 0;
+    }
+
+    PgAdminLock lock(master);
+    try {
+        ensureTemplatePg(master);
+    } catch (...) {
+        return kTemplateUnusable;
+    }
+    try {
+        master.execute(QStringLiteral("create database %1 template %2").arg(pgName(name), kTemplate));
+    } catch (const ado::Error& e) {
+        // 55006: another session is on the template.
+        return e.nativeError() == 55006 ? kTemplateUnusable : kNewDatabaseFailed;
+    }
+    try {
+        firstRows();
+    } catch (...) {
+        try {
+            master.execute(QStringLiteral("drop database if exists %1 with (force)").arg(pgName(name)));
+        } catch (...) {
+        }
+        return kNewDatabaseFailed;
+    }
+    return 0;
+}
+
 void dropDatabase(ado::Connection& master, const QString& name)
 {
     requireOpen(master);

@@ -25,6 +25,24 @@ void createDatabase(ado::Connection& master, const QString& name, const QString&
 
 void dropDatabase(ado::Connection& master, const QString& name);
 
+// True for a reserved name (master, postgres, template0, template1, the
+// template) and for one that equals an existing database's name apart
+// from letter case.
+bool nameTaken(ado::Connection& master, const QString& name);
+
+// Failure codes of createFromTemplate, as the new-database tool sums them.
+constexpr int kTemplateUnusable = 1;      // the template is in use, or cannot be made or read
+constexpr int kTemplateCopyFailed = 10;   // SQLite: the template file cannot be copied
+constexpr int kNewDatabaseFailed = 1000;  // the new database cannot be opened or written
+
+// A new database from the template, with the company name exactly as given
+// (not trimmed) and an operator with code "99" whose salted password hash
+// is already made (the logged-in operator's own). Returns 0, or the code of
+// the step that failed; after a failure nothing of the new database is
+// left. An invalid or taken name, or a missing operator, raises ado::Error.
+int createFromTemplate(ado::Connection& master, const QString& name, const QString& companyName,
+                       const QString& operatorName, const QString& operatorHash);
+
 // Server processes (other connections) using a database; empty on SQLite.
 QList<qint64> processesUsing(ado::Connection& master, const QStringList& databases);
 void terminateProcess(ado::Connection& master, qint64 pid);

@@ -319,6 +319,8 @@ TEST_P(FoablakTest, FailingComponentIsShownNotPassedOn)
 TEST_P(FoablakTest, ToolsAreReachedByNameOrReportedMissing)
 {
     ablak();
+    scripted::ToolKeeper keeper({QStringLiteral("frmprinter"), QStringLiteral("frmExcelImport"), QStringLiteral("UjadatB"),
+                                 QStringLiteral("OpenCdDoor"), QStringLiteral("frmkonv")});
     for (const char* n : {"frmprinter", "frmExcelImport", "UjadatB", "OpenCdDoor", "frmkonv"})
         tools::unregister(QString::fromLatin1(n));
     const struct {
@@ -367,8 +369,34 @@ TEST_P(FoablakTest, ToolsAreReachedByNameOrReportedMissing)
     ASSERT_NE(konv, nullptr);
     EXPECT_EQ(konv->parentWidget(), nullptr);
     delete konv;
-    for (const char* n : {"frmprinter", "OpenCdDoor", "frmkonv"})
-        tools::unregister(QString::fromLatin1(n));
+}
+
+TEST_P(FoablakTest, RealToolsOpenFromTheirEntries)
+{
+    scripted::DataHome adatmappa;
+    Vidrol::allapot().AktConstring = db->connectionString();
+    ablak();
+    const struct {
+        const char* menu;
+        int index;
+        const char* tool;
+    } esetek[] = {{"mnument", 0, "frmBackup"}, {"mnunyomt", 0, "frmprinter"}, {"mnuexit1", 1, "UjadatB"}};
+    for (const auto& e : esetek) {
+        QString nyitott;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                nyitott = m->objectName();
+                m->close();
+            }
+        });
+        boxes.clear();
+        kattint(e.menu, e.index);
+        EXPECT_EQ(nyitott, QString::fromLatin1(e.tool)) << e.menu;
+        EXPECT_TRUE(boxes.boxes().isEmpty()) << e.menu;
+    }
+    // The backup entry brought the connection back to the working database.
+    EXPECT_EQ(cn().databaseName(), db->name());
+    EXPECT_TRUE(cn().isOpen());
 }
 
 TEST_P(FoablakTest, SmallCommands)

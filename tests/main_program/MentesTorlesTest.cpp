@@ -77,7 +77,6 @@ protected:
     }
     void TearDown() override
     {
-        tools::unregister(QStringLiteral("frmBackup"));
         Vidrol::setProgramVege({});
         Vidrol::setAdatbazisTorlo({});
         scripted::reset();
@@ -102,6 +101,8 @@ protected:
             }
     }
 
+    // The stand-ins below replace the real dialog; it comes back afterwards.
+    scripted::ToolKeeper keeper{{QStringLiteral("frmBackup")}};
     ui::ScriptedResponder boxes;
     int vege = 0;
 };

@@ -109,3 +109,69 @@ inline void reset()
 }
 
 } // namespace scripted
+
+#include "main_program/tools/ToolForms.h"
+
+namespace scripted {
+
+// Puts back, when it goes, the tools and routines registered under the
+// names when it came, so later tests find the real tools again.
+class ToolKeeper {
+public:
+    explicit ToolKeeper(const QStringList& names)
+    {
+        for (const QString& n : names)
+            kept_.append({n, tools::toolFactory(n), tools::toolRoutine(n)});
+    }
+    ~ToolKeeper()
+    {
+        for (const Kept& k : kept_) {
+            tools::unregister(k.name);
+            if (k.factory)
+                tools::registerTool(k.name, k.factory);
+            else if (k.routine)
+                tools::registerRoutine(k.name, k.routine);
+        }
+    }
+    ToolKeeper(const ToolKeeper&) = delete;
+    ToolKeeper& operator=(const ToolKeeper&) = delete;
+
+private:
+    struct Kept {
+        QString name;
+        tools::ToolFactory factory;
+        tools::ToolRoutine routine;
+    };
+    QList<Kept> kept_;
+};
+
+} // namespace scripted
+
+#include <QTemporaryDir>
+
+namespace scripted {
+
+// The user's data folder (where the backup folder "Mentes" lives) in a
+// temporary folder for the lifetime of the object.
+class DataHome {
+public:
+    DataHome() : had_(qEnvironmentVariableIsSet("XDG_DATA_HOME")), old_(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", dir_.path().toLocal8Bit());
+    }
+    ~DataHome()
+    {
+        if (had_)
+            qputenv("XDG_DATA_HOME", old_);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    bool had_;
+    QByteArray old_;
+};
+
+} // namespace scripted

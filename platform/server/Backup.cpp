@@ -1,0 +1,601 @@
+// Backup and restore of one database of the server. SQLite through the
+// library's online backup on the Qt driver's own handle; PostgreSQL through
+// pg_dump and pg_restore, started with argument lists and given the
+// password only in a pass file readable by the user alone.
+
+#include "Backup.h"
+
+#include "Admin.h"
+#include "Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace server::admin {
+
+namespace {
+
+const QString kSource = QStringLiteral("server::admin::backup");
+
+// Pages copied per step of the online backup: small enough for a smooth
+// percentage, large enough that the steps cost nothing.
+constexpr int kPagesPerStep = 2048;
+// A locked database is tried again for this long (milliseconds).
+constexpr int kBusyWaitMs = 30000;
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw ado::Error(text, kSource);
+}
+
+void report(const BackupProgress& progress, int percent)
+{
+    if (progress)
+        progress(percent);
+}
+
+QString dbFile(ado::Connection& master, const QString& name)
+{
+    return QDir(QDir(master.dataSource().trimmed()).absolutePath()).filePath(name + QStringLiteral(".sqlite"));
+}
+
+void checkDatabase(ado::Connection& master, const QString& database)
+{
+    if (!master.isOpen())
+        fail(QStringLiteral("Az adatbázis-kapcsolat le van zárva; a művelet nem hajtható végre."));
+    if (!ado::Dialect::isValidIdentifier(database))
+        fail(QStringLiteral("Érvénytelen adatbázisnév: \"%1\"").arg(database));
+    if (!databaseExists(master, database))
+        fail(QStringLiteral("Az adatbázis nem létezik: %1").arg(database));
+}
+
+// The backup under construction: a temporary file beside the target,
+// removed unless it was put in the target's place.
+class TempTarget {
+public:
+    explicit TempTarget(const QString& file) : file_(QFileInfo(file).absoluteFilePath())
+    {
+        const QFileInfo fi(file_);
+        if (!fi.absoluteDir().exists())
+            fail(QStringLiteral("A mentés mappája nem létezik: %1").arg(fi.absolutePath()));
+        tmp_ = fi.absoluteDir().filePath(QStringLiteral(".%1.%2-%3.tmp")
+                                             .arg(fi.fileName())
+                                             .arg(QCoreApplication::applicationPid())
+                                             .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16,
+                                                  QLatin1Char('0')));
+    }
+    ~TempTarget()
+    {
+        if (!done_)
+            QFile::remove(tmp_);
+    }
+    QString path() const { return tmp_; }
+    void commit()
+    {
+        // rename(2) replaces an older backup of the name in one step.
+        if (std::rename(QFile::encodeName(tmp_).constData(), QFile::encodeName(file_).constData()) != 0)
+            fail(QStringLiteral("A mentés nem nevezhető át a végleges nevére: %1").arg(file_));
+        done_ = true;
+    }
+
+private:
+    QString file_;
+    QString tmp_;
+    bool done_ = false;
+};
+
+QByteArray fileStart(const QString& file, int bytes)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("A mentésfájl nem olvasható: %1 (%2)").arg(file, f.errorString()));
+    return f.read(bytes);
+}
+
+bool isSqliteFile(const QByteArray& start)
+{
+    return start.startsWith(QByteArrayLiteral("SQLite format 3\0"));
+}
+
+bool isPgArchive(const QByteArray& start)
+{
+    return start.startsWith("PGDMP");
+}
+
+QString tooNew(int version)
+{
+    return QStringLiteral("A mentés a program újabb változatával készült (adatszerkezet: %1. verzió, ez a program "
+                          "a(z) %2. verzióig ismeri). Használja a program újabb változatát!")
+        .arg(version)
+        .arg(schemaVersion());
+}
+
+QString notOurs()
+{
+    return QStringLiteral("A fájl nem ennek a programnak az adatbázis-mentése (nincs benne a program adatszerkezete).");
+}
+
+// ---- SQLite ----
+
+sqlite3* qtHandle(ado::Connection& cn)
+{
+    const QVariant v = cn.sqlDatabase().driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        if (sqlite3* h = *static_cast<sqlite3* const*>(v.constData()))
+            return h;
+    fail(QStringLiteral("Az SQLite adatbázis kezelője nem érhető el."));
+}
+
+class RawSqlite {
+public:
+    RawSqlite(const QString& file, int flags)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(db_);
+            db_ = nullptr;
+            fail(QStringLiteral("Az adatbázisfájl nem nyitható meg: %1 (%2)").arg(file, why));
+        }
+        sqlite3_busy_timeout(db_, kBusyWaitMs);
+    }
+    ~RawSqlite() { sqlite3_close(db_); }
+    RawSqlite(const RawSqlite&) = delete;
+    RawSqlite& operator=(const RawSqlite&) = delete;
+    sqlite3* get() const { return db_; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
+
+    // The first column of the first row as a number; false when there is
+    // no row or the statement fails (why then holds the reason).
+    bool scalar(const char* sql, qint64* out, QString* why) const
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+            *why = error();
+            return false;
+        }
+        const int rc = sqlite3_step(st);
+        const bool ok = rc == SQLITE_ROW;
+        if (ok)
+            *out = sqlite3_column_type(st, 0) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, 0);
+        else if (rc != SQLITE_DONE)
+            *why = error();
+        sqlite3_finalize(st);
+        return ok;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Copies every page of src into dest. The destination's write transaction
+// stays open from the first step to the last, so its readers see the old
+// database or the new one, never a mixture.
+void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress)
+{
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", src, "main");
+    if (!b)
+        fail(QStringLiteral("Az adatbázis másolása nem indítható: %1").arg(QString::fromUtf8(sqlite3_errmsg(dest))));
+    int rc = SQLITE_OK;
+    int waited = 0;
+    int last = -1;
+    for (;;) {
+        rc = sqlite3_backup_step(b, kPagesPerStep);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (waited >= kBusyWaitMs)
+                break;
+            sqlite3_sleep(50);
+            waited += 50;
+            continue;
+        }
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            break;
+        const int total = sqlite3_backup_pagecount(b);
+        const int remaining = sqlite3_backup_remaining(b);
+        int percent = total > 0 ? int(qint64(total - remaining) * 100 / total) : 100;
+        if (rc != SQLITE_DONE)
+            percent = qMin(percent, 99);
+        if (rc == SQLITE_DONE)
+            break;
+        if (percent != last) {
+            last = percent;
+            report(progress, percent);
+        }
+    }
+    sqlite3_backup_finish(b);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        fail(QStringLiteral("Az adatbázist egy másik program zárolja; próbálja újra később!"));
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Az adatbázis másolása nem sikerült: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+void backupSqlite(ado::Connection& master, const QString& database, const QString& file,
+                  const BackupProgress& progress)
+{
+    auto src = master.connectionTo(database);
+    src->open();
+    TempTarget target(file);
+    {
+        RawSqlite dest(target.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        copyPages(dest.get(), qtHandle(*src), progress);
+    }
+    src->close();
+    target.commit();
+    report(progress, 100);
+}
+
+BackupInfo checkSqlite(const QString& file)
+{
+    const QByteArray start = fileStart(file, 16);
+    if (isPgArchive(start))
+        fail(QStringLiteral("A fájl PostgreSQL-kiszolgálón készült mentés; SQLite adatbázisba nem tölthető vissza."));
+    if (!isSqliteFile(start))
+        fail(QStringLiteral("A fájl nem SQLite adatbázis-mentés: %1").arg(QFileInfo(file).fileName()));
+    RawSqlite db(file, SQLITE_OPEN_READONLY);
+    qint64 n = 0;
+    QString why;
+    if (!db.scalar("select count(*) from sqlite_master where type = 'table' and lower(name) = 'x_schemaver'", &n, &why))
+        fail(QStringLiteral("A mentés sérült vagy nem olvasható: %1").arg(why));
+    if (n == 0)
+        fail(notOurs());
+    qint64 version = 0;
+    if (!db.scalar("select max(verzio) from x_schemaver", &version, &why))
+        fail(QStringLiteral("A mentés sérült vagy nem olvasható: %1").arg(why));
+    if (version <= 0)
+        fail(notOurs());
+    if (version > schemaVersion())
+        fail(tooNew(int(version)));
+    BackupInfo info;
+    info.engine = ado::Engine::SQLite;
+    info.schemaVersion = int(version);
+    return info;
+}
+
+void restoreSqlite(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& info,
+                   const BackupProgress& progress)
+{
+    {
+        auto dest = master.connectionTo(database);
+        dest->open();
+        RawSqlite src(file, SQLITE_OPEN_READONLY);
+        copyPages(qtHandle(*dest), src.get(), progress);
+        dest->close();
+    }
+    if (info.schemaVersion < schemaVersion()) {
+        auto cn = master.connectionTo(database);
+        cn->open();
+        createSchema(*cn);
+        cn->close();
+    }
+    report(progress, 100);
+}
+
+// ---- PostgreSQL ----
+
+QString pgTool(const char* name)
+{
+    const QString n = QString::fromLatin1(name);
+    QString path = QStandardPaths::findExecutable(n);
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(n, {QStringLiteral("/usr/lib/postgresql/15/bin")});
+    if (path.isEmpty())
+        fail(QStringLiteral("A(z) %1 program nem található. Telepítse a postgresql-client-15 csomagot!").arg(n));
+    return path;
+}
+
+// Server address and user of the connection as the tools take them.
+QStringList pgConnectionArgs(const ado::Connection& master)
+{
+    QString host = master.dataSource().trimmed();
+    QString port;
+    if (const qsizetype comma = host.lastIndexOf(u','); comma >= 0) {
+        port = host.mid(comma + 1).trimmed();
+        host = host.left(comma).trimmed();
+    }
+    QStringList args;
+    if (!host.isEmpty())
+        args << QStringLiteral("--host=") + host;
+    if (!port.isEmpty())
+        args << QStringLiteral("--port=") + port;
+    const QString user = master.providerProperty(QStringLiteral("User ID")).toString();
+    if (!user.isEmpty())
+        args << QStringLiteral("--username=") + user;
+    args << QStringLiteral("--no-password");
+    return args;
+}
+
+// The password for one run of a tool: a pass file readable by the user
+// alone, removed when the run is over.
+class PassFile {
+public:
+    explicit PassFile(const QString& password)
+    {
+        if (password.isEmpty())
+            return;
+        file_.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("vidrol-pgpass-XXXXXX")));
+        if (!file_.open())
+            fail(QStringLiteral("Az ideiglenes jelszófájl nem hozható létre: %1").arg(file_.errorString()));
+        file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QString escaped = password;
+        escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u':', QStringLiteral("\\:"));
+        file_.write(QStringLiteral("*:*:*:*:%1\n").arg(escaped).toUtf8());
+        file_.flush();
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("PGPASSWORD"));
+        env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+        if (file_.isOpen())
+            env.insert(QStringLiteral("PGPASSFILE"), file_.fileName());
+        else
+            env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/dev/null"));
+        return env;
+    }
+
+private:
+    QTemporaryFile file_;
+};
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QStringList errors;   // the tool's own error lines
+};
+
+// Runs a tool to its end; each line it writes to stderr goes to onLine.
+ToolRun runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                const std::function<void(const QString&)>& onLine = {})
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProgram(program);
+    p.setArguments(args);
+    p.start(QIODevice::ReadOnly);
+    if (!p.waitForStarted(30000))
+        fail(QStringLiteral("A(z) %1 program nem indítható: %2").arg(QFileInfo(program).fileName(), p.errorString()));
+    ToolRun r;
+    QByteArray pending;
+    const auto takeLines = [&](bool all) {
+        pending += p.readAllStandardError();
+        for (;;) {
+            qsizetype nl = pending.indexOf('\n');
+            if (nl < 0) {
+                if (!all || pending.isEmpty())
+                    break;
+                nl = pending.size();
+            }
+            const QString line = QString::fromUtf8(pending.left(nl)).trimmed();
+            pending.remove(0, nl + 1);
+            if (line.isEmpty())
+                continue;
+            if (line.contains(QLatin1String("error:")) || line.contains(QLatin1String("FATAL:"))
+                || line.contains(QLatin1String("fatal:")) || line.contains(QLatin1String("detail:")))
+                r.errors << line;
+            if (onLine)
+                onLine(line);
+        }
+    };
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(100);
+        r.out += p.readAllStandardOutput();
+        takeLines(false);
+    }
+    r.out += p.readAllStandardOutput();
+    takeLines(true);
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+int majorOf(int versionNum)
+{
+    return versionNum >= 100000 ? versionNum / 10000 : versionNum / 100;
+}
+
+// pg_dump refuses a newer server; say so before it runs.
+void checkToolVersion(ado::Connection& master, const QString& dump)
+{
+    const int server = master.execute(QStringLiteral("show server_version_num")).value(0).toInt();
+    QProcess p;
+    p.start(dump, {QStringLiteral("--version")});
+    p.waitForFinished(30000);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("(\\d+)(?:\\.(\\d+))?")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    const int tool = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (tool > 0 && majorOf(server) > tool)
+        fail(QStringLiteral("Az adatbázis-kiszolgáló (PostgreSQL %1) újabb, mint a mentőprogram (pg_dump %2); "
+                            "a pg_dump újabb kiszolgálóról nem készít mentést. Telepítse a kiszolgálóval egyező "
+                            "változatú postgresql-client csomagot!")
+                 .arg(majorOf(server))
+                 .arg(tool));
+}
+
+QString toolFailure(const QString& what, const ToolRun& r)
+{
+    QStringList lines = r.errors;
+    for (QString& l : lines) {
+        if (l.contains(QLatin1String("server version mismatch")) || l.contains(QLatin1String("aborting because of server version")))
+            return QStringLiteral("%1: a kiszolgáló újabb, mint a mentőprogram (pg_dump 15). Telepítse a kiszolgálóval "
+                                  "egyező változatú postgresql-client csomagot!")
+                .arg(what);
+        l.remove(QRegularExpression(QStringLiteral("^pg_(dump|restore):\\s*")));
+    }
+    if (lines.size() > 6)
+        lines = lines.mid(0, 6);
+    return lines.isEmpty() ? QStringLiteral("%1 (kilépési kód: %2).").arg(what).arg(r.exitCode)
+                           : QStringLiteral("%1:\n%2").arg(what, lines.join(QLatin1Char('\n')));
+}
+
+int pgTableCount(ado::Connection& master, const QString& database)
+{
+    auto cn = master.connectionTo(database);
+    cn->open();
+    const int n = cn->execute(QStringLiteral("select count(*) from pg_tables where schemaname = 'public'")).value(0).toInt();
+    cn->close();
+    return n;
+}
+
+void backupPg(ado::Connection& master, const QString& database, const QString& file, const BackupProgress& progress)
+{
+    const QString dump = pgTool("pg_dump");
+    checkToolVersion(master, dump);
+    const int tables = qMax(1, pgTableCount(master, database));
+    TempTarget target(file);
+    PassFile pass(master.passwordForServerTools());
+    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--verbose"),
+                     QStringLiteral("--file=") + target.path()};
+    args << pgConnectionArgs(master) << QStringLiteral("--dbname=") + database;
+    int done = 0;
+    int last = -1;
+    const ToolRun r = runTool(dump, args, pass.environment(), [&](const QString& line) {
+        if (!line.contains(QLatin1String("dumping contents of table")))
+            return;
+        const int percent = qMin(99, ++done * 100 / tables);
+        if (percent != last) {
+            last = percent;
+            report(progress, percent);
+        }
+    });
+    if (r.exitCode != 0)
+        fail(toolFailure(QStringLiteral("A mentés nem sikerült"), r));
+    target.commit();
+    report(progress, 100);
+}
+
+BackupInfo checkPg(const QString& file, int* tableCount)
+{
+    const QByteArray start = fileStart(file, 16);
+    if (isSqliteFile(start))
+        fail(QStringLiteral("A fájl SQLite adatbázis mentése; PostgreSQL-kiszolgálóra nem tölthető vissza."));
+    if (!isPgArchive(start))
+        fail(QStringLiteral("A fájl nem PostgreSQL-mentés (pg_dump archívum): %1").arg(QFileInfo(file).fileName()));
+    const QString restoreTool = pgTool("pg_restore");
+    const PassFile none{QString()};
+    const ToolRun list = runTool(restoreTool, {QStringLiteral("--list"), file}, none.environment());
+    if (list.exitCode != 0)
+        fail(toolFailure(QStringLiteral("A mentés sérült vagy nem olvasható"), list));
+    int tables = 0;
+    bool hasVersion = false;
+    for (const QByteArray& l : list.out.split('\n')) {
+        if (l.startsWith(';') || !l.contains(" TABLE DATA "))
+            continue;
+        ++tables;
+        if (l.contains(" x_schemaver "))
+            hasVersion = true;
+    }
+    if (!hasVersion)
+        fail(notOurs());
+    const ToolRun data = runTool(restoreTool,
+                                 {QStringLiteral("--data-only"), QStringLiteral("--table=x_schemaver"),
+                                  QStringLiteral("--file=-"), file},
+                                 none.environment());
+    if (data.exitCode != 0)
+        fail(toolFailure(QStringLiteral("A mentés sérült vagy nem olvasható"), data));
+    int version = 0;
+    bool inCopy = false;
+    for (const QByteArray& l : data.out.split('\n')) {
+        if (l.startsWith("COPY ") && l.contains("x_schemaver")) {
+            inCopy = true;
+            continue;
+        }
+        if (!inCopy)
+            continue;
+        if (l == "\\.")
+            break;
+        version = qMax(version, l.split('\t').value(0).toInt());
+    }
+    if (version <= 0)
+        fail(notOurs());
+    if (version > schemaVersion())
+        fail(tooNew(version));
+    if (tableCount)
+        *tableCount = tables;
+    BackupInfo info;
+    info.engine = ado::Engine::PostgreSQL;
+    info.schemaVersion = version;
+    return info;
+}
+
+void restorePg(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& info,
+               int tables, const BackupProgress& progress)
+{
+    if (const QList<qint64> others = processesUsing(master, {database}); !others.isEmpty())
+        fail(QStringLiteral("A visszatöltés nem indítható: a(z) %1 adatbázist még %2 másik kapcsolat használja. "
+                            "Lépjen ki a programból a többi gépen, és próbálja újra!")
+                 .arg(database)
+                 .arg(others.size()));
+    const QString restoreTool = pgTool("pg_restore");
+    PassFile pass(master.passwordForServerTools());
+    QStringList args{QStringLiteral("--clean"),       QStringLiteral("--if-exists"),
+                     QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
+                     QStringLiteral("--no-owner"),    QStringLiteral("--verbose")};
+    args << pgConnectionArgs(master) << QStringLiteral("--dbname=") + database << file;
+    tables = qMax(1, tables);
+    int done = 0;
+    int last = -1;
+    const ToolRun r = runTool(restoreTool, args, pass.environment(), [&](const QString& line) {
+        if (!line.contains(QLatin1String("processing data for table")))
+            return;
+        const int percent = qMin(99, ++done * 100 / tables);
+        if (percent != last) {
+            last = percent;
+            report(progress, percent);
+        }
+    });
+    if (r.exitCode != 0)
+        fail(toolFailure(QStringLiteral("A visszatöltés nem sikerült, az adatbázis nem változott"), r));
+    if (info.schemaVersion < schemaVersion()) {
+        auto cn = master.connectionTo(database);
+        cn->open();
+        createSchema(*cn);
+        cn->close();
+    }
+    report(progress, 100);
+}
+
+} // namespace
+
+void backup(ado::Connection& master, const QString& database, const QString& file, const BackupProgress& progress)
+{
+    checkDatabase(master, database);
+    if (master.engine() == ado::Engine::SQLite)
+        backupSqlite(master, database, file, progress);
+    else
+        backupPg(master, database, file, progress);
+}
+
+BackupInfo checkBackup(ado::Connection& master, const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        fail(QStringLiteral("A mentésfájl nem található: %1").arg(file));
+    return master.engine() == ado::Engine::SQLite ? checkSqlite(file) : checkPg(file, nullptr);
+}
+
+void restore(ado::Connection& master, const QString& database, const QString& file, const BackupProgress& progress)
+{
+    checkDatabase(master, database);
+    if (master.databaseName().compare(database, Qt::CaseInsensitive) == 0)
+        fail(QStringLiteral("A(z) \"%1\" adatbázis nem tölthető vissza, amíg ez a kapcsolat rajta áll.").arg(database));
+    if (!QFileInfo(file).isFile())
+        fail(QStringLiteral("A mentésfájl nem található: %1").arg(file));
+    if (master.engine() == ado::Engine::SQLite) {
+        const BackupInfo info = checkSqlite(file);
+        restoreSqlite(master, database, file, info, progress);
+    } else {
+        int tables = 0;
+        const BackupInfo info = checkPg(file, &tables);
+        restorePg(master, database, file, info, tables, progress);
+    }
+}
+
+} // namespace server::admin
