@@ -118,7 +118,7 @@ TEST(Alapfelallas, OdbcFile)
 
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[ODBC Data Sources]\r\nVidrolLista=PostgreSQL Unicode (32 bit)\r\nDriver=/usr/lib/x.so\r\n"
+    f.write("[ODBC Data Sources]\r\nVidrol Driver=PostgreSQL Unicode (32 bit)\r\nDriver=/usr/lib/x.so\r\n"
             "SQLiteDriver=SQLite3\r\nRossz Driver=(32 bit)\r\nUtolso Driver=nem jut el ide\r\n");
     f.close();
     boxes.clear();

@@ -383,7 +383,7 @@ TEST_P(FoablakTest, RealToolsOpenFromTheirEntries)
     } esetek[] = {{"mnument", 0, "frmBackup"}, {"mnunyomt", 0, "frmprinter"}, {"mnuexit1", 1, "UjadatB"}};
     for (const auto& e : esetek) {
         QString nyitott;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, w, [&] {
             if (QWidget* m = QApplication::activeModalWidget()) {
                 nyitott = m->objectName();
                 m->close();

@@ -110,7 +110,8 @@ TEST_F(FrmBackupForm, NameFilterAndPathLine)
     EXPECT_EQ(w->txtMentes->text(), QStringLiteral("Ment2024bak"));
     EXPECT_EQ(w->labElerut->text(), mappa.path() + QStringLiteral("/Ment2024bak.bak"));
     // Accents, "_" and other signs are dropped; "-" passes.
-    QTest::keyClicks(w->txtMentes, QStringLiteral("é_-X"));
+    QTest::sendKeyEvent(QTest::Click, w->txtMentes, Qt::Key_unknown, QStringLiteral("é"), Qt::NoModifier);
+    QTest::keyClicks(w->txtMentes, QStringLiteral("_-X"));
     EXPECT_EQ(w->txtMentes->text(), QStringLiteral("Ment2024bak-X"));
     QTest::keyClicks(w->txtMentes, QStringLiteral("abcdefghij"));
     EXPECT_EQ(w->txtMentes->text().size(), 20);

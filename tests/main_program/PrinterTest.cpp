@@ -134,7 +134,7 @@ TEST_F(PrinterTest, DefaultButton)
     boxes.clear();
     w.lstprinterek->setCurrentRow(0);
     QString notice;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &w, [&] {
         if (auto* k = qobject_cast<tools::frmkesz*>(QApplication::activeModalWidget()))
             notice = k->Label1->text() + u'|' + k->Label2->text();
     });
@@ -150,7 +150,7 @@ TEST_F(PrinterTest, DefaultButton)
     backend->refuse = true;
     w.lstprinterek->setCurrentRow(2);
     notice.clear();
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &w, [&] {
         if (qobject_cast<tools::frmkesz*>(QApplication::activeModalWidget()))
             notice = QStringLiteral("shown");
     });
@@ -175,7 +175,7 @@ TEST_F(PrinterTest, PageSetupCancelledGivesZeroMargins)
     frmprinter w;
     w.margoBal = w.margoFelso = w.margoJobb = w.margoAlso = 7;
     bool volt = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &w, [&] {
         if (auto* d = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget())) {
             volt = true;
             d->reject();
@@ -212,7 +212,7 @@ TEST_F(PrinterTest, ListIsYellowWhileItHasTheFocus)
     frmprinter w;
     w.show();
     QApplication::setActiveWindow(&w);
-    const QColor normal = w.lstprinterek->palette().color(QPalette::Base);
+    const QColor normal = w.palette().color(QPalette::Base);
     QFocusEvent be(QEvent::FocusIn);
     QApplication::sendEvent(w.lstprinterek, &be);
     EXPECT_EQ(w.lstprinterek->palette().color(QPalette::Base), QColor(0xff, 0xff, 0xc0));
