@@ -18,8 +18,10 @@
 #include <QSqlDriver>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 #include <cstdio>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace server::admin {
 
@@ -80,6 +82,13 @@ public:
             QFile::remove(tmp_);
     }
     QString path() const { return tmp_; }
+    // The temporary file on the disk before it takes the target's name.
+    void sync()
+    {
+        QFile f(tmp_);
+        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+            fail(QStringLiteral("A mentés nem írható ki a lemezre: %1").arg(tmp_));
+    }
     void commit()
     {
         // rename(2) replaces an older backup of the name in one step.
@@ -178,6 +187,13 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// Pages read through a memory map instead of one read call each; a
+// connection opened for the copy alone.
+void mapFile(sqlite3* db)
+{
+    sqlite3_exec(db, "pragma mmap_size = 1073741824", nullptr, nullptr, nullptr);
+}
+
 // Copies every page of src into dest. The destination's write transaction
 // stays open from the first step to the last, so its readers see the old
 // database or the new one, never a mixture.
@@ -227,9 +243,15 @@ void backupSqlite(ado::Connection& master, const QString& database, const QStrin
     TempTarget target(file);
     {
         RawSqlite dest(target.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        copyPages(dest.get(), qtHandle(*src), progress);
+        // A half-written temporary file is thrown away, never rolled back:
+        // it needs no journal, and one sync at the end makes it durable.
+        sqlite3_exec(dest.get(), "pragma journal_mode = off; pragma synchronous = off", nullptr, nullptr, nullptr);
+        sqlite3* from = qtHandle(*src);
+        mapFile(from);
+        copyPages(dest.get(), from, progress);
     }
     src->close();
+    target.sync();
     target.commit();
     report(progress, 100);
 }
@@ -268,7 +290,10 @@ void restoreSqlite(ado::Connection& master, const QString& database, const QStri
         auto dest = master.connectionTo(database);
         dest->open();
         RawSqlite src(file, SQLITE_OPEN_READONLY);
-        copyPages(qtHandle(*dest), src.get(), progress);
+        sqlite3* to = qtHandle(*dest);
+        mapFile(to);
+        mapFile(src.get());
+        copyPages(to, src.get(), progress);
         dest->close();
     }
     if (info.schemaVersion < schemaVersion()) {
@@ -529,7 +554,13 @@ BackupInfo checkPg(const QString& file, int* tableCount)
 void restorePg(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& info,
                int tables, const BackupProgress& progress)
 {
-    if (const QList<qint64> others = processesUsing(master, {database}); !others.isEmpty())
+    // A session closed a moment ago may still be leaving the server.
+    QList<qint64> others = processesUsing(master, {database});
+    for (int i = 0; i < 20 && !others.isEmpty(); ++i) {
+        QThread::msleep(100);
+        others = processesUsing(master, {database});
+    }
+    if (!others.isEmpty())
         fail(QStringLiteral("A visszatöltés nem indítható: a(z) %1 adatbázist még %2 másik kapcsolat használja. "
                             "Lépjen ki a programból a többi gépen, és próbálja újra!")
                  .arg(database)
