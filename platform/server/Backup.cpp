@@ -46,11 +46,6 @@ void report(const BackupProgress& progress, int percent)
         progress(percent);
 }
 
-QString dbFile(ado::Connection& master, const QString& name)
-{
-    return QDir(QDir(master.dataSource().trimmed()).absolutePath()).filePath(name + QStringLiteral(".sqlite"));
-}
-
 void checkDatabase(ado::Connection& master, const QString& database)
 {
     if (!master.isOpen())
