@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 #include <sodium.h>
 
 namespace server::admin {
@@ -199,6 +200,22 @@ void ensureTemplatePg(ado::Connection& master)
     master.execute(QStringLiteral("alter database %1 is_template true").arg(kTemplate));
 }
 
+// Other sessions on the template; one that is just closing is waited for
+// up to waitMs.
+bool templateInUse(ado::Connection& master, int waitMs)
+{
+    for (int waited = 0;; waited += 100) {
+        const bool busy = master.execute(QStringLiteral("select 1 from pg_stat_activity where datname = ? "
+                                                        "and pid <> pg_backend_pid()"),
+                                         ado::positional({kTemplate}))
+                              .recordCount()
+                          > 0;
+        if (!busy || waited >= waitMs)
+            return busy;
+        QThread::msleep(100);
+    }
+}
+
 QString passwordHash(const QString& password)
 {
     static const bool ready = sodium_init() >= 0;
@@ -318,9 +335,19 @@ void createDatabase(ado::Connection& master, const QString& name, const QString&
         return;
     }
 
-    PgAdminLock lock(master);
-    ensureTemplatePg(master);
-    master.execute(QStringLiteral("create database %1 template %2").arg(pgName(name), kTemplate));
+    // Another program's session on the template makes the server refuse
+    // the copy: the lock is let go while it is waited for, so the other
+    // program can finish its own work on the server.
+    for (int attempt = 1;; ++attempt) {
+        PgAdminLock lock(master);
+        ensureTemplatePg(master);
+        if (attempt < 20 && templateInUse(master, 0)) {
+            QThread::msleep(500);
+            continue;
+        }
+        master.execute(QStringLiteral("create database %1 template %2").arg(pgName(name), kTemplate));
+        break;
+    }
     try {
         firstRows();
     } catch (...) {
@@ -401,6 +428,9 @@ int createFromTemplate(ado::Connection& master, const QString& name, const QStri
     } catch (...) {
         return kTemplateUnusable;
     }
+    // Refused at once rather than after the server's own wait.
+    if (templateInUse(master, 2000))
+        return kTemplateUnusable;
     try {
         master.execute(QStringLiteral("create database %1 template %2").arg(pgName(name), kTemplate));
     } catch (const ado::Error& e) {
