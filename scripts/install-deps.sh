@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need,
-# only when one of them is missing.
+# only when one of them is missing. "test" adds what only the tests need.
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6printsupport6
@@ -8,6 +8,8 @@ pkgs=(cmake g++ make pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
       libsodium-dev libshp-dev libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
       postgresql-15 postgresql-client-15 libcups2-dev poppler-utils fonts-dejavu-core ccache)
+# The tests also read spreadsheet exports back through LibreOffice.
+if [ "${1:-}" = test ]; then pkgs+=(libreoffice-calc-nogui); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,7 +4,7 @@
 # fails. Extra arguments go to ctest (for instance -R ado).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 start=$(date +%s)
 scripts/build.sh
 built=$(date +%s)

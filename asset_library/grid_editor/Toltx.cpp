@@ -135,6 +135,7 @@ void Toltx::A_GridNyers(QObject* gx)
     gridConnections_ << connect(g, &flexgrid::FlexGrid::RowColChange, this, &Toltx::GrdxRowColChangeEsemeny);
     gridConnections_ << connect(g, &flexgrid::FlexGrid::Scroll, this, &Toltx::GrdxScroll);
     gridConnections_ << connect(g, &flexgrid::FlexGrid::Click, this, &Toltx::GrdxKattintas);
+    gridConnections_ << connect(g, &flexgrid::FlexGrid::MouseDown, this, &Toltx::GrdxEgerLenyomas);
 }
 
 void Toltx::setA_Grid(QObject* gx)

@@ -122,8 +122,29 @@ public:
     void STextMatrix(qint32 Sor, qint32 oszlop, const QVariant& Ujertek);
     QString ClMakro(const QString& x);
 
-    // ---- lazy fill (filled in by a later step) ----
+    // ---- storing through a work table (Toltx_Tarolas.cpp) ----
+    // "" when stored, otherwise the failure's text. A caller's name must be
+    // a work table's ("X_Grd_" and a GUID).
+    QString GridAdatokTarolasa(const QString& tbn = QString());
+    static QString SqlMezoNev(const QString& x);
+
+    // ---- spreadsheet export (Toltx_Export.cpp) ----
+    void ExportToXML();
+    // The export's half of the grid's mouse-down handler: true when the
+    // press was an export (right button, Ctrl alone) and nothing else runs.
+    bool EgerLenyomasExport(qint16 Button, qint16 Shift);
+
+    // ---- table-driven set-up (Toltx_GrdtoltParam.cpp) ----
+    // Feltoltorekordset is a statement of the host's code ("%%%" shows the
+    // configured columns), never text built from input.
+    void GrdtoltParamBeallitas(const QString& Programnev, const QString& FormNev, const QString& GridNev,
+                               qint16 Kezelo_id, ado::Connection* Connect, QObject* C_Grid, QObject* C_TrusolCtrl,
+                               QObject* C_Keresomezo = nullptr, QObject* C_Combobox = nullptr,
+                               const QString& Feltoltorekordset = QString(), QWidget* hff = nullptr);
+
+    // ---- lazy fill and column sums (Toltx_UtolagosToltes.cpp) ----
     QString UtolagosCellakitoltes();
+    QString OszlopOsszeadas(qint16 oszlop, const QString& Formatum = QStringLiteral("#,0.00"));
 
     // A template expanded in the statement form: the text with "?" for
     // every reference and the values bound to them, in order. A template
@@ -206,6 +227,16 @@ private:
 
     // Toltx_Rendezes.cpp
     void RendezettOszlopJeloles(int K);
+
+    // Toltx_Export.cpp
+    void GrdxEgerLenyomas(qint16 Button, qint16 Shift, float x, float y);
+
+    // Toltx_GrdtoltParam.cpp
+    void uresElsoSor();
+
+    // Toltx_Tarolas.cpp
+    static QString SqlMezoTipus(const QString& Tipus, qint16 Hossz, qint16 Tizedes);
+    bool uresUjsor(int r) const;
 
     // Toltx_Billentyuk.cpp
     void GrdxKattintas();

@@ -24,6 +24,10 @@ public:
     // Tables of the current database whose names start with prefix
     // (letter case ignored).
     virtual QStringList tables(Connection& cn, const QString& prefix = QString()) const = 0;
+    // A statement that locks a table for the transaction without waiting
+    // (fails when another holds it); "" where the transaction's own write
+    // lock already excludes the others (SQLite).
+    virtual QString lockNoWait(const QString& table) const = 0;
     virtual bool tableExists(Connection& cn, const QString& table) const;
     // An identifier for a statement, after checking it holds only ASCII
     // letters, digits and '_', starts with a letter or '_' and has at most

@@ -1,0 +1,124 @@
+// Spreadsheet export of the whole grid (right button with Ctrl alone).
+
+#include "SpreadsheetMl.h"
+#include "Toltx.h"
+
+#include "platform/flexgrid/FlexGrid.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QWidget>
+
+namespace {
+
+const QString kFajl = QStringLiteral("excelexp.xls");
+
+// A cell of a number column: its text cleaned when it reads as a number.
+bool szamCella(const QString& text, const QString& tizedes, const QString& ezres, QByteArray& out)
+{
+    QString t = text;
+    if (!ezres.isEmpty())
+        t.remove(ezres);
+    t.replace(tizedes, QStringLiteral("."));
+    t = t.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    t.toDouble(&ok);
+    if (!ok || t.contains(u'e', Qt::CaseInsensitive) || t.contains(u'n', Qt::CaseInsensitive))
+        return false;
+    out = t.toLatin1();
+    return true;
+}
+
+} // namespace
+
+void Toltx::GrdxEgerLenyomas(qint16 Button, qint16 Shift, float, float)
+{
+    if (EgerLenyomasExport(Button, Shift))
+        return;
+}
+
+void Toltx::ExportToXML()
+{
+    EgerLenyomasExport(2, 2);
+}
+
+bool Toltx::EgerLenyomasExport(qint16 Button, qint16 Shift)
+{
+    if (Button != 2 || Shift != 2)
+        return false;
+    flexgrid::FlexGrid& g = grid();
+    QWidget* form = HivoForm;
+    const QString felirat = form ? form->windowTitle() : QString();
+    if (form)
+        form->setWindowTitle(QStringLiteral("Excel export, kis türelmet..."));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    g.setRedraw(false);
+
+    QString hiba;
+    QString utvonal;
+    const QString mappa = spreadsheetml::exportMappa(&hiba);
+    if (!mappa.isEmpty()) {
+        utvonal = QDir(mappa).filePath(kFajl);
+        QSaveFile f(utvonal);
+        const int C = g.Cols();
+        const int R = g.Rows();
+        if (f.open(QIODevice::WriteOnly)) {
+            QByteArray blokk = spreadsheetml::fejlec();
+            blokk += "<Table ss:ExpandedColumnCount=\"" + QByteArray::number(C) + "\" ss:ExpandedRowCount=\""
+                     + QByteArray::number(R) + "\" x:FullColumns=\"1\" x:FullRows=\"1\">\r\n";
+            for (int c = 0; c < C; ++c)
+                blokk += "  <Column ss:Index=\"" + QByteArray::number(c + 1) + "\" ss:AutoFitWidth=\"0\" ss:Width=\""
+                         + spreadsheetml::pont(g.ColWidth(c)) + "\"/>\r\n";
+            f.write(blokk);
+            blokk = "<Row ss:StyleID=\"s23\">\r\n";
+            for (int c = 0; c < C; ++c)
+                blokk += "  <Cell><Data ss:Type=\"String\">"
+                         + spreadsheetml::szoveg(R > 0 ? g.TextMatrix(0, c).trimmed() : QString())
+                         + "</Data></Cell>\r\n";
+            blokk += "</Row>\r\n";
+            f.write(blokk);
+            QCoreApplication::processEvents();
+            QList<bool> szamOszlop(C);
+            for (int c = 0; c < C; ++c)
+                szamOszlop[c] = c >= OszlopLeirok.size() || tipus(c).toLower() == u"n";
+            QByteArray szam;
+            for (int r = 1; r < R; ++r) {
+                blokk = "<Row>";
+                for (int c = 0; c < C; ++c) {
+                    const QString t = g.TextMatrix(r, c);
+                    blokk += c == 0 ? "  " : "\r\n  ";
+                    if (szamOszlop[c] && szamCella(t, TizedesKar, EzresKar, szam))
+                        blokk += "<Cell><Data ss:Type=\"Number\">" + szam + "</Data></Cell>";
+                    else
+                        blokk += "<Cell><Data ss:Type=\"String\">" + spreadsheetml::szoveg(t) + "</Data></Cell>";
+                }
+                blokk += "\r\n</Row>\r\n";
+                f.write(blokk);
+            }
+            f.write(spreadsheetml::lablec());
+            if (!f.commit())
+                hiba = QStringLiteral("Az exportfájl nem írható: %1 (%2)").arg(utvonal, f.errorString());
+        } else {
+            hiba = QStringLiteral("Az exportfájl nem hozható létre: %1 (%2)").arg(utvonal, f.errorString());
+        }
+    }
+
+    g.setRedraw(true);
+    if (form)
+        form->setWindowTitle(felirat);
+    QGuiApplication::restoreOverrideCursor();
+    if (!hiba.isEmpty()) {
+        ui::error(hiba, QStringLiteral("Hiba!"), form);
+        return true;
+    }
+    spreadsheetml::megnyitas(settings::get(QStringLiteral("Vidroldllproj"), QStringLiteral("Startup"),
+                                           QStringLiteral("Excel_utvonal")),
+                             utvonal);
+    return true;
+}

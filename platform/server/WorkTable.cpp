@@ -1,0 +1,41 @@
+#include "WorkTable.h"
+
+#include "../ado/Dialect.h"
+
+#include <QRegularExpression>
+
+namespace server {
+
+namespace {
+const QString kSource = QStringLiteral("server::WorkTable");
+}
+
+bool WorkTable::isWorkTableName(const QString& name)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^x_grd_[0-9a-f]{8}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{12}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(name).hasMatch();
+}
+
+WorkTable::WorkTable(ado::Connection& cn, const QString& name)
+    : cn_(cn)
+{
+    if (!isWorkTableName(name))
+        throw ado::Error(QStringLiteral("Érvénytelen munkatábla-név: %1").arg(name), kSource);
+    if (!cn.dialect().tableExists(cn, name))
+        throw ado::Error(QStringLiteral("A(z) %1 munkatábla nem létezik.").arg(name), kSource);
+    name_ = cn.dialect().identifier(name);
+}
+
+ado::Recordset WorkTable::rows()
+{
+    return cn_.execute(QStringLiteral("select * from %1 order by idmezo___").arg(name_));
+}
+
+void WorkTable::drop()
+{
+    cn_.execute(QStringLiteral("drop table %1").arg(name_));
+}
+
+} // namespace server

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "../ado/Connection.h"
+
+#include <QString>
+
+namespace server {
+
+// A grid work table ("X_Grd_" and a GUID with "_" for "-") as a storing
+// procedure reads it, inside the procedure's transaction.
+class WorkTable {
+public:
+    // ado::Error when the name is not a work table's or no such table exists.
+    WorkTable(ado::Connection& cn, const QString& name);
+
+    static bool isWorkTableName(const QString& name);
+    const QString& name() const { return name_; }
+
+    // Every row in idmezo___ order; fields are found by name, letter case ignored.
+    ado::Recordset rows();
+    // Drops the table (within the caller's transaction).
+    void drop();
+
+private:
+    ado::Connection& cn_;
+    QString name_;
+};
+
+} // namespace server
