@@ -21,7 +21,7 @@ ado::FieldInfo mezo(const QString& n)
     return f;
 }
 
-// Answers every key with its prefixed text and length, after a result
+// Answers every key with its length and its prefixed text, after a result
 // without fields; a key "null" answers NULL.
 void regisztral()
 {
@@ -36,8 +36,8 @@ void regisztral()
                                    g_kulcsok = ctx.text("kulcsok");
                                    QList<QVariantList> sorok;
                                    for (const QString& k : g_kulcsok.split(u',', Qt::SkipEmptyParts))
-                                       sorok << QVariantList{k == u"null" ? QVariant() : QVariant(ctx.text("elotag") + k),
-                                                             QVariant(k.size() * 1000)};
+                                       sorok << QVariantList{k == u"null" ? QVariant() : QVariant(k.size() * 1000),
+                                                             QVariant(ctx.text("elotag") + k)};
                                    return QList<ado::Recordset>{ado::Recordset(),
                                                                 ado::Recordset({mezo("a"), mezo("b")}, sorok)};
                                }});
@@ -69,7 +69,7 @@ protected:
         t->RekordSetStringUtolagosTolteshez = "t_grid_utolagos";
         t->RekordSetParamokUtolagosTolteshez = "'E-'";
         t->OszlopParamokUtolagosTolteshez = "Kulcs";
-        t->OszlopokUtolagosTolteshez = " Név, 2 ";
+        t->OszlopokUtolagosTolteshez = " 2, Név ";
         g_kulcsok.clear();
     }
     void TearDown() override
@@ -81,7 +81,7 @@ protected:
     int utolsoLathato()
     {
         int r = g().TopRow();
-        while (r + 1 < g().Rows() && g().RowIsVisible(r + 1))
+        while (r + 1 < g().Rows() && (g().RowHeight(r + 1) == 0 || g().RowIsVisible(r + 1)))
             ++r;
         return r;
     }
@@ -94,7 +94,7 @@ TEST_P(Utolagos, OnlyTheVisibleRowsAreAskedForAndFilled)
 {
     g().setRowHeight(12, 0);
     const int utolso = utolsoLathato();
-    ASSERT_GT(utolso, 13) << g().RowHeight(10) << " " << g().height();
+    ASSERT_GT(utolso, 13);
     ASSERT_LT(utolso, 59);
     ASSERT_EQ(t->UtolagosCellakitoltes(), "");
     QString vart;
@@ -103,7 +103,7 @@ TEST_P(Utolagos, OnlyTheVisibleRowsAreAskedForAndFilled)
             vart += QStringLiteral("k%1,").arg(r);
     EXPECT_EQ(g_kulcsok, vart);
     EXPECT_EQ(g_elotag.toString(), "E-");
-    EXPECT_EQ(t->OszlopokUtolagosTolteshez, "Név; 2");
+    EXPECT_EQ(t->OszlopokUtolagosTolteshez, "2; Név");
     // " Név" names no header: only column 2 is written, re-formatted.
     EXPECT_EQ(g().TextMatrix(10, 1), "");
     EXPECT_EQ(g().TextMatrix(10, 2), QStringLiteral("3") + kNbsp + "000,00");
@@ -116,7 +116,7 @@ TEST_P(Utolagos, OnlyTheVisibleRowsAreAskedForAndFilled)
 
 TEST_P(Utolagos, TargetsByIndexOrHeaderAndTheirFailures)
 {
-    t->OszlopokUtolagosTolteshez = "Név,12";
+    t->OszlopokUtolagosTolteshez = "12,Név";
     ASSERT_EQ(t->UtolagosCellakitoltes(), "");
     EXPECT_EQ(g().TextMatrix(10, 1), "E-k10");
 
