@@ -47,14 +47,14 @@ protected:
         DbTest::TearDown();
         QLocale::setDefault(QLocale::c());
     }
-    void kapcsolok(const QString& vanSorszam, const QString& lehetUjsor, const QString& toltotarelj = QString(),
+    void kapcsolok(const QString& vanSorszam, const QString& lehetUjsor, const QString& toltotarelj = QStringLiteral(""),
                    const QString& kotsorki = "i")
     {
         cn().execute("insert into X_GrdToltParamok1 (programnev, formnev, gridnev, kotsorki, lehetujsor, "
                      "vansorszamozas, egyedioszlop, toltotarelj, kibontstring) values ('P', 'F', 'G', ?, ?, ?, 2, ?, NULL)",
                      ado::positional({kotsorki, lehetUjsor, vanSorszam, toltotarelj}));
     }
-    void oszlop(int sorszam, const QString& fejlec, const QVariant& kiformat = QString())
+    void oszlop(int sorszam, const QString& fejlec, const QVariant& kiformat = QStringLiteral(""))
     {
         cn().execute("insert into X_GrdToltParamok2 (programnev, formnev, gridnev, sorszam, bekerendo_e, kotelezo_e, "
                      "tipus, hossz, tizedes, fejlec, kiformat) values ('P', 'F', 'G', ?, 'I', 'N', 's', 10, 0, ?, ?)",
