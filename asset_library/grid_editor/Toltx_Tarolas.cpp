@@ -7,8 +7,8 @@
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/server/WorkTable.h"
 
-#include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
@@ -57,7 +57,7 @@ bool kerekitett(const QString& text, int precision, int scale, QString& out)
         egesz = QStringLiteral("0");
     if (egesz != u"0" && egesz.size() > std::max(precision - scale, 0))
         return false;
-    const bool nulla = !jegyek.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool nulla = std::all_of(jegyek.cbegin(), jegyek.cend(), [](QChar c) { return c == u'0'; });
     out = (negativ && !nulla ? QStringLiteral("-") : QString()) + egesz + (scale > 0 ? u'.' + tort : QString());
     return true;
 }
