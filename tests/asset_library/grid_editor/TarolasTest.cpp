@@ -2,6 +2,7 @@
 #include "TestDb.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/money/Money.h"
 #include "platform/server/Procedures.h"
 
 #include <QLocale>
@@ -95,7 +96,7 @@ protected:
         for (const QVariantList& r : rs.rows()) {
             QStringList s;
             for (const QVariant& v : r)
-                s << v.toString();
+                s << (money::Money::isMoney(v) ? money::Money::fromVariant(v).toString() : v.toString());
             out << s;
         }
         return out;
