@@ -3,6 +3,8 @@
 
 #include "Toltx.h"
 
+#include "frmkereso.h"
+
 #include "platform/ado/Error.h"
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/reports/ValueFormat.h"
@@ -64,6 +66,7 @@ Toltx::~Toltx()
     } catch (...) {
         // Release ignores every failure: widths are then not saved.
     }
+    frmkereso::bezar();
     for (const auto& c : gridConnections_)
         disconnect(c);
     Grdx = nullptr;
@@ -136,6 +139,12 @@ void Toltx::A_GridNyers(QObject* gx)
     gridConnections_ << connect(g, &flexgrid::FlexGrid::Scroll, this, &Toltx::GrdxScroll);
     gridConnections_ << connect(g, &flexgrid::FlexGrid::Click, this, &Toltx::GrdxKattintas);
     gridConnections_ << connect(g, &flexgrid::FlexGrid::MouseDown, this, &Toltx::GrdxEgerLenyomas);
+    gridConnections_ << connect(g, &flexgrid::FlexGrid::DblClick, this, &Toltx::GrdxDuplaKattintas);
+    gridConnections_ << connect(g, &flexgrid::FlexGrid::KeyDown, this, &Toltx::GrdxBillentyuLe);
+    gridConnections_ << connect(g, &flexgrid::FlexGrid::KeyPress, this, &Toltx::GrdxKarakter);
+    gridConnections_ << connect(g, &flexgrid::FlexGrid::GotFocus, this, &Toltx::GrdxFokuszKap);
+    gridConnections_ << connect(g, &flexgrid::FlexGrid::LostFocus, this, &Toltx::GrdxFokuszVesztes);
+    g->setNumberCharacters(TizedesKar, EzresKar);
 }
 
 void Toltx::setA_Grid(QObject* gx)
@@ -182,6 +191,7 @@ void Toltx::setA_UcMezo(QObject* gx)
 {
     if (!attach(gx, "editor", Uc_Gm))
         return;
+    szerkesztoKapcsolas();
     szerkesztokElrejtese();
 }
 
@@ -189,6 +199,7 @@ void Toltx::setA_ComboMezo(QObject* gx)
 {
     if (!attach(gx, "editor", Cbc))
         return;
+    szerkesztoKapcsolas();
     szerkesztokElrejtese();
 }
 

@@ -142,6 +142,14 @@ public:
                                QObject* C_Keresomezo = nullptr, QObject* C_Combobox = nullptr,
                                const QString& Feltoltorekordset = QString(), QWidget* hff = nullptr);
 
+    // ---- rows (Toltx_Sorok.cpp) ----
+    void SorBeszuras(qint32& Sor, qint16& sht);
+
+    // ---- list editor (Toltx_ListaSzerkeszto.cpp) ----
+    // Empties Cbx and fills it from "A;B;C;" through its Clear and AddItem
+    // members, called by name.
+    void PvesszoKibont(const QString& stx, QObject* Cbx);
+
     // ---- lazy fill and column sums (Toltx_UtolagosToltes.cpp) ----
     QString UtolagosCellakitoltes();
     QString OszlopOsszeadas(qint16 oszlop, const QString& Formatum = QStringLiteral("#,0.00"));
@@ -197,6 +205,7 @@ signals:
 
 private:
     friend struct ToltxProba;   // tests reach the private moves
+    friend class frmkereso;
     flexgrid::FlexGrid& grid() const;
     bool attach(QObject* gx, const char* kind, QPointer<QObject>& slot);
     void oszlopTablaUjra();
@@ -239,8 +248,52 @@ private:
     bool uresUjsor(int r) const;
 
     // Toltx_Billentyuk.cpp
-    void GrdxKattintas();
     void szerkesztokElrejtese();
+
+    // Toltx_CellaSzerkeszto.cpp
+    void MezoMegjelenites(qint16& oszlop);
+    qint16 KotelezoUresOszlop(qint16 oszlop);
+    bool EgyediEllenorzes(qint16 oszlop, const QString& ertek);
+    // The host's check by name, then Ellenorzes; the column and the value
+    // come back as the function left them.
+    bool ertekJo(qint16& oszlop, QString& ertek, qint16 shift);
+    void ertekTarolas(qint16 oszlop, const QString& ertek);
+    QString kimenoForma(const QString& ertek, const QString& minta) const;
+    QString karbantartasKivalasztas(int oszlop, bool& futott);
+    void UcGmBillentyuLenyomva(qint16& KeyCode, qint16 Shift);
+    void UcGmFokuszVesztes();
+    void szerkesztoKapcsolas();
+
+    // Toltx_ListaSzerkeszto.cpp
+    void listaMegjelenites(int oszlop);
+    void listaToltesSqlbol(const QString& forras);
+    void CbcBillentyuLenyomva(qint16& KeyCode, qint16 Shift);
+    void ComboElemValasztas(QObject* lista, const QString& szoveg);
+    void ComboLenyiloSzelesseg(QObject* lista, qint32 szelesseg);
+    void ComboLenyitas(QObject* lista, bool nyit);
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+    // Toltx_Parancsok.cpp
+    void GrdxKattintas();
+    void GrdxBillentyuLe(qint16& KeyCode, qint16 Shift);
+    void GrdxKarakter(qint16& KeyAscii);
+    void GrdxDuplaKattintas();
+    void GrdxFokuszKap();
+    void GrdxFokuszVesztes();
+    // The mouse press's half other than the export: the header flag and
+    // the column under the mouse.
+    void egerLenyomasJeloles(qint16 Button);
+    void InsertParancs(qint16 Shift);
+    void Osszesites(bool szorzat);
+    void Lebontas();
+
+    // Toltx_Rendezes.cpp
+    void OszlopRendezes(qint16 K, qint16 S);
+    void GyorsKereses(QObject* doboz, qint16 P, const QString& T);
+
+    // Toltx_Sorok.cpp
+    void SorTorles();
+    void AlabontasNyitZar();
 
     // Toltx_Makro.cpp
     struct Kifejtes;

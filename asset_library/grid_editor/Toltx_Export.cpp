@@ -41,6 +41,7 @@ void Toltx::GrdxEgerLenyomas(qint16 Button, qint16 Shift, float, float)
 {
     if (EgerLenyomasExport(Button, Shift))
         return;
+    egerLenyomasJeloles(Button);
 }
 
 void Toltx::ExportToXML()

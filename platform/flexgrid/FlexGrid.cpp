@@ -172,6 +172,8 @@ QTableView* makeOverlay(FlexGrid* grid, QAbstractItemModel* model)
     return v;
 }
 
+} // namespace
+
 qint16 shiftState(Qt::KeyboardModifiers m)
 {
     qint16 s = 0;
@@ -184,7 +186,6 @@ qint16 shiftState(Qt::KeyboardModifiers m)
     return s;
 }
 
-// Windows virtual-key code of a key; 0 for keys without one here.
 qint16 virtualKey(const QKeyEvent* ev)
 {
     const int k = ev->key();
@@ -225,6 +226,8 @@ qint16 virtualKey(const QKeyEvent* ev)
     default: return 0;
     }
 }
+
+namespace {
 
 Qt::Alignment qtAlignment(int a, bool number)
 {
@@ -1279,6 +1282,187 @@ void FlexGrid::unbind()
     model_->endReset();
     applyAllSizes();
     syncCurrent();
+}
+
+} // namespace flexgrid
+
+// ---- row insertion and sorting ----
+
+#include <QCollator>
+#include <algorithm>
+#include <charconv>
+
+namespace flexgrid {
+
+void FlexGrid::AddItem(const QString& item, int r)
+{
+    if (r < fixedRows_ || r > rows_)
+        throw GridError(QStringLiteral("Érvénytelen sorszám."), 30009);
+    model_->beginInsert(r, r);
+    text_.insert(text_.begin() + qsizetype(r) * cols_, size_t(cols_), QString());
+    rowHeight_.insert(rowHeight_.begin() + r, -1);
+    QHash<qint64, Attr> moved;
+    for (auto it = attrs_.cbegin(); it != attrs_.cend(); ++it) {
+        const int ar = int(it.key() >> 24);
+        const int ac = int(it.key() & 0xFFFFFF);
+        moved.insert(ar < r ? it.key() : key(ar + 1, ac), it.value());
+    }
+    attrs_ = std::move(moved);
+    ++rows_;
+    // The item's tab-separated parts fill the new row from column 0.
+    const QStringList parts = item.split(u'\t');
+    for (int c = 0; c < qMin<int>(cols_, parts.size()); ++c)
+        text_[size_t(r) * cols_ + c] = parts[c];
+    model_->endInsert();
+    applyRowSize(r);
+    if (row_ >= r && r < rows_ - 1)
+        ++row_;
+    if (rowSel_ >= r && r < rows_ - 1)
+        ++rowSel_;
+    syncCurrent();
+}
+
+void FlexGrid::setNumberCharacters(const QString& decimal, const QString& group)
+{
+    sortDecimal_ = decimal;
+    sortGroup_ = group;
+}
+
+namespace {
+
+struct NumKey {
+    bool number;
+    double value;
+};
+
+NumKey readNumber(const QString& text, const QString& decimal, const QString& group)
+{
+    char buf[128];
+    qsizetype n = 0;
+    const QStringView t = QStringView(text).trimmed();
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!group.isEmpty() && t.mid(i).startsWith(group)) {
+            i += group.size() - 1;
+            continue;
+        }
+        if (t[i] == u' ' || t[i] == QChar(0xA0))
+            continue;
+        if (!decimal.isEmpty() && t.mid(i).startsWith(decimal)) {
+            i += decimal.size() - 1;
+            buf[n++] = '.';
+        } else {
+            const char16_t c = t[i].unicode();
+            if (c > 127 || n >= qsizetype(sizeof buf) - 1)
+                return {false, 0};
+            buf[n++] = char(c);
+        }
+        if (n >= qsizetype(sizeof buf) - 1)
+            return {false, 0};
+    }
+    const char* b = buf;
+    if (n > 0 && buf[0] == '+')
+        ++b;
+    double v = 0;
+    const auto r = std::from_chars(b, buf + n, v);
+    if (n == 0 || r.ec != std::errc() || r.ptr != buf + n)
+        return {false, 0};
+    return {true, v};
+}
+
+} // namespace
+
+void FlexGrid::Sort(int mode)
+{
+    if (row_ != 0 || rows_ - fixedRows_ < 2 || mode < 1 || mode > 8)
+        return;
+    const int c1 = qMin(col_, colSel_);
+    const int c2 = qMax(col_, colSel_);
+    const int nkeys = c2 - c1 + 1;
+    const int first = fixedRows_;
+    const int n = rows_ - fixedRows_;
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = first + i;
+
+    QCollator coll(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    coll.setCaseSensitivity(mode == 5 || mode == 6 ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const auto cell = [&](int r, int k) -> const QString& { return text_[size_t(r) * cols_ + c1 + k]; };
+
+    if (mode <= 4) {
+        const bool desc = mode == 2 || mode == 4;
+        std::vector<NumKey> nums(size_t(n) * nkeys);
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < nkeys; ++k)
+                nums[size_t(i) * nkeys + k] = readNumber(cell(first + i, k), sortDecimal_, sortGroup_);
+        std::vector<QCollatorSortKey> texts;
+        texts.reserve(size_t(n) * nkeys);
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < nkeys; ++k)
+                texts.push_back(coll.sortKey(nums[size_t(i) * nkeys + k].number ? QString() : cell(first + i, k)));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const size_t ia = size_t(a - first) * nkeys, ib = size_t(b - first) * nkeys;
+            for (int k = 0; k < nkeys; ++k) {
+                const NumKey& x = nums[ia + k];
+                const NumKey& y = nums[ib + k];
+                if (x.number != y.number)
+                    return x.number;
+                if (x.number) {
+                    if (x.value != y.value)
+                        return desc ? x.value > y.value : x.value < y.value;
+                } else {
+                    const int c = texts[ia + k].compare(texts[ib + k]);
+                    if (c != 0)
+                        return c < 0;
+                }
+            }
+            return false;
+        });
+    } else {
+        const bool desc = mode == 6 || mode == 8;
+        std::vector<QCollatorSortKey> texts;
+        texts.reserve(size_t(n) * nkeys);
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < nkeys; ++k)
+                texts.push_back(coll.sortKey(cell(first + i, k)));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const size_t ia = size_t(a - first) * nkeys, ib = size_t(b - first) * nkeys;
+            for (int k = 0; k < nkeys; ++k) {
+                const int c = texts[ia + k].compare(texts[ib + k]);
+                if (c != 0)
+                    return desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+
+    // order[i] is the old row that becomes row first + i.
+    std::vector<int> newIndex(static_cast<size_t>(rows_));
+    for (int r = 0; r < first; ++r)
+        newIndex[size_t(r)] = r;
+    for (int i = 0; i < n; ++i)
+        newIndex[size_t(order[size_t(i)])] = first + i;
+    std::vector<QString> text(text_.size());
+    std::vector<int> heights(rowHeight_.size());
+    for (int r = 0; r < rows_; ++r) {
+        const int to = newIndex[size_t(r)];
+        std::move(text_.begin() + qsizetype(r) * cols_, text_.begin() + qsizetype(r + 1) * cols_,
+                  text.begin() + qsizetype(to) * cols_);
+        heights[size_t(to)] = rowHeight_[size_t(r)];
+    }
+    text_ = std::move(text);
+    std::swap(rowHeight_, heights);
+    QHash<qint64, Attr> moved;
+    moved.reserve(attrs_.size());
+    for (auto it = attrs_.cbegin(); it != attrs_.cend(); ++it)
+        moved.insert(key(newIndex[size_t(it.key() >> 24)], int(it.key() & 0xFFFFFF)), it.value());
+    attrs_ = std::move(moved);
+    for (int r = first; r < rows_; ++r)
+        if (rowHeight_[size_t(r)] != heights[size_t(r)])
+            applyRowSize(r);
+    if (redraw_)
+        model_->changed(0, 0, rows_ - 1, cols_ - 1);
+    else
+        pendingRepaint_ = true;
 }
 
 } // namespace flexgrid

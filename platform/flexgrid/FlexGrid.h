@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QVariant>
 #include <optional>
@@ -47,6 +48,11 @@ QColor toColor(quint32 value, const QPalette& palette);
 // grouping, dates yyyy.mm.dd, moments yyyy.mm.dd hh:mm:ss.
 QString valueText(const QVariant& value, const QLocale& locale);
 QString valueText(const QVariant& value);
+
+// Windows key codes: the shift state (1 Shift, 2 Ctrl, 4 Alt added
+// together) and a key's virtual-key code, 0 for keys without one here.
+qint16 shiftState(Qt::KeyboardModifiers m);
+qint16 virtualKey(const QKeyEvent* ev);
 
 // Alignments (ColAlignment, ColAlignmentFixed).
 enum Alignment { flexAlignLeftCenter = 1, flexAlignCenterCenter = 4, flexAlignRightCenter = 7, flexAlignGeneral = 9 };
@@ -142,6 +148,18 @@ public:
     Q_INVOKABLE bool MergeCol(int c) const;
     // Removes a row; the only data row cannot be removed.
     Q_INVOKABLE void RemoveItem(int r);
+    // Inserts an empty row before row r (r = Rows appends).
+    Q_INVOKABLE void AddItem(const QString& item, int r);
+
+    // Sorts the data rows by the columns Col..ColSel (either order) while
+    // Row is 0; otherwise nothing. Modes: 1, 3 numbers ascending, 2, 4
+    // descending (texts that are not numbers after every number, in text
+    // order, both ways); 5 text ascending ignoring case, 6 descending
+    // ignoring case; 7 text ascending, 8 descending (Hungarian order).
+    // Stable; whole rows move with their look and height.
+    Q_INVOKABLE void Sort(int mode);
+    // The characters numbers are read with when sorting.
+    void setNumberCharacters(const QString& decimal, const QString& group);
 
     // The current cell's look.
     quint32 CellBackColor() const { return cellBackColor(row_, col_); }
@@ -295,6 +313,8 @@ private:
     quint32 foreColor_ = kWindowText;
     quint32 backColorFixed_ = kButtonFace;
     quint32 foreColorFixed_ = kButtonText;
+    QString sortDecimal_ = QStringLiteral(",");
+    QString sortGroup_ = QStringLiteral(" ");
 };
 
 } // namespace flexgrid

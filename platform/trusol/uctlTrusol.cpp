@@ -1,0 +1,249 @@
+// The input field: keys raised before the field acts, the field check on
+// leaving, number display by pattern.
+
+#include "uctlTrusol.h"
+
+#include "platform/flexgrid/FlexGrid.h"
+#include "platform/reports/ValueFormat.h"
+#include "platform/ui/Widgets.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPalette>
+
+namespace trusol {
+
+uctlTrusol::uctlTrusol(QWidget* parent)
+    : QLineEdit(parent), hatterSzin_(flexgrid::kWindow), aktivSzin_(flexgrid::kWindow), inaktivSzin_(flexgrid::kWindow)
+{
+    QFont f(QStringLiteral("Courier New"));
+    f.setPointSizeF(9.75);
+    f.setBold(true);
+    setFont(f);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t == ertek_)
+            return;
+        ertek_ = t;
+        emit ErtekValtozott();
+    });
+}
+
+uctlTrusol::~uctlTrusol()
+{
+    qApp->removeEventFilter(this);
+}
+
+QString uctlTrusol::Text() const
+{
+    return ertek_;
+}
+
+void uctlTrusol::setText(const QString& t)
+{
+    if (t == ertek_) {
+        kijelzes();
+        return;
+    }
+    ertek_ = t;
+    kijelzes();
+    emit ErtekValtozott();
+}
+
+void uctlTrusol::setU_tipus(const QString& t)
+{
+    tipus_ = t;
+    kijelzes();
+}
+
+void uctlTrusol::setU_kformat(const QString& f)
+{
+    kformat_ = f;
+    kijelzes();
+}
+
+void uctlTrusol::setU_automeret(bool b)
+{
+    automeret_ = b;
+    if (b)
+        setFixedWidth(fontMetrics().horizontalAdvance(u'0') * qMax<int>(hossz_, 1) + 8);
+}
+
+void uctlTrusol::setAlignmentCode(qint16 a)
+{
+    alignment_ = a;
+    setAlignment(a == 1 ? Qt::AlignRight | Qt::AlignVCenter
+                        : a == 2 ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void uctlTrusol::setHatterSzin(quint32 c)
+{
+    hatterSzin_ = c;
+    QPalette p = palette();
+    p.setColor(QPalette::Base, flexgrid::toColor(c, QApplication::palette()));
+    setPalette(p);
+}
+
+void uctlTrusol::setU_aktivhatszin(quint32 c)
+{
+    aktivSzin_ = c;
+    szinezes();
+}
+
+void uctlTrusol::setU_inaktivhatszin(quint32 c)
+{
+    inaktivSzin_ = c;
+    szinezes();
+}
+
+void uctlTrusol::szinezes()
+{
+    setHatterSzin(hasFocus() ? aktivSzin_ : inaktivSzin_);
+}
+
+int uctlTrusol::Left() const { return int(ui::pixelsToTwipsX(x())); }
+int uctlTrusol::Top() const { return int(ui::pixelsToTwipsY(y())); }
+int uctlTrusol::Width() const { return int(ui::pixelsToTwipsX(width())); }
+int uctlTrusol::Height() const { return int(ui::pixelsToTwipsY(height())); }
+void uctlTrusol::setLeft(int twips) { move(ui::twipsToPixelsX(twips), y()); }
+void uctlTrusol::setTop(int twips) { move(x(), ui::twipsToPixelsY(twips)); }
+void uctlTrusol::setWidth(int twips) { resize(qMax(0, ui::twipsToPixelsX(twips)), height()); }
+void uctlTrusol::setHeight(int twips) { resize(width(), qMax(0, ui::twipsToPixelsY(twips))); }
+
+QString uctlTrusol::formazott() const
+{
+    const bool szam = tipus_.isEmpty() || tipus_.compare(u"n", Qt::CaseInsensitive) == 0;
+    if (!szam || kformat_.isEmpty() || ertek_.trimmed().isEmpty())
+        return ertek_;
+    QString t = ertek_.trimmed();
+    t.remove(u' ');
+    t.replace(tiz_, QStringLiteral("."));
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? reports::formatNumber(v, kformat_) : ertek_;
+}
+
+void uctlTrusol::kijelzes()
+{
+    const QString shown = hasFocus() ? ertek_ : formazott();
+    if (QLineEdit::text() != shown)
+        QLineEdit::setText(shown);
+}
+
+bool uctlTrusol::karakterElfogadhato(QChar ch) const
+{
+    const QString t = tipus_.toLower();
+    if (t.isEmpty() || t == u"n")
+        return ch.isDigit() || ch == u'-' || ch == u'+' || ch == u' ' || ch == tiz_.at(0) || ch == u',' || ch == u'.';
+    if (t == u"d")
+        return ch.isDigit() || ch == u'.';
+    return true;
+}
+
+void uctlTrusol::keyPressEvent(QKeyEvent* ev)
+{
+    qint16 code = flexgrid::virtualKey(ev);
+    if (code != 0) {
+        emit BillentyuLenyomva(code, flexgrid::shiftState(ev->modifiers()));
+        if (code == 0) {
+            ev->accept();
+            return;
+        }
+    }
+    const QString s = ev->text();
+    const bool karakter = !s.isEmpty() && s.at(0).unicode() >= 32 && s.at(0).unicode() != 127
+                          && !(ev->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (karakter) {
+        qint16 ascii = qint16(s.at(0).unicode());
+        emit BillentyuLeutve(ascii);
+        if (ascii == 0 || !szerkesztheto_ || !karakterElfogadhato(QChar(char16_t(ascii)))) {
+            ev->accept();
+            return;
+        }
+        const int lesz = QLineEdit::text().size() - selectedText().size() + 1;
+        if (hossz_ > 0 && lesz > hossz_) {
+            ev->accept();
+            return;
+        }
+        if (ascii != s.at(0).unicode()) {
+            insert(QString(QChar(char16_t(ascii))));
+            ev->accept();
+            return;
+        }
+    } else if (!szerkesztheto_ && (ev->key() == Qt::Key_Backspace || ev->key() == Qt::Key_Delete
+                                   || ev->matches(QKeySequence::Paste) || ev->matches(QKeySequence::Cut)
+                                   || ev->matches(QKeySequence::Undo) || ev->matches(QKeySequence::Redo))) {
+        ev->accept();
+        return;
+    } else if (hossz_ > 0 && ev->matches(QKeySequence::Paste)) {
+        ev->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(ev);
+}
+
+bool uctlTrusol::ellenoriz()
+{
+    bool cancel = false;
+    emit Validate(cancel);
+    return !cancel;
+}
+
+void uctlTrusol::focusInEvent(QFocusEvent* ev)
+{
+    QLineEdit::focusInEvent(ev);
+    ellenorizve_ = false;
+    qApp->installEventFilter(this);
+    kijelzes();
+    szinezes();
+    if (visszater_) {
+        visszater_ = false;
+        return;
+    }
+    if (ev->reason() != Qt::ActiveWindowFocusReason && ev->reason() != Qt::PopupFocusReason)
+        emit GotFocus();
+}
+
+void uctlTrusol::focusOutEvent(QFocusEvent* ev)
+{
+    QLineEdit::focusOutEvent(ev);
+    if (ev->reason() == Qt::ActiveWindowFocusReason || ev->reason() == Qt::PopupFocusReason) {
+        kijelzes();
+        return;
+    }
+    qApp->removeEventFilter(this);
+    QWidget* uj = QApplication::focusWidget();
+    const bool ablakon_belul = uj && uj->window() == window();
+    if (ablakon_belul && !ellenorizve_ && isVisible() && !ellenoriz()) {
+        visszater_ = true;
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ellenorizve_ = false;
+    kijelzes();
+    szinezes();
+    emit LostFocus();
+}
+
+// A press on a button of this window runs the check first; a refused
+// check swallows the press, so the button never clicks.
+bool uctlTrusol::eventFilter(QObject* obj, QEvent* ev)
+{
+    if ((ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonDblClick) && obj != this
+        && hasFocus()) {
+        auto* b = qobject_cast<QAbstractButton*>(obj);
+        if (b && b->window() == window() && b->isEnabled()) {
+            if (!ellenoriz())
+                return true;
+            ellenorizve_ = true;
+        }
+    }
+    return QLineEdit::eventFilter(obj, ev);
+}
+
+} // namespace trusol
