@@ -216,15 +216,27 @@ void uctlTrusol::focusOutEvent(QFocusEvent* ev)
         kijelzes();
         return;
     }
-    qApp->removeEventFilter(this);
     QWidget* uj = QApplication::focusWidget();
     const bool ablakon_belul = uj && uj->window() == window();
+    // A button taking the focus by a press: the press itself runs the check.
+    if (ablakon_belul && ev->reason() == Qt::MouseFocusReason && qobject_cast<QAbstractButton*>(uj)
+        && isVisible()) {
+        gombraVar_ = true;
+        return;
+    }
+    qApp->removeEventFilter(this);
     if (ablakon_belul && !ellenorizve_ && isVisible() && !ellenoriz()) {
         visszater_ = true;
         setFocus(Qt::OtherFocusReason);
         return;
     }
+    elhagyva();
+}
+
+void uctlTrusol::elhagyva()
+{
     ellenorizve_ = false;
+    gombraVar_ = false;
     kijelzes();
     szinezes();
     emit LostFocus();
@@ -235,12 +247,26 @@ void uctlTrusol::focusOutEvent(QFocusEvent* ev)
 bool uctlTrusol::eventFilter(QObject* obj, QEvent* ev)
 {
     if ((ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonDblClick) && obj != this
-        && hasFocus()) {
+        && (hasFocus() || gombraVar_)) {
         auto* b = qobject_cast<QAbstractButton*>(obj);
         if (b && b->window() == window() && b->isEnabled()) {
-            if (!ellenoriz())
+            if (!ellenoriz()) {
+                if (gombraVar_) {
+                    gombraVar_ = false;
+                    visszater_ = true;
+                    setFocus(Qt::OtherFocusReason);
+                }
                 return true;
-            ellenorizve_ = true;
+            }
+            if (gombraVar_) {
+                qApp->removeEventFilter(this);
+                elhagyva();
+            } else {
+                ellenorizve_ = true;
+            }
+        } else if (gombraVar_) {
+            qApp->removeEventFilter(this);
+            elhagyva();
         }
     }
     return QLineEdit::eventFilter(obj, ev);

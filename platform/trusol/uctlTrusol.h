@@ -113,6 +113,7 @@ private:
     void kijelzes();
     void szinezes();
     QString formazott() const;
+    void elhagyva();
 
     QString ertek_;
     QString tipus_;
@@ -129,6 +130,7 @@ private:
     quint32 inaktivSzin_;
     bool ellenorizve_ = false;   // the check already ran for this leave
     bool visszater_ = false;     // the focus is being given back
+    bool gombraVar_ = false;     // a pressed button took the focus; its press checks
 };
 
 } // namespace trusol

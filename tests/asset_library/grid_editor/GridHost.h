@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include "platform/trusol/uctlTrusol.h"
 #include <QWidget>
 #include <memory>
 
@@ -30,7 +31,7 @@ public:
         grid = new flexgrid::FlexGrid(this);
         grid->setObjectName(QStringLiteral("Grd2"));
         grid->setGeometry(0, 0, 600, 300);
-        mezo = new QLineEdit(this);
+        mezo = new trusol::uctlTrusol(this);
         mezo->setObjectName(QStringLiteral("Uc_Gm"));
         combo = new QComboBox(this);
         combo->setObjectName(QStringLiteral("Cmb"));
@@ -56,7 +57,7 @@ public:
     }
 
     flexgrid::FlexGrid* grid;
-    QLineEdit* mezo;
+    trusol::uctlTrusol* mezo;
     QComboBox* combo;
     QLineEdit* kereso;
 

@@ -1,0 +1,152 @@
+#include "platform/trusol/uctlTrusol.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using trusol::uctlTrusol;
+
+namespace {
+
+struct Form : ::testing::Test {
+    QWidget w;
+    uctlTrusol* mezo = new uctlTrusol(&w);
+    QLineEdit* masik = new QLineEdit(&w);
+    QPushButton* gomb = new QPushButton(QStringLiteral("OK"), &w);
+    QStringList naplo;
+
+    void SetUp() override
+    {
+        auto* l = new QVBoxLayout(&w);
+        l->addWidget(mezo);
+        l->addWidget(masik);
+        l->addWidget(gomb);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        mezo->setFocus();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(Form, KeysAreRaisedBeforeTheFieldActsAndZeroCancels)
+{
+    mezo->setU_tipus(QStringLiteral("s"));
+    QObject::connect(mezo, &uctlTrusol::BillentyuLenyomva, [&](qint16& k, qint16 s) {
+        naplo << QStringLiteral("le %1 %2 [%3]").arg(k).arg(s).arg(mezo->Text());
+        if (k == 'X')
+            k = 0;
+    });
+    QObject::connect(mezo, &uctlTrusol::BillentyuLeutve, [&](qint16& a) {
+        naplo << QStringLiteral("leut %1").arg(QChar(a));
+        if (a == 'b')
+            a = 'B';
+    });
+    QTest::keyClicks(mezo, QStringLiteral("ab"));
+    QTest::keyClick(mezo, Qt::Key_X, Qt::ShiftModifier);
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_F5, Qt::Key_Up, Qt::Key_PageDown})
+        QTest::keyClick(mezo, k);
+    EXPECT_EQ(mezo->Text(), "aB");
+    const QStringList varas{"le 65 0 []", "leut a", "le 66 0 [a]", "leut b", "le 16 1 [aB]", "le 88 1 [aB]",
+                            "le 13 0 [aB]", "le 27 0 [aB]", "le 116 0 [aB]", "le 38 0 [aB]", "le 34 0 [aB]"};
+    EXPECT_EQ(naplo, varas);
+}
+
+TEST_F(Form, LengthTypesAndEditability)
+{
+    struct Case {
+        QString tipus;
+        qint16 hossz;
+        bool szerkesztheto;
+        QString gepelt;
+        QString eredmeny;
+    };
+    const Case cases[] = {
+        {"s", 3, true, "abcd", "abc"},
+        {"s", 0, true, "abcdef", "abcdef"},
+        {"n", 0, true, "12a,5", "12,5"},
+        {"d", 10, true, "2024.01.05x", "2024.01.05"},
+        {"s", 5, false, "abc", "kód"},
+    };
+    for (const Case& c : cases) {
+        mezo->setU_tipus(c.tipus);
+        mezo->setU_hossz(c.hossz);
+        mezo->setSzerkesztheto(c.szerkesztheto);
+        mezo->setText(c.szerkesztheto ? QString() : QStringLiteral("kód"));
+        QTest::keyClicks(mezo, c.gepelt);
+        if (!c.szerkesztheto)
+            QTest::keyClick(mezo, Qt::Key_Backspace);
+        EXPECT_EQ(mezo->Text(), c.eredmeny) << c.tipus.toStdString() << " " << c.gepelt.toStdString();
+        EXPECT_TRUE(mezo->hasFocus());
+    }
+    // A text written by code is kept whole, past the length too.
+    mezo->setSzerkesztheto(true);
+    mezo->setU_hossz(2);
+    mezo->setText(QStringLiteral("hosszú"));
+    EXPECT_EQ(mezo->Text(), "hosszú");
+}
+
+TEST_F(Form, WrittenTextsRaiseErtekValtozottOnlyWhenTheyDiffer)
+{
+    mezo->setU_tipus(QStringLiteral("s"));
+    int valtozott = 0;
+    QObject::connect(mezo, &uctlTrusol::ErtekValtozott, [&] { ++valtozott; });
+    mezo->setText(QStringLiteral("a"));
+    mezo->setText(QStringLiteral("a"));
+    mezo->setText(QStringLiteral("b"));
+    QTest::keyClicks(mezo, QStringLiteral("c"));
+    EXPECT_EQ(valtozott, 3);
+    EXPECT_EQ(mezo->property("Text").toString(), "bc");
+}
+
+TEST_F(Form, ANumberShowsItsPatternOnlyWithoutTheFocus)
+{
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    mezo->setU_tipus(QStringLiteral("n"));
+    mezo->setU_kformat(QStringLiteral("#,0.00"));
+    mezo->setText(QStringLiteral("1234,5"));
+    EXPECT_EQ(mezo->QLineEdit::text(), "1234,5");
+    masik->setFocus();
+    QApplication::processEvents();
+    const QString g = QLocale().groupSeparator();
+    EXPECT_EQ(mezo->QLineEdit::text(), QStringLiteral("1") + g + QStringLiteral("234,50"));
+    EXPECT_EQ(mezo->Text(), "1234,5");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(Form, ValidateKeepsTheFocusAndStopsAButtonsClick)
+{
+    bool tilt = true;
+    int validate = 0, lost = 0, click = 0;
+    QObject::connect(mezo, &uctlTrusol::Validate, [&](bool& cancel) {
+        ++validate;
+        cancel = tilt;
+    });
+    QObject::connect(mezo, &uctlTrusol::LostFocus, [&] { ++lost; });
+    QObject::connect(gomb, &QPushButton::clicked, [&] { ++click; });
+
+    masik->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(mezo->hasFocus());
+    EXPECT_EQ(validate, 1);
+    EXPECT_EQ(lost, 0);
+
+    QTest::mouseClick(gomb, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(click, 0);
+    EXPECT_TRUE(mezo->hasFocus());
+    EXPECT_EQ(validate, 2);
+    EXPECT_EQ(lost, 0);
+
+    tilt = false;
+    QTest::mouseClick(gomb, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(click, 1);
+    EXPECT_EQ(validate, 3);   // once for the press, not again for the focus
+    EXPECT_EQ(lost, 1);
+}
+
+} // namespace
