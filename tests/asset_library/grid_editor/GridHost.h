@@ -18,6 +18,15 @@ struct ToltxProba {
     static void setElozoOszlop(Toltx& t, qint16 c) { t.ElozoOszlop = c; }
     static void setFejlecKattintas(Toltx& t, bool b) { t.FejlecKattintas = b; }
     static qint16 RendezettOszlop(const Toltx& t) { return t.RendezettOszlop; }
+    static void Megjelenites(Toltx& t, qint16& c) { t.MezoMegjelenites(c); }
+    static bool ErtekJo(Toltx& t, qint16& c, QString& v, qint16 s) { return t.ertekJo(c, v, s); }
+    static void Rendezes(Toltx& t, qint16 k) { t.OszlopRendezes(k, k); }
+    static void GyorsKereses(Toltx& t, QObject* box, qint16 p, const QString& c) { t.GyorsKereses(box, p, c); }
+    static void Billentyu(Toltx& t, qint16 k, qint16 s) { t.GrdxBillentyuLe(k, s); }
+    static void ComboElem(Toltx& t, QObject* cb, const QString& s) { t.ComboElemValasztas(cb, s); }
+    static void setRendezettOszlop(Toltx& t, qint16 c) { t.RendezettOszlop = c; }
+    static bool Egyedi(Toltx& t, qint16 c, const QString& v) { return t.EgyediEllenorzes(c, v); }
+    static void CbcEnter(Toltx& t, qint16& k) { t.CbcBillentyuLenyomva(k, 0); }
 };
 
 // A host form "Ktgoszt" with a grid "Grd2", an input field and a combo box.
@@ -63,4 +72,22 @@ public:
 
 private:
     QString nev_;
+};
+
+// A host with a check function: accepts what ok says, and may rewrite
+// the value.
+class CheckingHost : public GridHost {
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool Ellenor(qint16& oszlop, QString& ertek, qint16& shift)
+    {
+        hivasok << QStringLiteral("%1:%2:%3").arg(oszlop).arg(ertek).arg(shift);
+        if (!ujErtek.isEmpty())
+            ertek = ujErtek;
+        return ok;
+    }
+    Q_INVOKABLE int NemLogikai(qint16&, QString&, qint16&) { return 1; }
+    bool ok = true;
+    QString ujErtek;
+    QStringList hivasok;
 };

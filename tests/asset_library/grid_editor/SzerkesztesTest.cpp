@@ -1,0 +1,599 @@
+#include "GridHost.h"
+
+#include "asset_library/grid_editor/frmkereso.h"
+#include "platform/ado/Connection.h"
+#include "platform/trusol/uctlTrusol.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
+#include "TestDb.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HuLocale {
+    HuLocale() { QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary)); }
+    ~HuLocale() { QLocale::setDefault(QLocale::c()); }
+};
+
+// A 1 + 3 row grid with columns F0..F(n-1), every one editable text.
+struct Szerkesztes : ::testing::Test {
+    HuLocale hu;
+    CheckingHost host;
+    std::unique_ptr<Toltx> t = std::make_unique<Toltx>();
+    ui::ScriptedResponder boxes;
+    flexgrid::FlexGrid& g() { return *host.grid; }
+    trusol::uctlTrusol& uc() { return *host.mezo; }
+
+    void build(int cols = 4, int rows = 4)
+    {
+        host.fill(rows, cols, 1, 0);
+        t->HivoForm = &host;
+        t->setA_GridRef(host.grid);
+        t->setA_UcMezoRef(host.mezo);
+        t->setA_ComboMezoRef(host.combo);
+        t->Lbker = host.kereso;
+        for (int c = 0; c < cols; ++c)
+            t->OszlopLeiras(qint16(c), -1, 0, QStringLiteral("s"), 10, 0, QString(), QStringLiteral("F%1").arg(c));
+        t->EsemenyFuthat = true;
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        g().setFocus();
+        QApplication::processEvents();
+    }
+    bool nyitva(int row, int col)
+    {
+        return uc().isVisible() && g().Row() == row && ui::twipsToPixelsX(g().Left() + g().ColPos(col) + 25) == uc().x();
+    }
+    void nyit(int row, int col)
+    {
+        g().setRow(row);
+        g().setCol(col);
+        qint16 c = qint16(col);
+        ToltxProba::Megjelenites(*t, c);
+    }
+};
+
+TEST_F(Szerkesztes, OpeningRefusalsAndPlacement)
+{
+    build(6);
+    t->Modosithato = false;
+    host.kereso->setText(QStringLiteral("x"));
+    host.kereso->show();
+    nyit(1, 2);
+    EXPECT_FALSE(uc().isVisible());
+    EXPECT_FALSE(host.kereso->isVisible());
+    EXPECT_TRUE(host.kereso->text().isEmpty());
+    t->Modosithato = true;
+
+    // Placement over the cell, the description handed over.
+    t->OszlopLeiras(2, -1, 0, QStringLiteral("n"), 7, 2, QString(), QStringLiteral("F2"), QString(),
+                    QStringLiteral("#,0.00"));
+    nyit(2, 2);
+    ASSERT_TRUE(uc().isVisible());
+    EXPECT_TRUE(uc().hasFocus());
+    EXPECT_NEAR(uc().Top(), g().Top() + g().RowPos(2) + 35, 15);
+    EXPECT_NEAR(uc().Left(), g().Left() + g().ColPos(2) + 25, 15);
+    EXPECT_NEAR(uc().Width(), g().ColWidth(2) - 15, 15);
+    EXPECT_EQ(uc().u_tipus(), "n");
+    EXPECT_EQ(uc().u_hossz(), 7);
+    EXPECT_EQ(uc().u_kformat(), "#,0.00");
+    EXPECT_EQ(uc().Text(), "2,2");
+
+    // A refusing host keeps the preset for the next opening.
+    bool tilt = true;
+    QStringList tipusok;
+    QObject::connect(t.get(), &Toltx::MezoFogMegjelenni, [&](const QString& tp, qint32, qint16, bool& mehet) {
+        tipusok << tp;
+        mehet = !tilt;
+    });
+    t->InputMezoErtek = QStringLiteral("elore");
+    nyit(1, 1);
+    EXPECT_FALSE(uc().isVisible());
+    EXPECT_EQ(t->InputMezoErtek, "elore");
+    tilt = false;
+    nyit(1, 1);
+    EXPECT_EQ(uc().Text(), "elore");
+    EXPECT_TRUE(t->InputMezoErtek.isEmpty());
+    EXPECT_EQ(tipusok, (QStringList{"s", "s"}));
+
+    // The height snaps to whole rows, unless row 0 is hidden.
+    t->Gridmagassag = 2000;
+    g().setRowHeight(0, 300);
+    nyit(1, 1);
+    EXPECT_EQ(g().Height(), 1800);
+    g().setRowHeight(0, 0);
+    g().setHeight(1500);
+    nyit(1, 1);
+    EXPECT_EQ(g().Height(), 1500);
+}
+
+TEST_F(Szerkesztes, MandatoryFromTheLeftAndTheUniqueColumn)
+{
+    build(6);
+    t->OszlopLeiras(1, -1, -1, QStringLiteral("s"), 10, 0);
+    t->OszlopLeiras(3, -1, -1, QStringLiteral("s"), 10, 0);
+    g().setTextMatrix(1, 1, QStringLiteral(" "));
+    g().setTextMatrix(1, 3, QString());
+    t->KotelezoSorkitoltes = true;
+    qint16 c = 5;
+    g().setRow(1);
+    ToltxProba::Megjelenites(*t, c);
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(g().Col(), 1);
+    t->KotelezoSorkitoltes = false;
+    c = 5;
+    ToltxProba::Megjelenites(*t, c);
+    EXPECT_EQ(c, 5);
+
+    t->Egyedioszlop = 2;
+    nyit(1, 2);
+    EXPECT_FALSE(uc().isVisible());
+    nyit(3, 2);
+    EXPECT_TRUE(uc().isVisible());
+    // A duplicate, letter case and blanks aside, moves to its row.
+    EXPECT_FALSE(ToltxProba::Egyedi(*t, 2, QStringLiteral(" 2,2 ")));
+    EXPECT_EQ(g().Row(), 2);
+    EXPECT_TRUE(t->VoltSorCsereEllenOrzeskod);
+    EXPECT_TRUE(ToltxProba::Egyedi(*t, 2, QStringLiteral("új")));
+    EXPECT_FALSE(t->VoltSorCsereEllenOrzeskod);
+}
+
+TEST_F(Szerkesztes, TheCheckPaths)
+{
+    build();
+    struct Case {
+        QString fuggveny;
+        bool fuggvenyValasz;
+        bool vanKezelo;
+        bool kezeloValasz;
+        bool varas;
+        bool kezeloHivva;
+    };
+    const Case cases[] = {
+        {"Ellenor", true, true, false, true, false},
+        {"Ellenor", false, true, true, false, false},
+        {"Nincsilyen", true, true, false, false, true},
+        {"NemLogikai", true, true, true, true, true},
+        {"", true, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        t->EllenorFuggveny = c.fuggveny;
+        host.ok = c.fuggvenyValasz;
+        bool hivva = false;
+        QMetaObject::Connection k;
+        if (c.vanKezelo)
+            k = QObject::connect(t.get(), &Toltx::Ellenorzes, [&](qint16, const QString&, qint16, bool& jo) {
+                hivva = true;
+                jo = c.kezeloValasz;
+            });
+        qint16 oszlop = 1;
+        QString ertek = QStringLiteral("x");
+        EXPECT_EQ(ToltxProba::ErtekJo(*t, oszlop, ertek, 1), c.varas) << c.fuggveny.toStdString();
+        EXPECT_EQ(hivva, c.kezeloHivva) << c.fuggveny.toStdString();
+        QObject::disconnect(k);
+    }
+    EXPECT_EQ(host.hivasok.first(), "1:x:1");
+}
+
+TEST_F(Szerkesztes, EnterStoresTheFormattedValueAndOpensTheNextCell)
+{
+    build(4, 3);
+    t->OszlopLeiras(1, -1, 0, QStringLiteral("n"), 10, 0, QString(), QStringLiteral("Érték"), QString(),
+                    QStringLiteral("#,0"));
+    QList<QString> ertekek;
+    QObject::connect(t.get(), &Toltx::TextMatrixValtozott,
+                     [&](qint32, qint32, const QString&, const QVariant& uj, bool&) { ertekek << uj.toString(); });
+    nyit(2, 1);
+    uc().setText(QString());
+    QTest::keyClicks(&uc(), QStringLiteral("1234"));
+    QTest::keyClick(&uc(), Qt::Key_Return);
+    EXPECT_EQ(g().TextMatrix(2, 1), QStringLiteral("1") + QLocale().groupSeparator() + QStringLiteral("234"));
+    EXPECT_EQ(g().Col(), 2);
+    QTest::qWait(50);
+    EXPECT_TRUE(nyitva(2, 2));
+
+    // Rejected: the editor stays with its text; the function's rewritten
+    // value is the one stored.
+    t->EllenorFuggveny = QStringLiteral("Ellenor");
+    host.ok = false;
+    uc().setText(QStringLiteral("rossz"));
+    QTest::keyClick(&uc(), Qt::Key_Return);
+    EXPECT_TRUE(uc().isVisible());
+    EXPECT_EQ(g().TextMatrix(2, 2), "2,2");
+    host.ok = true;
+    host.ujErtek = QStringLiteral("javított");
+    QTest::keyClick(&uc(), Qt::Key_Return);
+    EXPECT_EQ(g().TextMatrix(2, 2), "javított");
+
+    // Esc and Up close without storing.
+    QTest::qWait(50);
+    for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Up}) {
+        nyit(1, 1);
+        uc().setText(QStringLiteral("9"));
+        QTest::keyClick(&uc(), k);
+        EXPECT_FALSE(uc().isVisible());
+        EXPECT_EQ(g().TextMatrix(1, 1), "1,1");
+    }
+}
+
+TEST_F(Szerkesztes, PageKeysCopyTheNeighbours)
+{
+    build(3, 4);
+    nyit(1, 1);
+    QTest::keyClick(&uc(), Qt::Key_PageDown);
+    EXPECT_EQ(uc().Text(), "1,1");   // no row above the first data row
+    QTest::keyClick(&uc(), Qt::Key_PageUp);
+    EXPECT_EQ(uc().Text(), "2,1");   // Page Up takes the row below
+    nyit(2, 1);
+    QTest::keyClick(&uc(), Qt::Key_PageDown);
+    EXPECT_EQ(uc().Text(), "1,1");
+    QTest::keyClick(&uc(), Qt::Key_PageUp);
+    EXPECT_EQ(uc().Text(), "1,1");   // the row below is the last row
+}
+
+TEST(PvesszoKibont, ItemsUpToTheFirstEmptyOne)
+{
+    struct Case {
+        QString forras;
+        QStringList elemek;
+    };
+    const Case cases[] = {
+        {"A;B;C;", {"A", "B", "C"}}, {"A;B;C", {"A", "B"}}, {"1;11;", {"1", "11"}},
+        {"B;AB;", {"B", "AB"}},      {"A;;B;", {"A"}},      {" a ;a;", {" a ", "a"}},
+    };
+    Toltx t;
+    QComboBox cb;
+    cb.addItem(QStringLiteral("régi"));
+    for (const Case& c : cases) {
+        t.PvesszoKibont(c.forras, &cb);
+        QStringList got;
+        for (int i = 0; i < cb.count(); ++i)
+            got << cb.itemText(i);
+        EXPECT_EQ(got, c.elemek) << c.forras.toStdString();
+    }
+    t.PvesszoKibont(QStringLiteral("Alma;ABC;abd;"), &cb);
+    const std::pair<QString, int> valasztas[] = {{"", 0}, {"ab ", 1}, {"ABD", 2}, {"x", 2}};
+    for (const auto& [szoveg, index] : valasztas) {
+        ToltxProba::ComboElem(t, &cb, szoveg);
+        EXPECT_EQ(cb.currentIndex(), index) << szoveg.toStdString();
+    }
+}
+
+TEST_F(Szerkesztes, ListEditorStoresTheLeadingCharacters)
+{
+    build(3, 3);
+    ado::Connection cn;
+    t->Connection = &cn;   // a ";" list is refilled only with a connection
+    t->OszlopLeiras(1, -1, 0, QStringLiteral("C"), 0, 0, QStringLiteral("01 - Anyag;02 - Gép;"),
+                    QStringLiteral("F1"), QStringLiteral("2"));
+    QStringList tipusok;
+    QObject::connect(t.get(), &Toltx::MezoFogMegjelenni,
+                     [&](const QString& tp, qint32, qint16, bool&) { tipusok << tp; });
+    g().setTextMatrix(1, 1, QStringLiteral("02"));
+    nyit(1, 1);
+    ASSERT_TRUE(host.combo->isVisible());
+    EXPECT_FALSE(uc().isVisible());
+    EXPECT_EQ(host.combo->count(), 2);
+    EXPECT_EQ(host.combo->currentIndex(), 1);
+    EXPECT_EQ(tipusok, QStringList{"c"});
+    host.combo->hidePopup();
+    host.combo->setCurrentIndex(0);
+    qint16 enter = 13;
+    ToltxProba::CbcEnter(*t, enter);
+    EXPECT_EQ(g().TextMatrix(1, 1), "01");
+    EXPECT_FALSE(host.combo->isVisible());
+}
+
+// ---- keys ----
+
+TEST_F(Szerkesztes, KeyTable)
+{
+    build(3, 4);
+    t->OszlopLeiras(1, -1, 0, QStringLiteral("n"), 10, 2, QString(), QStringLiteral("Érték"));
+    t->OszlopLeiras(2, -1, 0, QStringLiteral("n"), 10, 0, QString(), QStringLiteral("Db"));
+    for (int r = 1; r < 4; ++r) {
+        g().setTextMatrix(r, 1, QStringLiteral("1 000,5"));
+        g().setTextMatrix(r, 2, QString::number(r));
+    }
+    g().setTextMatrix(3, 1, QStringLiteral("nem szám"));
+    QStringList naplo;
+    QObject::connect(t.get(), &Toltx::SorFogTorlodni, [&](const QString& m, qint32 s, bool& mehet) {
+        naplo << QStringLiteral("torol %1 %2").arg(m).arg(s);
+        mehet = false;
+    });
+    QObject::connect(t.get(), &Toltx::KiakarjaBontani, [&](const QString& o, const QString& v, bool& cancel) {
+        naplo << QStringLiteral("bont %1 %2").arg(o, v);
+        cancel = true;
+    });
+    QStringList uzenetek;
+    boxes.onBox = [&](const ui::Message& m) { uzenetek << m.title + QStringLiteral(": ") + m.text; };
+    struct Case {
+        qint16 key;
+        qint16 shift;
+        int row;
+        int col;
+        int colSel;
+        QString varas;
+    };
+    const Case cases[] = {
+        {46, 2, 2, 1, 1, "torol al 2"},
+        {46, 0, 2, 1, 1, ""},
+        {46, 3, 2, 1, 1, ""},
+        {107, 4, 1, 1, 1, "Összesen: Érték összesen= 2 001,00"},
+        {107, 0, 1, 1, 1, ""},
+        {106, 4, 1, 1, 2, "Összesen: Érték * Db összesen= 3 001,50"},
+        {106, 4, 1, 0, 2, ""},
+        {13, 4, 1, 1, 1, "bont Érték 1 000,5"},
+    };
+    for (const Case& c : cases) {
+        naplo.clear();
+        uzenetek.clear();
+        g().setRow(c.row);
+        g().setRowSel(c.row);
+        g().setCol(c.col);
+        g().setColSel(c.colSel);
+        ToltxProba::Billentyu(*t, c.key, c.shift);
+        const QString got = (naplo + uzenetek).join(u'|');
+        EXPECT_EQ(got.isEmpty(), c.varas.isEmpty()) << c.key << " " << c.shift << " " << got.toStdString();
+    }
+    // The totals' texts, with the locale's grouping character.
+    g().setRow(1);
+    g().setRowSel(1);
+    g().setCol(1);
+    g().setColSel(1);
+    uzenetek.clear();
+    ToltxProba::Billentyu(*t, 107, 4);
+    ASSERT_EQ(uzenetek.size(), 1);
+    EXPECT_EQ(uzenetek[0], QStringLiteral("Összesen: Érték összesen= 2") + QLocale().groupSeparator() + "001,00");
+}
+
+// ---- sorting ----
+
+struct Rendezes : Szerkesztes {
+    QStringList oszlop(int c)
+    {
+        QStringList l;
+        for (int r = g().FixedRows(); r < g().Rows(); ++r)
+            l << g().TextMatrix(r, c);
+        return l;
+    }
+    void tolt(const QStringList& nevek, const QStringList& ertekek)
+    {
+        g().setRows(1 + nevek.size());
+        for (int i = 0; i < nevek.size(); ++i) {
+            g().setTextMatrix(i + 1, 0, nevek[i]);
+            g().setTextMatrix(i + 1, 1, ertekek[i]);
+        }
+    }
+};
+
+TEST_F(Rendezes, DirectionsGroupingAndTheMarkOfARow)
+{
+    build(2, 2);
+    t->LehetUjsor = false;
+    t->OszlopLeiras(1, -1, 0, QStringLiteral("n"), 10, 2, QString(), QStringLiteral("Érték"), QString(),
+                    QStringLiteral("#,0.00"));
+    const QString s = QLocale().groupSeparator();
+    tolt({"álom", "Alma", "busz", "ág"}, {"1" + s + "234,50", "99,00", "nincs", "-5,00"});
+    g().setCellForeColor(2, 0, flexgrid::rgb(255, 0, 0));   // "Alma" is marked
+    bool sort = false;
+    QObject::connect(t.get(), &Toltx::TextMatrixValtozott,
+                     [&](qint32 r, qint32 c, const QString& regi, const QVariant&, bool&) {
+                         sort = r == -1 && c == -1 && regi == "sort";
+                     });
+    ToltxProba::Rendezes(*t, 0);
+    EXPECT_EQ(oszlop(0), (QStringList{"ág", "Alma", "álom", "busz"}));
+    EXPECT_TRUE(sort);
+    EXPECT_EQ(g().cellForeColor(2, 0), flexgrid::rgb(255, 0, 0));
+    EXPECT_TRUE(g().cellFontBold(0, 0));
+    EXPECT_EQ(g().Row(), 1);
+    ToltxProba::Rendezes(*t, 0);
+    EXPECT_EQ(oszlop(0), (QStringList{"busz", "álom", "Alma", "ág"}));
+    ToltxProba::Rendezes(*t, 0);
+    EXPECT_EQ(oszlop(0), (QStringList{"ág", "Alma", "álom", "busz"}));
+
+    ToltxProba::Rendezes(*t, 1);
+    EXPECT_EQ(oszlop(1), (QStringList{"-5,00", "99,00", "1" + s + "234,50", "nincs"}));
+    ToltxProba::Rendezes(*t, 1);
+    EXPECT_EQ(oszlop(1), (QStringList{"1" + s + "234,50", "99,00", "-5,00", "nincs"}));
+    EXPECT_EQ(g().TextMatrix(2, 0), "Alma");
+    EXPECT_EQ(g().cellForeColor(2, 0), flexgrid::rgb(255, 0, 0));
+}
+
+TEST_F(Rendezes, TheSpareRowOnlyGoesWhenBlank)
+{
+    build(2, 2);
+    t->LehetUjsor = true;
+    tolt({"b", "c", "a", " "}, {"1", "2", "3", ""});
+    ToltxProba::Rendezes(*t, 0);
+    EXPECT_EQ(oszlop(0), (QStringList{"a", "b", "c", ""}));
+    g().setTextMatrix(4, 0, QStringLiteral("0"));   // typed into the spare row
+    ToltxProba::Rendezes(*t, 0);
+    EXPECT_EQ(oszlop(0), (QStringList{"c", "b", "a", "0", ""}));
+    t->VanSorszamozas = true;
+    ToltxProba::Rendezes(*t, 0);
+    EXPECT_EQ(oszlop(0), (QStringList{"c", "b", "a", "0", ""}));
+}
+
+// ---- search ----
+
+TEST_F(Rendezes, TypeAheadNarrowsTheMatch)
+{
+    build(2, 2);
+    tolt({"Alma", "Kő  vár", "kova", "Kovács"}, {"", "", "", ""});
+    ToltxProba::setRendezettOszlop(*t, 0);
+    int valtas = 0;
+    QObject::connect(t.get(), &Toltx::KeresesMiattiRowChange, [&] { ++valtas; });
+    const std::pair<QString, int> lepesek[] = {{"k", 2}, {"o", 3}, {"v", 3}, {"x", 3}};
+    for (const auto& [betu, sor] : lepesek)
+        ToltxProba::GyorsKereses(*t, host.kereso, 0, betu);
+    EXPECT_EQ(g().Row(), 3);
+    EXPECT_EQ(host.kereso->text(), "kov");
+    EXPECT_EQ(host.kereso->property("Tag").toString(), "0");
+    EXPECT_EQ(valtas, 3);
+    EXPECT_TRUE(host.kereso->isVisible());
+    // "kő" matches "Kő  vár" once the blanks are gone.
+    host.kereso->setText(QString());
+    ToltxProba::GyorsKereses(*t, host.kereso, 0, QStringLiteral(" "));
+    EXPECT_TRUE(host.kereso->text().isEmpty());
+    ToltxProba::GyorsKereses(*t, host.kereso, 0, QStringLiteral("k"));
+    ToltxProba::GyorsKereses(*t, host.kereso, 0, QStringLiteral("ő"));
+    ToltxProba::GyorsKereses(*t, host.kereso, 0, QStringLiteral("v"));
+    EXPECT_EQ(g().Row(), 2);
+}
+
+TEST_F(Rendezes, TheSearchFormsThreeWaysAndItsQuestion)
+{
+    build(2, 2);
+    tolt({"alma", "körte", "BARACK", "szilva"}, {"", "", "", ""});
+    QStringList kerdesek;
+    boxes.onBox = [&](const ui::Message& m) { kerdesek << m.title + QStringLiteral("|") + m.text; };
+    g().setRow(1);
+    frmkereso* f = frmkereso::megmutat(host.grid, t.get());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->cmbmezo->count(), 2);
+    EXPECT_EQ(f->cmbmezo->itemText(0), "F0");
+    struct Case {
+        int hogy;
+        QString mit;
+        int sor;
+    };
+    const Case cases[] = {{0, "kö", 2}, {1, "ARA", 3}, {2, "VA", 4}};
+    for (const Case& c : cases) {
+        f->cmbhogy->setCurrentIndex(c.hogy);
+        f->txtkeres->setText(c.mit);
+        f->cmbkeres->click();
+        EXPECT_EQ(g().Row(), c.sor) << c.mit.toStdString();
+    }
+    EXPECT_TRUE(kerdesek.isEmpty());
+    // From the last row: asked first; Yes goes round to the first match.
+    f->cmbhogy->setCurrentIndex(0);
+    f->txtkeres->setText(QStringLiteral("al"));
+    boxes.answer(QMessageBox::Yes);
+    f->cmbkeres->click();
+    EXPECT_EQ(g().Row(), 1);
+    ASSERT_EQ(kerdesek.size(), 1);
+    EXPECT_EQ(kerdesek[0], "A keresés elérte a lista végét!!|Az elejéről folytatódjon a keresés?");
+    // Nothing matches: asked at the end, No stops on the last row.
+    kerdesek.clear();
+    f->txtkeres->setText(QStringLiteral("nincs"));
+    boxes.answer(QMessageBox::No);
+    f->cmbkeres->click();
+    EXPECT_EQ(g().Row(), 4);
+    EXPECT_EQ(kerdesek.size(), 1);
+    // The controller's release closes the form.
+    QPointer<frmkereso> p = f;
+    t.reset();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!p || !p->isVisible());
+}
+
+// ---- rows ----
+
+TEST_F(Szerkesztes, DeletionAndInsertionSequences)
+{
+    build(3, 1);
+    g().setFixedCols(1);
+    const QStringList sorok{"[-]", "", "", "[+]", ""};
+    g().setRows(1 + sorok.size());
+    for (int i = 0; i < sorok.size(); ++i) {
+        g().setTextMatrix(i + 1, 0, sorok[i]);
+        g().setTextMatrix(i + 1, 1, QStringLiteral("s%1").arg(i + 1));
+    }
+    t->Vanalabontas = true;
+    QStringList naplo;
+    QObject::connect(t.get(), &Toltx::SorFogTorlodni, [&](const QString& m, qint32 s, bool& mehet) {
+        naplo << QStringLiteral("%1 %2 %3").arg(m).arg(s).arg(g().TextMatrix(s, 1));
+        mehet = !(m == "al" && g().TextMatrix(s, 1) == "s2");
+    });
+    QObject::connect(t.get(), &Toltx::TextMatrixValtozott,
+                     [&](qint32 r, qint32, const QString& regi, const QVariant&, bool&) {
+                         if (r == -1)
+                             naplo << regi;
+                     });
+    g().setRow(1);
+    ToltxProba::Billentyu(*t, 46, 2);
+    // The refused sub-row stays, the next one is still asked about once.
+    EXPECT_EQ(naplo, (QStringList{"fo 1 s1", "al 2 s2", "al 3 s3", "RemoveItem"}));
+    QStringList maradt;
+    for (int r = 1; r < g().Rows(); ++r)
+        maradt << g().TextMatrix(r, 0) + g().TextMatrix(r, 1);
+    EXPECT_EQ(maradt, (QStringList{"s2", "[+]s4", "s5"}));
+
+    // A sub-row alone only with LehetTorolniAlsort.
+    naplo.clear();
+    g().setRow(1);
+    ToltxProba::Billentyu(*t, 46, 2);
+    EXPECT_TRUE(naplo.isEmpty());
+
+    // Insertion below the first data row marks it open and shows the rows below.
+    g().setRowHeight(3, 0);
+    qint32 sor = 1;
+    qint16 sht = 0;
+    t->SorBeszuras(sor, sht);
+    maradt.clear();
+    for (int r = 1; r < g().Rows(); ++r)
+        maradt << g().TextMatrix(r, 0) + g().TextMatrix(r, 1);
+    EXPECT_EQ(maradt, (QStringList{"[-]s2", "", "[+]s4", "s5"}));
+    EXPECT_EQ(g().Row(), 2);
+    EXPECT_EQ(g().RowHeight(4), g().RowHeight(0));
+
+    // The toggle.
+    g().setRow(3);
+    ToltxProba::Billentyu(*t, 32, 0);
+    EXPECT_EQ(g().TextMatrix(3, 0), "[-]");
+    ToltxProba::Billentyu(*t, 32, 0);
+    EXPECT_EQ(g().TextMatrix(3, 0), "[+]");
+    EXPECT_EQ(g().RowHeight(4), 0);
+}
+
+// ---- an SQL list source on both engines ----
+
+class ListaForras : public testdb::DbTest {};
+
+TEST_P(ListaForras, BoundValuesAndTheFailureBox)
+{
+    cn().execute(QStringLiteral("create table g_kod (kod varchar(10), csoport int)"));
+    cn().execute(QStringLiteral("insert into g_kod values ('A1', 1), ('A2', 1), ('B1', 2), (null, 1)"));
+    GridHost host;
+    host.fill(2, 3, 1, 0);
+    Toltx t;
+    ui::ScriptedResponder boxes;
+    QStringList hibak;
+    boxes.onBox = [&](const ui::Message& m) { hibak << m.title + QStringLiteral("|") + m.text.section(u'\n', -1); };
+    t.setA_GridRef(host.grid);
+    t.setA_ComboMezoRef(host.combo);
+    t.Connection = &cn();
+    t.EsemenyFuthat = true;
+    t.OszlopLeiras(1, -1, 0, QStringLiteral("c"), 0, 0,
+                   QStringLiteral("select kod from g_kod where csoport = &2:: order by kod"));
+    t.OszlopLeiras(2, -1, 0, QStringLiteral("s"), 10, 0);
+    host.show();
+    host.grid->setRow(1);
+    qint16 c = 1;
+    host.grid->setTextMatrix(1, 2, QStringLiteral("1"));
+    ToltxProba::Megjelenites(t, c);
+    QStringList elemek;
+    for (int i = 0; i < host.combo->count(); ++i)
+        elemek << host.combo->itemText(i);
+    EXPECT_EQ(elemek, (QStringList{"A1", "A2"}));
+    EXPECT_TRUE(hibak.isEmpty());
+
+    t.OszlopLeiras(1, -1, 0, QStringLiteral("c"), 0, 0, QStringLiteral("select kod from nincs_ilyen where x = &2::"));
+    ToltxProba::Megjelenites(t, c);
+    EXPECT_EQ(host.combo->count(), 0);
+    ASSERT_EQ(hibak.size(), 1);
+    EXPECT_TRUE(hibak[0].startsWith(QStringLiteral("Hiba!|")));
+    EXPECT_TRUE(hibak[0].contains(u'?')) << hibak[0].toStdString();
+}
+
+VIDROL_ENGINES(ListaForras);
+
+} // namespace
