@@ -261,6 +261,7 @@ private:
     QString kimenoForma(const QString& ertek, const QString& minta) const;
     QString karbantartasKivalasztas(int oszlop, bool& futott);
     void UcGmBillentyuLenyomva(qint16& KeyCode, qint16 Shift);
+    void UcGmFokuszKap();
     void UcGmFokuszVesztes();
     void szerkesztoKapcsolas();
 

@@ -49,10 +49,7 @@ void Toltx::szerkesztoKapcsolas()
     if (auto* uc = mezo(Uc_Gm.data())) {
         connect(uc, &trusol::uctlTrusol::BillentyuLenyomva, this, &Toltx::UcGmBillentyuLenyomva,
                 Qt::UniqueConnection);
-        connect(uc, &trusol::uctlTrusol::GotFocus, this, [this] {
-            if (Grdx)
-                FejlecSzinezes(true);
-        }, Qt::UniqueConnection);
+        connect(uc, &trusol::uctlTrusol::GotFocus, this, &Toltx::UcGmFokuszKap, Qt::UniqueConnection);
         connect(uc, &trusol::uctlTrusol::LostFocus, this, &Toltx::UcGmFokuszVesztes, Qt::UniqueConnection);
     }
     if (QObject* cb = Cbc.data()) {
@@ -60,6 +57,12 @@ void Toltx::szerkesztoKapcsolas()
         if (auto* combo = qobject_cast<QComboBox*>(cb))
             combo->view()->installEventFilter(this);
     }
+}
+
+void Toltx::UcGmFokuszKap()
+{
+    if (Grdx)
+        FejlecSzinezes(true);
 }
 
 void Toltx::UcGmFokuszVesztes()
