@@ -2,6 +2,8 @@
 
 #include "asset_library/grid_editor/frmkereso.h"
 #include "platform/ado/Connection.h"
+#include "platform/components/Karbantartas.h"
+#include "platform/rutinok/Rutinok.h"
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
@@ -552,6 +554,91 @@ TEST_F(Szerkesztes, DeletionAndInsertionSequences)
     ToltxProba::Billentyu(*t, 32, 0);
     EXPECT_EQ(g().TextMatrix(3, 0), "[+]");
     EXPECT_EQ(g().RowHeight(4), 0);
+}
+
+// ---- lookup and drill-down ----
+
+struct FakeKarbantartas : components::Karbantartas {
+    QStringList* naplo;
+    explicit FakeKarbantartas(QStringList* n) : naplo(n) {}
+    void setNyelv(const QString& v) override { *naplo << "Nyelv " + v; }
+    void setCn(ado::Connection* cn) override { *naplo << QStringLiteral("Cn %1").arg(cn != nullptr); }
+    void setTablanev(const QString& v) override { *naplo << "tablanev " + v; }
+    void setVisszamezo(const QString& v) override { *naplo << "Visszamezo " + v; }
+    void setKezeloid(qint32 v) override { *naplo << QStringLiteral("Kezeloid %1").arg(v); }
+    void Megmutat(bool, bool, bool, bool) override { *naplo << "Megmutat"; }
+    QString KivalID() const override { return QStringLiteral("K-7"); }
+};
+
+struct FakeRutinok : gelvora::Rutinok {
+    QObject* vissza;
+    explicit FakeRutinok(QObject* v) : vissza(v) {}
+    void KibontFormGrid2(QObject*& form, QObject*, QObject*& kapcsolat, qint32& kezeloid) override
+    {
+        form->setProperty("bontva", true);
+        kapcsolat = vissza;
+        kezeloid = 99;
+    }
+};
+
+TEST_F(Szerkesztes, F5HandsTheColumnsLookupToTheDialogInOrder)
+{
+    build(3, 3);
+    QStringList naplo;
+    components::Karbantartas::setFactory([&] { return std::make_unique<FakeKarbantartas>(&naplo); });
+    t->Kezeloid = 5;
+    struct Case {
+        QString tallozp;
+        QString tablanev;
+    };
+    const Case cases[] = {
+        {"t_cikk", "tablanev t_cikk"},
+        {"p_cikkek &2::", "tablanev p_cikkek 1,2"},
+        {"t_cikk;drop table x", "tablanev "},
+    };
+    for (const Case& c : cases) {
+        naplo.clear();
+        t->OszlopLeiras(1, -1, 0, QStringLiteral("s"), 10, 0, QString(), QStringLiteral("F1"), QString(), QString(),
+                        QString(), c.tallozp, QStringLiteral("kod"));
+        nyit(1, 1);
+        QTest::keyClick(&uc(), Qt::Key_F5);
+        EXPECT_EQ(naplo, (QStringList{"Nyelv HU", "Cn 0", c.tablanev, "Visszamezo kod", "Kezeloid 5", "Megmutat"}))
+            << c.tallozp.toStdString();
+        EXPECT_EQ(uc().Text(), "K-7");
+        EXPECT_TRUE(uc().isVisible());
+    }
+    // Without a lookup column F5 changes nothing.
+    naplo.clear();
+    t->OszlopLeiras(1, -1, 0, QStringLiteral("s"), 10, 0);
+    nyit(1, 1);
+    QTest::keyClick(&uc(), Qt::Key_F5);
+    EXPECT_TRUE(naplo.isEmpty());
+    EXPECT_EQ(uc().Text(), "1,1");
+    components::Karbantartas::setFactory({});
+}
+
+TEST_F(Szerkesztes, DrillDownKeepsOnlyAConnection)
+{
+    build(3, 3);
+    ado::Connection regi, uj;
+    QObject nemKapcsolat;
+    t->HivoFormNev = QStringLiteral("Ktgoszt");
+    const std::pair<QObject*, ado::Connection*> cases[] = {{&uj, &uj}, {&nemKapcsolat, &regi}, {nullptr, &regi}};
+    for (const auto& [vissza, varas] : cases) {
+        t->Connection = &regi;
+        host.setProperty("bontva", false);
+        QObject* v = vissza;
+        gelvora::setFactory([v] { return std::make_unique<FakeRutinok>(v); });
+        ToltxProba::Billentyu(*t, 13, 4);
+        EXPECT_TRUE(host.property("bontva").toBool());
+        EXPECT_EQ(t->Connection.data(), varas);
+        EXPECT_EQ(t->Kezeloid, 99);
+    }
+    t->HivoFormNev = QStringLiteral("ktgoszt");   // the name is matched exactly
+    host.setProperty("bontva", false);
+    ToltxProba::Billentyu(*t, 13, 4);
+    EXPECT_FALSE(host.property("bontva").toBool());
+    gelvora::setFactory({});
 }
 
 // ---- an SQL list source on both engines ----
