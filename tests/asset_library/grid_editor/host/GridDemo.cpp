@@ -6,6 +6,8 @@
 
 #include "asset_library/ModVidroldll.h"
 #include "asset_library/grid_editor/Toltx.h"
+#include "platform/trusol/uctlTrusol.h"
+#include "platform/ui/Messages.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Error.h"
 #include "platform/flexgrid/FlexGrid.h"
@@ -46,9 +48,10 @@ void fillDemoTable(ado::Connection& cn)
 
 void key(QWidget* w, int k)
 {
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    const QString text = k >= Qt::Key_0 && k <= Qt::Key_9 ? QString(QChar(k)) : QString();
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
     QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
     QApplication::sendEvent(w, &release);
 }
 
@@ -96,14 +99,23 @@ int main(int argc, char** argv)
     auto* grd2 = new flexgrid::FlexGrid(&window);
     grd2->setObjectName(QStringLiteral("Grd2"));
     layout->addWidget(grd2);
-    auto* mezo = new QLineEdit(&window);
+    layout->addWidget(new QLabel(QStringLiteral("Tartozékok (Enter cellánként, fejléc-kattintás, F3, Ctrl+Delete):")));
+    auto* grd3 = new flexgrid::FlexGrid(&window);
+    grd3->setObjectName(QStringLiteral("Grd3"));
+    layout->addWidget(grd3);
+    auto* mezo = new trusol::uctlTrusol(&window);
+    mezo->setObjectName(QStringLiteral("Uc_Gm"));
+    auto* ucc = new trusol::uctlTrusol(&window);
+    ucc->setObjectName(QStringLiteral("Ucc_Gm1"));
     auto* kereso = new QLineEdit(&window);
+    kereso->setObjectName(QStringLiteral("TxtKer"));
     kereso->hide();
-    window.resize(ui::twipsToPixelsX(10500), ui::twipsToPixelsY(6600));
+    window.resize(ui::twipsToPixelsX(10500), ui::twipsToPixelsY(9000));
     window.show();
 
     Toltx lista;
     Toltx szerkeszto;
+    Toltx tartozek;
     try {
         QList<ado::Recordset> rs{cn->execute(
             QStringLiteral("select leltsz, megnev, aktdat, brutto, db from demo_eszkoz order by leltsz"))};
@@ -133,6 +145,32 @@ int main(int argc, char** argv)
         szerkeszto.EditKezd(true, false);
         szerkeszto.EsemenyFuthat = true;
         szerkeszto.Sorok_Kijelolese(3, 3, true, 255, false);
+
+        // The accessories grid: seven columns and the spare row.
+        grd3->setRows(2);
+        grd3->setCols(7);
+        grd3->setFixedCols(0);
+        tartozek.Connection = cn.get();
+        tartozek.HivoForm = &window;
+        tartozek.setA_GridRef(grd3);
+        tartozek.setA_UcMezoRef(ucc);
+        tartozek.Lbker = kereso;
+        tartozek.LehetInsert = false;
+        tartozek.HivoProgramNev = QStringLiteral("Vidroldllproj");
+        tartozek.HivoFormNev = window.objectName();
+        tartozek.OszlopLeiras(0, -1, 0, QStringLiteral("n"), 7, 0, QString(), QStringLiteral("Sorszám"));
+        tartozek.OszlopLeiras(1, -1, 0, QStringLiteral("s"), 5, 0, QString(), QStringLiteral("M.e"));
+        tartozek.OszlopLeiras(2, -1, 0, QStringLiteral("n"), 7, 0, QString(), QStringLiteral("Mennyiség"));
+        tartozek.OszlopLeiras(3, -1, 0, QStringLiteral("n"), 9, 0, QString(), QStringLiteral("Érték"),
+                              QStringLiteral("#,0"), QStringLiteral("#,0"));
+        tartozek.OszlopLeiras(4, -1, 0, QStringLiteral("s"), 50, 30, QString(), QStringLiteral("Megnevezés"));
+        tartozek.OszlopLeiras(5, -1, 0, QStringLiteral("s"), 25, 0, QString(), QStringLiteral("Gyárt_szám"));
+        tartozek.OszlopLeiras(6, -1, 0, QStringLiteral("s"), 25, 0, QString(), QStringLiteral("Megjegyzés"));
+        tartozek.EditKezd(true, false);
+        tartozek.EsemenyFuthat = true;
+        QObject::connect(&tartozek, &Toltx::SorFogTorlodni, [](const QString&, qint32 sor, bool& mehet) {
+            mehet = ui::ask(QStringLiteral("Törli a(z) %1. sort?").arg(sor));
+        });
     } catch (const ado::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
         return 1;
@@ -145,7 +183,17 @@ int main(int argc, char** argv)
     key(grd2, Qt::Key_Down);
 
     if (!screenshot.isEmpty()) {
-        QTimer::singleShot(300, &window, [&] {
+        // The editor open on the accessories grid's "Érték" cell.
+        grd3->setFocus();
+        grd3->setCol(3);
+        QTimer::singleShot(100, &window, [&] {
+            key(grd3, Qt::Key_Return);
+            QTimer::singleShot(100, &window, [&] {
+                for (int k : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4})
+                    key(ucc, k);
+            });
+        });
+        QTimer::singleShot(500, &window, [&] {
             const bool ok = window.grab().save(screenshot);
             std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(screenshot));
             app.exit(ok ? 0 : 1);
