@@ -234,6 +234,9 @@ bool Toltx::eventFilter(QObject* obj, QEvent* ev)
         if (ev->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(ev);
             qint16 code = flexgrid::virtualKey(ke);
+            // Enter in the open popup takes the highlighted item.
+            if (obj == cb->view() && code == 13 && cb->view()->currentIndex().isValid())
+                cb->setCurrentIndex(cb->view()->currentIndex().row());
             if (code != 0) {
                 CbcBillentyuLenyomva(code, flexgrid::shiftState(ke->modifiers()));
                 if (code == 0)

@@ -5,6 +5,7 @@
 
 #include "frmkereso.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Error.h"
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/reports/ValueFormat.h"
 #include "platform/rutinok/Rutinok.h"
@@ -101,7 +102,16 @@ void Toltx::GrdxBillentyuLe(qint16& KeyCode, qint16 Shift)
     if (k == 46 && Shift == 2 && LehetTorolniSort && g.Row() >= g.FixedRows()) {
         csendben([&] { SorTorles(); });
     } else if (k == 45) {
-        InsertParancs(Shift);
+        // A failing insertion is reported and the program goes on.
+        try {
+            InsertParancs(Shift);
+        } catch (const ado::Error& e) {
+            ui::error(e.description());
+        } catch (const flexgrid::GridError& e) {
+            ui::error(e.description());
+        } catch (const std::exception& e) {
+            ui::error(QString::fromLocal8Bit(e.what()));
+        }
     } else if (k == 32 && Vanalabontas && g.FixedCols() > 0) {
         csendben([&] { AlabontasNyitZar(); });
     } else if (k == 38 && Shift == 4 && g.WordWrap()) {

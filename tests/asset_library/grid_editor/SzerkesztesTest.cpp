@@ -355,6 +355,21 @@ TEST_F(Szerkesztes, KeyTable)
     EXPECT_EQ(uzenetek[0], QStringLiteral("Összesen: Érték összesen= 2") + QLocale().groupSeparator() + "001,00");
 }
 
+TEST_F(Szerkesztes, AFailingInsertIsReportedAndTheProgramGoesOn)
+{
+    build(3, 3);
+    t->LehetInsert = false;
+    t->ElsoEditoszlop = 50;   // no such column
+    QStringList uzenetek;
+    boxes.onBox = [&](const ui::Message& m) { uzenetek << m.title; };
+    ToltxProba::Billentyu(*t, 45, 0);
+    EXPECT_EQ(uzenetek, QStringList{"Hiba!"});
+    t->ElsoEditoszlop = 1;
+    ToltxProba::Billentyu(*t, 45, 0);
+    EXPECT_EQ(g().Row(), 2);   // the last row
+    EXPECT_TRUE(nyitva(2, 1));
+}
+
 // ---- sorting ----
 
 struct Rendezes : Szerkesztes {
@@ -489,6 +504,15 @@ TEST_F(Rendezes, TheSearchFormsThreeWaysAndItsQuestion)
     f->cmbkeres->click();
     EXPECT_EQ(g().Row(), 4);
     EXPECT_EQ(kerdesek.size(), 1);
+    // F3 from another grid lists that grid's columns.
+    flexgrid::FlexGrid masik;
+    masik.setCols(3);
+    masik.setFixedCols(1);
+    for (int c = 0; c < 3; ++c)
+        masik.setTextMatrix(0, c, QStringLiteral("X%1").arg(c));
+    EXPECT_EQ(frmkereso::megmutat(&masik, t.get()), f);
+    EXPECT_EQ(f->cmbmezo->count(), 2);
+    EXPECT_EQ(f->cmbmezo->itemText(0), "X1");
     // The controller's release closes the form.
     QPointer<frmkereso> p = f;
     t.reset();
