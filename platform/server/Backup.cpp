@@ -373,6 +373,21 @@ struct ToolRun {
     QStringList errors;   // the tool's own error lines
 };
 
+// A line handler for a tool's verbose output: each line holding marker is
+// one more of tables done, reported up to 99 (100 once the tool succeeded).
+std::function<void(const QString&)> tableProgress(const QString& marker, int tables, const BackupProgress& progress)
+{
+    return [marker, tables, progress, done = 0, last = -1](const QString& line) mutable {
+        if (!line.contains(marker))
+            return;
+        const int percent = qMin(99, ++done * 100 / tables);
+        if (percent != last) {
+            last = percent;
+            report(progress, percent);
+        }
+    };
+}
+
 // Runs a tool to its end; each line it writes to stderr goes to onLine.
 ToolRun runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                 const std::function<void(const QString&)>& onLine = {})
@@ -475,17 +490,8 @@ void backupPg(ado::Connection& master, const QString& database, const QString& f
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--verbose"),
                      QStringLiteral("--file=") + target.path()};
     args << pgConnectionArgs(master) << QStringLiteral("--dbname=") + database;
-    int done = 0;
-    int last = -1;
-    const ToolRun r = runTool(dump, args, pass.environment(), [&](const QString& line) {
-        if (!line.contains(QLatin1String("dumping contents of table")))
-            return;
-        const int percent = qMin(99, ++done * 100 / tables);
-        if (percent != last) {
-            last = percent;
-            report(progress, percent);
-        }
-    });
+    const ToolRun r = runTool(dump, args, pass.environment(),
+                              tableProgress(QStringLiteral("dumping contents of table"), tables, progress));
     if (r.exitCode != 0)
         fail(toolFailure(QStringLiteral("A mentés nem sikerült"), r));
     target.commit();
@@ -567,17 +573,8 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
                      QStringLiteral("--no-owner"),    QStringLiteral("--verbose")};
     args << pgConnectionArgs(master) << QStringLiteral("--dbname=") + database << file;
     tables = qMax(1, tables);
-    int done = 0;
-    int last = -1;
-    const ToolRun r = runTool(restoreTool, args, pass.environment(), [&](const QString& line) {
-        if (!line.contains(QLatin1String("processing data for table")))
-            return;
-        const int percent = qMin(99, ++done * 100 / tables);
-        if (percent != last) {
-            last = percent;
-            report(progress, percent);
-        }
-    });
+    const ToolRun r = runTool(restoreTool, args, pass.environment(),
+                              tableProgress(QStringLiteral("processing data for table"), tables, progress));
     if (r.exitCode != 0)
         fail(toolFailure(QStringLiteral("A visszatöltés nem sikerült, az adatbázis nem változott"), r));
     if (info.schemaVersion < schemaVersion()) {
