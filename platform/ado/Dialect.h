@@ -15,6 +15,11 @@ public:
     virtual QString name() const = 0;
     // Appended to a select that locks the rows it reads ("" on SQLite).
     virtual QString forUpdate() const = 0;
+    // Appended to a select that takes a shared lock on the rows it reads:
+    // others may read and share-lock them, none may change or update-lock
+    // them until the transaction ends ("" on SQLite, whose transaction
+    // already holds the write lock).
+    virtual QString forShare() const = 0;
     // Column definition of an integer primary key that numbers itself.
     virtual QString identityColumn() const = 0;
     // An SQL expression giving the date expression as text 'yyyy.mm.dd'.

@@ -43,7 +43,8 @@ namespace {
 const QString kSource = QStringLiteral("server::createSchema");
 
 // Version 1: the first schema.
-constexpr int kSchemaVersion = 1;
+// Version 2: t_forgalom.par_id, the paired item of a posting.
+constexpr int kSchemaVersion = 2;
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version

@@ -229,9 +229,13 @@ QList<Table> declare()
                   amount(QStringLiteral("menny0"), QStringLiteral("készletből vett mennyiség (@menny0)")),
                   stamp(QStringLiteral("rogzitve"), QStringLiteral("rögzítés időpontja")),
                   integer(QStringLiteral("storno_kezelo_id"), QStringLiteral("sztornózó kezelő")),
-                  stamp(QStringLiteral("storno_idopont"), QStringLiteral("sztornózás időpontja"))},
+                  stamp(QStringLiteral("storno_idopont"), QStringLiteral("sztornózás időpontja")),
+                  integer(QStringLiteral("par_id"),
+                          QStringLiteral("a párja (t_forgalom.id): raktári készletből vagy készletbe vett mozgás két "
+                                         "tétele egymásra mutat; a kivezetés előtti écs. tétel a kivezetésre"))},
                  {indexOn({QStringLiteral("torzs_id"), QStringLiteral("stno")}), indexOn({QStringLiteral("leltsz")}),
-                  indexOn({QStringLiteral("datum")}), indexOn({QStringLiteral("bbizsz")})});
+                  indexOn({QStringLiteral("datum")}), indexOn({QStringLiteral("bbizsz")}),
+                  indexOn({QStringLiteral("par_id")})});
 
     all << tbl(QStringLiteral("t_ecsadmin"), QStringLiteral("écs. elszámolások nyilvántartása"),
                  {key(QStringLiteral("bizsz"), QStringLiteral("elszámolás sorszáma (t_forgalom.bbizsz)")),

@@ -119,6 +119,34 @@ TEST_P(SchemaOnEmpty, UpgradesAnOlderDatabaseInPlace)
     EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
 }
 
+// A database of the first version: its journal rows stay, the pair column
+// comes empty, at the end, with its index.
+TEST_P(SchemaOnEmpty, AFirstVersionJournalGetsThePairColumn)
+{
+    server::createSchema(cn());
+    cn().execute(QStringLiteral("drop index ix_t_forgalom_par_id"));
+    cn().execute(QStringLiteral("create table t_regi as select * from t_forgalom"));
+    const ado::Recordset all = cn().execute(QStringLiteral("select * from t_forgalom where 1=0"));
+    QStringList old = fieldNames(all);
+    old.removeAll(QStringLiteral("par_id"));
+    cn().execute(QStringLiteral("drop table t_forgalom"));
+    cn().execute(QStringLiteral("create table t_forgalom as select %1 from t_regi").arg(old.join(u',')));
+    cn().execute(QStringLiteral("insert into t_forgalom (id, torzs_id, mn, datum, stno) values (7, 1, '00', ?, 1)"),
+                 ado::positional({QStringLiteral("2022-01-01")}));
+    cn().execute(QStringLiteral("update x_schemaver set verzio = 1"));
+
+    server::createSchema(cn());
+
+    const ado::Recordset rs = cn().execute(QStringLiteral("select * from t_forgalom"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(fieldNames(rs).last(), QStringLiteral("par_id"));
+    EXPECT_EQ(rs.value(QStringLiteral("id")).toInt(), 7);
+    EXPECT_TRUE(rs.value(QStringLiteral("par_id")).isNull());
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), 2);
+    // The index is there again: creating it a second time under its name is refused.
+    EXPECT_THROW(cn().execute(QStringLiteral("create index ix_t_forgalom_par_id on t_forgalom (par_id)")), ado::Error);
+}
+
 TEST_P(SchemaOnEmpty, RefusesADatabaseNewerThanTheProgram)
 {
     cn().execute(QStringLiteral("create table x_schemaver (verzio integer not null)"));

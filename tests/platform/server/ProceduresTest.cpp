@@ -223,6 +223,35 @@ TEST_P(ProceduresTest, UnknownProcedureIsRefusedInHungarian)
     EXPECT_THROW(bare.call(QStringLiteral("e_regitempektorlese")), ado::Error);
 }
 
+// A shared lock lets another operator share the row but not update it
+// until the holder's transaction ends; on SQLite the transaction's write
+// lock does it and the clause is empty.
+TEST_P(ProceduresTest, ShareLockKeepsOthersFromUpdatingTheRow)
+{
+    if (GetParam() == ado::Engine::SQLite) {
+        EXPECT_TRUE(cn().dialect().forShare().isEmpty());
+        return;
+    }
+    ado::Connection other;
+    other.setConnectionString(db->connectionString());
+    other.open();
+    cn().beginTransaction();
+    cn().execute(QStringLiteral("select id from t_param") + cn().dialect().forShare());
+
+    other.beginTransaction();
+    EXPECT_NO_THROW(other.execute(QStringLiteral("select id from t_param") + other.dialect().forShare() +
+                                  QStringLiteral(" nowait")));
+    other.rollback();
+    other.beginTransaction();
+    EXPECT_THROW(other.execute(QStringLiteral("select id from t_param for update nowait")), ado::Error);
+    other.rollback();
+
+    cn().commit();
+    other.beginTransaction();
+    EXPECT_NO_THROW(other.execute(QStringLiteral("select id from t_param for update nowait")));
+    other.rollback();
+}
+
 VIDROL_ENGINES(ProceduresTest);
 
 } // namespace

@@ -1,0 +1,147 @@
+#include "MovementKinds.h"
+
+namespace server::movement {
+
+namespace {
+
+BoundField f(const char* field, const char* caption, Role role, bool number)
+{
+    const QString name = QString::fromLatin1(field);
+    return BoundField{name, name.mid(3).toLower(), QString::fromUtf8(caption), role, number};
+}
+
+QStringList names(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* n : list)
+        out << QString::fromLatin1(n);
+    return out;
+}
+
+bool sameName(const BoundField& b, const QString& name)
+{
+    return b.field.compare(name, Qt::CaseInsensitive) == 0 || b.column.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+const QList<BoundField>& boundFields()
+{
+    static const QList<BoundField> all{
+        f("Uc_Meret", "Méret", Role::Attribute, false),
+        f("Uc_Jegyzszam", "Jegyzékszám", Role::Attribute, false),
+        f("Uc_Fsz", "Főkönyvi szám", Role::Attribute, false),
+        f("Uc_EcsFsz", "Écs. fők.szám", Role::Attribute, false),
+        f("Uc_KtgFsz", "Költségszámla", Role::Attribute, false),
+        f("Uc_FcKt_elhat", "Átvezet számla", Role::Attribute, false),
+        f("Uc_Szervezet", "Szervezet", Role::Attribute, false),
+        f("Uc_Munkaszam", "Munkaszám", Role::Attribute, false),
+        f("Uc_Raktar", "Raktár", Role::Attribute, false),
+        f("Uc_Dzm", "Dolgozó", Role::Attribute, false),
+        f("Uc_Egyeb", "Egyéb", Role::Attribute, false),
+        f("Uc_Menny", "Mennyiség", Role::Amount, true),
+        f("Uc_Brutto", "Bruttó érték", Role::Amount, true),
+        f("Uc_Fsz_Esz", "Ellenszámla (bruttó érték)", Role::Contra, false),
+        f("Uc_Brutto_egyeb", "Egyéb bruttó", Role::Amount, true),
+        f("Uc_Fejltart", "Fejlesztési tartalék", Role::Amount, true),
+        f("Uc_Maradvany", "Maradvány", Role::Attribute, true),
+        f("Uc_Leirmod", "Leírási mód", Role::Attribute, false),
+        f("Uc_Fck_Tamogatas", "Fck támogatás", Role::Amount, true),
+        f("Uc_Fckt_arbev", "Fck bev.szla", Role::Attribute, false),
+        f("Uc_tamogatasi_arany", "Tám. %", Role::Attribute, true),
+        f("Uc_Ecskulcs", "Écs.kulcs (számvitel)", Role::Attribute, true),
+        f("Uc_Adokulcs", "Écs.kulcs (adó)", Role::Attribute, true),
+        f("Uc_Egyebkulcs", "Écs.kulcs (egyéb)", Role::Attribute, true),
+        f("Uc_Ecs", "Halm.Écs (számvitel)", Role::Amount, true),
+        f("Uc_Ecsado", "Halm.Écs (adó)", Role::Amount, true),
+        f("Uc_Ecsegyeb", "Halm.Écs (egyéb)", Role::Amount, true),
+        f("Uc_Ecs_esz", "Ellenszámla (écs.)", Role::Contra, false),
+    };
+    return all;
+}
+
+const BoundField* boundField(const QString& fieldOrColumn)
+{
+    for (const BoundField& b : boundFields())
+        if (sameName(b, fieldOrColumn))
+            return &b;
+    return nullptr;
+}
+
+bool isKnown(const QString& btip)
+{
+    return btip.size() == 1 && btip.at(0) >= u'0' && btip.at(0) <= u'9';
+}
+
+bool createsAsset(const QString& btip)
+{
+    return btip.size() == 1 && btip.at(0) >= u'0' && btip.at(0) <= u'3';
+}
+
+KindRule rule(const QString& btip)
+{
+    KindRule r;
+    if (!isKnown(btip))
+        return r;
+    r.known = true;
+    switch (btip.at(0).unicode()) {
+    case u'0':
+    case u'1':
+    case u'2':
+    case u'3':
+        r.allEnabled = true;
+        break;
+    case u'4':
+        r.enabled = names({"Uc_Menny", "Uc_Brutto", "Uc_Brutto_egyeb", "Uc_Fck_Tamogatas", "Uc_tamogatasi_arany",
+                           "Uc_Fckt_arbev", "Uc_Fejltart", "Uc_Fsz_Esz"});
+        break;
+    case u'5':
+    case u'8':
+        r.enabled = names({"Uc_Menny", "Uc_Brutto", "Uc_Brutto_egyeb", "Uc_Fck_Tamogatas", "Uc_Ecs", "Uc_Ecsado",
+                           "Uc_Ecsegyeb", "Uc_Fsz_Esz", "Uc_Ecs_esz"});
+        break;
+    case u'6':
+        r.enabled = names({"Uc_Fsz_Esz", "Uc_Ecs_esz"});
+        break;
+    case u'7':
+        r.allEnabled = true;
+        r.disabled = names({"Uc_Menny", "Uc_Brutto", "Uc_Brutto_egyeb", "Uc_Fck_Tamogatas", "Uc_Fejltart", "Uc_Ecs",
+                            "Uc_Ecsado", "Uc_Ecsegyeb", "Uc_Fsz_Esz", "Uc_Ecs_esz"});
+        break;
+    case u'9':
+        r.enabled = names({"Uc_Ecs", "Uc_Ecsado", "Uc_Ecsegyeb", "Uc_Ecs_esz"});
+        break;
+    }
+    return r;
+}
+
+bool opens(const QString& btip, const QString& fieldOrColumn)
+{
+    const KindRule r = rule(btip);
+    const BoundField* b = boundField(fieldOrColumn);
+    if (!r.known || !b)
+        return false;
+    if (r.disabled.contains(b->field, Qt::CaseInsensitive))
+        return false;
+    return r.allEnabled || r.enabled.contains(b->field, Qt::CaseInsensitive);
+}
+
+QStringList openedFields(const QString& btip)
+{
+    QStringList out;
+    for (const BoundField& b : boundFields())
+        if (opens(btip, b.field))
+            out << b.field;
+    return out;
+}
+
+QStringList openedColumns(const QString& btip)
+{
+    QStringList out;
+    for (const BoundField& b : boundFields())
+        if (opens(btip, b.field))
+            out << b.column;
+    return out;
+}
+
+} // namespace server::movement

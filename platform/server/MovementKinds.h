@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Which bound fields of the register each movement kind (t_mozgas.btip)
+// opens for editing. The one source of the rule: the register form enables
+// its fields from it, and the posting (T_mozgaskonyv) takes from a call only
+// the columns the kind opens.
+//
+// The table (field names as the form's objectName, columns of t_forgalom):
+//
+//   btip           all fields   then enabled
+//   "0" "1" "2" "3"  enabled    -
+//   "4"            disabled     Uc_Menny, Uc_Brutto, Uc_Brutto_egyeb, Uc_Fck_Tamogatas,
+//                               Uc_tamogatasi_arany, Uc_Fckt_arbev, Uc_Fejltart, Uc_Fsz_Esz
+//                               (menny, brutto, brutto_egyeb, fck_tamogatas, tamogatasi_arany,
+//                               fckt_arbev, fejltart, fsz_esz)
+//   "5" "8"        disabled     Uc_Menny, Uc_Brutto, Uc_Brutto_egyeb, Uc_Fck_Tamogatas, Uc_Ecs,
+//                               Uc_Ecsado, Uc_Ecsegyeb, Uc_Fsz_Esz, Uc_Ecs_esz
+//                               (menny, brutto, brutto_egyeb, fck_tamogatas, ecs, ecsado,
+//                               ecsegyeb, fsz_esz, ecs_esz)
+//   "6"            disabled     Uc_Fsz_Esz, Uc_Ecs_esz (fsz_esz, ecs_esz)
+//   "7"            enabled      - ; then disabled: Uc_Menny, Uc_Brutto, Uc_Brutto_egyeb,
+//                               Uc_Fck_Tamogatas, Uc_Fejltart, Uc_Ecs, Uc_Ecsado, Uc_Ecsegyeb,
+//                               Uc_Fsz_Esz, Uc_Ecs_esz (menny, brutto, brutto_egyeb,
+//                               fck_tamogatas, fejltart, ecs, ecsado, ecsegyeb, fsz_esz, ecs_esz)
+//   "9"            disabled     Uc_Ecs, Uc_Ecsado, Uc_Ecsegyeb, Uc_Ecs_esz
+//                               (ecs, ecsado, ecsegyeb, ecs_esz)
+//   any other text unchanged    (the form leaves its fields as they are; the server refuses it)
+//
+// Kinds "0"-"3" create a new asset, the others change an existing one.
+namespace server::movement {
+
+// What a posting column holds.
+enum class Role {
+    Attribute,   // the asset's state after the item (codes, texts, rates, residual value)
+    Amount,      // the item's signed change of a balance
+    Contra,      // the contra account of one posting, not part of the asset's state
+};
+
+struct BoundField {
+    QString field;     // the register's input field: "Uc_Brutto"
+    QString column;    // its t_forgalom column, posted as "@brutto"
+    QString caption;   // the form's label, for messages: "Bruttó érték"
+    Role role;
+    bool number;       // a number field ("n"); otherwise text
+};
+
+// The 28 bound fields of the register's first tab, in tab order; their
+// columns are the t_forgalom columns from index 10 on, in that order.
+const QList<BoundField>& boundFields();
+// The bound field by field name ("uc_brutto") or column ("BRUTTO"), letter
+// case ignored; nullptr when there is none.
+const BoundField* boundField(const QString& fieldOrColumn);
+
+// One kind's row of the table. A form applies it as: every bound field to
+// allEnabled, then the enabled ones on, then the disabled ones off.
+struct KindRule {
+    bool known = false;       // false for any text but "0"-"9": nothing changes
+    bool allEnabled = false;
+    QStringList enabled;      // field names
+    QStringList disabled;     // field names
+};
+
+KindRule rule(const QString& btip);
+
+// "0"-"9".
+bool isKnown(const QString& btip);
+// "0"-"3": the movement creates a new asset.
+bool createsAsset(const QString& btip);
+// Whether the kind leaves the field open (by field name or column, letter
+// case ignored); false for every field of an unknown kind.
+bool opens(const QString& btip, const QString& fieldOrColumn);
+// The bound fields a kind leaves open, in tab order.
+QStringList openedFields(const QString& btip);
+QStringList openedColumns(const QString& btip);
+
+} // namespace server::movement
