@@ -208,6 +208,53 @@ struct Posting {
     qint64 ecs, ecsado, ecsegyeb;
 };
 
+// The state the run needs of each asset with counted items, one row per
+// asset: 0 its latest counted item, 1 activation day, 2 first item's day,
+// 3 last counted depreciation item's day, 4-8 balances of brutto,
+// brutto_egyeb, ecs, ecsado, ecsegyeb, 9-12 residual value and the three
+// rates of the latest item. journalFilter narrows the journal rows read
+// ("and ..."), assetFilter the assets ("where ...").
+QString stateSelect(const QString& journalFilter, const QString& assetFilter)
+{
+    return QStringLiteral(
+               "select s.utolso_id, v.aktdat, s.elso_datum, s.utolso_ecs, s.brutto, s.brutto_egyeb, "
+               "s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs "
+               "from (select torzs_id, max(id) as utolso_id, min(datum) as elso_datum, "
+               "max(case when mn='99' then datum end) as utolso_ecs, "
+               "sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
+               "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb "
+               "from t_forgalom where stno=1 %1 group by torzs_id) s "
+               "join t_vidrol v on v.id=s.torzs_id "
+               "join t_forgalom f on f.id=s.utolso_id %2")
+        .arg(journalFilter, assetFilter);
+}
+
+// The depreciation of the asset on the current row of a stateSelect, from
+// the start of its period up to datum: the run's rule and rounding.
+Posting periodAmounts(const QSqlQuery& sel, const QDate& datum)
+{
+    Posting p{sel.value(0).toLongLong(), 0, 0, 0};
+    // Start: activation or opening day, or the day after the asset's
+    // last counted depreciation item, whichever is latest.
+    QDate kezd = toDate(sel.value(2));
+    const QDate aktdat = toDate(sel.value(1));
+    if (aktdat.isValid() && aktdat > kezd)
+        kezd = aktdat;
+    const QDate utEcs = toDate(sel.value(3));
+    if (utEcs.isValid() && utEcs.addDays(1) > kezd)
+        kezd = utEcs.addDays(1);
+    if (!kezd.isValid() || kezd > datum)
+        return p;
+
+    const qint64 brutto = scaled(sel.value(4), 2);
+    const qint64 maradvany = scaled(sel.value(9), 2);
+    p.ecs = period::trackAmount(brutto - maradvany, scaled(sel.value(10), 3), scaled(sel.value(6), 2), kezd, datum);
+    p.ecsado = period::trackAmount(brutto, scaled(sel.value(11), 3), scaled(sel.value(7), 2), kezd, datum);
+    p.ecsegyeb =
+        period::trackAmount(scaled(sel.value(5), 2), scaled(sel.value(12), 3), scaled(sel.value(8), 2), kezd, datum);
+    return p;
+}
+
 // The balances, attributes and last depreciation of every live asset in
 // one select; what to post is kept in memory.
 std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
@@ -217,40 +264,13 @@ std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
     // As ado reads: row by row from SQLite, every row at once from a server.
     sel.setForwardOnly(ctx.cn.engine() == ado::Engine::SQLite);
     check(ctx, sel,
-          sel.prepare(QStringLiteral(
-              "select s.utolso_id, v.aktdat, s.elso_datum, s.utolso_ecs, s.brutto, s.brutto_egyeb, "
-              "s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs "
-              "from (select torzs_id, max(id) as utolso_id, min(datum) as elso_datum, "
-              "max(case when mn='99' then datum end) as utolso_ecs, "
-              "sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
-              "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb "
-              "from t_forgalom where stno=1 group by torzs_id) s "
-              "join t_vidrol v on v.id=s.torzs_id "
-              "join t_forgalom f on f.id=s.utolso_id "
-              "where v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?) and s.elso_datum<=?")));
+          sel.prepare(stateSelect(QString(), QStringLiteral("where v.megszun is null and (v.kivez_dat is null or "
+                                                            "v.kivez_dat>?) and s.elso_datum<=?"))));
     sel.bindValue(0, dbDate(datum));
     sel.bindValue(1, dbDate(datum));
     check(ctx, sel, sel.exec());
     while (sel.next()) {
-        // Start: activation or opening day, or the day after the asset's
-        // last counted depreciation item, whichever is latest.
-        QDate kezd = toDate(sel.value(2));
-        const QDate aktdat = toDate(sel.value(1));
-        if (aktdat.isValid() && aktdat > kezd)
-            kezd = aktdat;
-        const QDate utEcs = toDate(sel.value(3));
-        if (utEcs.isValid() && utEcs.addDays(1) > kezd)
-            kezd = utEcs.addDays(1);
-        if (!kezd.isValid() || kezd > datum)
-            continue;
-
-        const qint64 brutto = scaled(sel.value(4), 2);
-        const qint64 maradvany = scaled(sel.value(9), 2);
-        Posting p{sel.value(0).toLongLong(), 0, 0, 0};
-        p.ecs = period::trackAmount(brutto - maradvany, scaled(sel.value(10), 3), scaled(sel.value(6), 2), kezd, datum);
-        p.ecsado = period::trackAmount(brutto, scaled(sel.value(11), 3), scaled(sel.value(7), 2), kezd, datum);
-        p.ecsegyeb =
-            period::trackAmount(scaled(sel.value(5), 2), scaled(sel.value(12), 3), scaled(sel.value(8), 2), kezd, datum);
+        const Posting p = periodAmounts(sel, datum);
         if (p.ecs != 0 || p.ecsado != 0 || p.ecsegyeb != 0)
             postings.push_back(p);
     }
@@ -410,6 +430,39 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
 }
 
 } // namespace
+
+namespace period {
+
+qint64 bookDepreciationUpTo(ProcContext& ctx, qint64 torzsId, const QDate& datum, const QString& bizsz, qint64 kezelo)
+{
+    QSqlQuery sel(ctx.cn.sqlDatabase());
+    check(ctx, sel, sel.prepare(stateSelect(QStringLiteral("and torzs_id=?"), QString())));
+    sel.bindValue(0, torzsId);
+    check(ctx, sel, sel.exec());
+    if (!sel.next())
+        return 0;
+    const Posting p = periodAmounts(sel, datum);
+    sel.finish();
+    if (p.ecs == 0 && p.ecsado == 0 && p.ecsegyeb == 0)
+        return 0;
+
+    QStringList fromLast;
+    for (const QString& c : attributeColumns())
+        fromLast << QStringLiteral("f.") + c;
+    const ado::Recordset item = ctx.query(
+        QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
+                       "%1, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
+                       "select f.torzs_id, ?, ?, 1, ?, f.leltsz, f.nev, null, ?, %2, ?, ?, ?, f.ktgfsz, "
+                       "current_timestamp from t_forgalom f where f.id=? returning id")
+            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", "))),
+        ado::positional({kEcsMn, dbDate(datum), bizsz, kezelo, amountValue(p.ecs), amountValue(p.ecsado),
+                         amountValue(p.ecsegyeb), p.utolsoId}));
+    if (item.recordCount() < 1)
+        ctx.fail(QStringLiteral("A kivezetés előtti értékcsökkenés nem könyvelhető (t_forgalom)!"));
+    return item.value(0).toLongLong();
+}
+
+} // namespace period
 
 void registerDepreciationProcedures()
 {

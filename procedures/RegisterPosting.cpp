@@ -1,0 +1,668 @@
+// Posting a movement: T_mozgaskonyv. All or nothing, and the server checks
+// everything the register form checks, whatever the client did.
+//
+// Locks, always in this order: the t_param row (shared, so no depreciation
+// run or year-end closing interleaves; exclusive for a new asset, so no two
+// operators create one number), then the touched t_vidrol rows in id
+// order, and only then the balances are read. On SQLite the transaction's
+// write lock serialises the writers.
+//
+// The kind (t_mozgas.btip) decides which posting columns are taken from the
+// call (server::movement). A column it does not open keeps the asset's
+// state (attributes) or moves nothing (amounts). Amounts are rounded to
+// whole forints, half away from zero, and must not be negative; their sign
+// comes from the kind: 2 (from stock) the new asset +, the stock asset -;
+// 8 (into stock) the asset -, the stock asset +; every other kind the
+// movement type's bto_elojel. Kind 6 takes out whatever is left. Kinds 2
+// and 8 write two items pointing at each other through par_id; a movement
+// that withdraws or terminates the asset first books its depreciation up to
+// that day as a "99" item whose par_id is the withdrawal item.
+
+#include "Period.h"
+#include "Register.h"
+
+#include "platform/ado/Dates.h"
+#include "platform/money/Money.h"
+#include "platform/server/MovementKinds.h"
+#include "platform/server/Procedures.h"
+#include "platform/server/SchemaTables.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace server::reg {
+
+namespace {
+
+using movement::BoundField;
+using movement::Role;
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString forintText(qint64 filler)
+{
+    // Whole forints with a blank between thousands, as the form shows them.
+    const qint64 f = filler / 100;
+    QString digits = QString::number(f < 0 ? -f : f);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, u' ');
+    return (f < 0 ? QStringLiteral("-") : QString()) + digits;
+}
+
+// A number argument scaled to `scale` decimals (0 whole units, 2 fillér,
+// 3 thousandths), rounded half away from zero. Takes a number, an amount or
+// its text with "." or "," as the decimal mark and blanks between groups,
+// with any number of decimals. nullopt for anything else.
+std::optional<qint64> scaledNumber(const QVariant& v, int scale)
+{
+    if (v.isNull() || !v.isValid())
+        return qint64(0);
+    QString text;
+    if (money::Money::isMoney(v)) {
+        text = v.value<money::Money>().toString();
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UInt:
+            text = QString::number(v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (!std::isfinite(d))
+                return std::nullopt;
+            text = QString::number(d, 'f', 12);
+            break;
+        }
+        default:
+            text = v.toString();
+        }
+    }
+    text = text.trimmed();
+    text.remove(u' ');
+    text.remove(QChar(0x00A0));
+    text.remove(QChar(0x202F));
+    if (text.isEmpty())
+        return qint64(0);
+    if (!text.contains(u'.'))
+        text.replace(u',', u'.');
+    bool negative = false;
+    if (text.startsWith(u'-') || text.startsWith(u'+')) {
+        negative = text.startsWith(u'-');
+        text.remove(0, 1);
+    }
+    const qsizetype dot = text.indexOf(u'.');
+    const QString whole = dot < 0 ? text : text.left(dot);
+    const QString frac = dot < 0 ? QString() : text.mid(dot + 1);
+    if ((whole.isEmpty() && frac.isEmpty()) || whole.size() > 15)
+        return std::nullopt;
+    for (const QChar c : whole + frac)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    qint64 r = whole.isEmpty() ? 0 : whole.toLongLong();
+    for (int i = 0; i < scale; ++i)
+        r = r * 10 + (i < frac.size() ? frac.at(i).digitValue() : 0);
+    if (frac.size() > scale && frac.at(scale) >= u'5')
+        ++r;
+    return negative ? -r : r;
+}
+
+struct Kind {
+    QString mn, mnev, btip;
+    int elojel = 0;
+    bool kivezetes = false, megszuntetes = false;
+};
+
+struct Asset {
+    qint64 id = 0;
+    QString leltsz, nev;
+    QHash<QString, qint64> balance;   // amount column -> fillér
+    QVariantMap state;                // attribute column -> value of the latest counted item
+    QDate latest;                     // day of the latest counted item
+};
+
+// The codes a kind may open and where each must be current.
+struct CodeTable {
+    const char* column;
+    const char* sql;   // select ... where <key>=? and <current>
+    const char* what;
+};
+
+const CodeTable kCodes[] = {
+    {"fsz", "select 1 from f_tukor where szam=? and ervdatig is null and fokiv=0", "könyvelhető számla"},
+    {"ecsfsz", "select 1 from f_tukor where szam=? and ervdatig is null and fokiv=0", "könyvelhető számla"},
+    {"ktgfsz", "select 1 from f_tukor where szam=? and ervdatig is null and fokiv=0", "könyvelhető számla"},
+    {"fckt_elhat", "select 1 from f_tukor where szam=? and ervdatig is null and fokiv=0", "könyvelhető számla"},
+    {"fsz_esz", "select 1 from f_tukor where szam=? and ervdatig is null and fokiv=0", "könyvelhető számla"},
+    {"fckt_arbev", "select 1 from f_tukor where szam=? and ervdatig is null and fokiv=0", "könyvelhető számla"},
+    {"ecs_esz", "select 1 from f_tukor where szam=? and ervdatig is null and fokiv=0", "könyvelhető számla"},
+    {"szervezet", "select 1 from x_szerv where szerv=? and ervdatig is null", "érvényes szervezet"},
+    {"munkaszam", "select 1 from x_msz where mszam=? and ervdatig is null", "érvényes munkaszám"},
+    {"raktar", "select 1 from a_raktar where raktar=? and ervdatig is null", "érvényes raktár"},
+    {"dzm", "select 1 from X_Szemt where szemszam=? and ervdatig is null", "érvényes dolgozó"},
+};
+
+const QStringList kRates{QStringLiteral("tamogatasi_arany"), QStringLiteral("ecskulcs"), QStringLiteral("adokulcs"),
+                         QStringLiteral("egyebkulcs")};
+
+// The amounts a decrease of the whole quantity takes exactly.
+const QStringList kWholeTakes{QStringLiteral("menny"), QStringLiteral("brutto"), QStringLiteral("brutto_egyeb"),
+                              QStringLiteral("ecs"), QStringLiteral("ecsado"), QStringLiteral("ecsegyeb")};
+
+const schema::Table& journal()
+{
+    return *schema::table(QStringLiteral("t_forgalom"));
+}
+
+const schema::Column& column(const QString& name)
+{
+    return journal().columns.at(journal().indexOf(name));
+}
+
+// The posting columns: the journal's columns from index 10 on that the
+// register binds to its fields.
+QStringList postingColumns()
+{
+    QStringList cols;
+    for (int i = 10; i < 10 + movement::boundFields().size(); ++i)
+        cols << journal().columns.at(i).name;
+    return cols;
+}
+
+QStringList declaredParams()
+{
+    QStringList p{QStringLiteral("mn"),         QStringLiteral("bizsz"),   QStringLiteral("termekid"),
+                  QStringLiteral("termek"),     QStringLiteral("leltszid"), QStringLiteral("leltsz"),
+                  QStringLiteral("datum"),      QStringLiteral("megjegyzes"), QStringLiteral("menny0"),
+                  QStringLiteral("raktar0"),    QStringLiteral("nev")};
+    p += postingColumns();
+    p << QStringLiteral("kezelo_id");
+    return p;
+}
+
+class Posting {
+public:
+    explicit Posting(ProcContext& ctx) : ctx_(ctx) {}
+
+    QList<ado::Recordset> run();
+
+private:
+    void readKind();
+    void lockAndCheckParams();
+    void checkHeaderTexts();
+    Asset lockAsset(qint64 id, const QString& role);
+    void readState(Asset& a);
+    void checkNewNumber(const QString& leltsz);
+    QVariant attributeFromCall(const BoundField& b);
+    qint64 amountFromCall(const BoundField& b);
+    void buildAmounts();
+    void checkAfter(const Asset& a, const QHash<QString, qint64>& change);
+    void checkCodes();
+    qint64 insertItem(const Asset& a, const QVariantMap& attributes, const QHash<QString, qint64>& amounts,
+                      const QVariantMap& contra);
+
+    [[noreturn]] void refuse(const QString& text) const { ctx_.fail(text); }
+    QString label(const QString& col) const;
+
+    ProcContext& ctx_;
+    Kind kind_;
+    bool ujEszkoz_ = false;
+    bool keszlet_ = false;   // kinds 2 and 8: a stock asset moves too
+    int aktEv_ = 0;
+    QDate datum_;
+    qint64 kezelo_ = 0;
+    Asset main_;
+    Asset stock_;
+    QVariantMap attributes_;          // of the main item
+    QVariantMap contra_;
+    QHash<QString, qint64> amounts_;  // signed, of the main item
+    QHash<QString, qint64> stockAmounts_;
+};
+
+QString Posting::label(const QString& col) const
+{
+    const BoundField* b = movement::boundField(col);
+    return b ? QStringLiteral("%1 (@%2)").arg(b->caption, b->column) : QStringLiteral("@") + col;
+}
+
+void Posting::readKind()
+{
+    const QString mn = ctx_.text(QStringLiteral("mn"));
+    if (mn.trimmed() == QLatin1String("99"))
+        refuse(s("A 99-es mozgásnemet (értékcsökkenés elszámolása) csak az Écs elszámolás könyvelheti!"));
+    const ado::Recordset rs = ctx_.query(
+        QStringLiteral("select mn, mnev, btip, bto_elojel, kivezetes, megszuntetes from t_mozgas "
+                       "where mn=? and ervdatig is null order by id limit 1"),
+        ado::positional({mn}));
+    if (rs.recordCount() < 1)
+        refuse(s("Nincs ilyen érvényes mozgásnem: \"%1\"!").arg(mn));
+    kind_.mn = rs.value(0).toString();
+    kind_.mnev = rs.value(1).toString();
+    kind_.btip = rs.value(2).toString().trimmed();
+    kind_.elojel = rs.value(3).isNull() ? 0 : rs.value(3).toInt();
+    kind_.kivezetes = rs.value(4).toInt() != 0;
+    kind_.megszuntetes = rs.value(5).toInt() != 0;
+    if (!movement::isKnown(kind_.btip))
+        refuse(s("A(z) %1 mozgásnem fajtája (\"%2\") ismeretlen, nem könyvelhető!").arg(kind_.mn, kind_.btip));
+    ujEszkoz_ = movement::createsAsset(kind_.btip);
+    keszlet_ = kind_.btip == QLatin1String("2") || kind_.btip == QLatin1String("8");
+}
+
+void Posting::lockAndCheckParams()
+{
+    const QString sql = QStringLiteral("select akt_ev, ecsdat from t_param order by id limit 1");
+    const ado::Recordset par = ujEszkoz_ ? ctx_.queryForUpdate(sql) : ctx_.queryForShare(sql);
+    if (par.recordCount() < 1)
+        refuse(s("Hiányzik a paraméterek sora (t_param)!"));
+    if (par.value(0).isNull() || par.value(0).toInt() == 0)
+        refuse(s("Nincs megadva az aktuális év (t_param.akt_ev), nem könyvelhető mozgás!"));
+    aktEv_ = par.value(0).toInt();
+
+    datum_ = ctx_.date(QStringLiteral("datum"));
+    if (!datum_.isValid())
+        refuse(s("Nincs megadva a mozgás dátuma!"));
+    if (datum_.year() != aktEv_)
+        refuse(s("A mozgás dátuma (%1) nem a nyitott évbe (%2) esik!").arg(dotted(datum_)).arg(aktEv_));
+}
+
+// Texts longer than their column are refused alike on both engines.
+void Posting::checkHeaderTexts()
+{
+    struct Header {
+        const char* param;
+        const char* column;
+        const char* caption;
+    };
+    for (const Header& h : {Header{"bizsz", "bizsz", "Biz.szám"}, Header{"megjegyzes", "megjegyzes", "Megjegyzés"},
+                            Header{"termek", "termek", "Termékszám"}, Header{"raktar0", "raktar0", "Raktár"},
+                            Header{"nev", "nev", "Megnevezés"}}) {
+        const QString v = ctx_.text(QString::fromLatin1(h.param));
+        const int size = column(QString::fromLatin1(h.column)).size;
+        if (v.size() > size)
+            refuse(s("A(z) %1 (@%2) legfeljebb %3 karakter lehet: \"%4\"")
+                       .arg(s(h.caption), QString::fromLatin1(h.param))
+                       .arg(size)
+                       .arg(v));
+    }
+}
+
+Asset Posting::lockAsset(qint64 id, const QString& role)
+{
+    const ado::Recordset rs = ctx_.queryForUpdate(
+        QStringLiteral("select id, leltsz, nev, megszun, kivez_dat from t_vidrol where id=?"), ado::positional({id}));
+    if (rs.recordCount() < 1)
+        refuse(s("Nincs %1 azonosítójú eszköz (%2)!").arg(id).arg(role));
+    Asset a;
+    a.id = id;
+    a.leltsz = rs.value(1).toString();
+    a.nev = rs.value(2).toString();
+    if (!rs.value(3).isNull())
+        refuse(s("A(z) %1 leltári számú eszköz %2-i dátummal meg van szüntetve, nem könyvelhető rá mozgás!")
+                   .arg(a.leltsz, dotted(ado::dateOf(rs.value(3)))));
+    if (!rs.value(4).isNull())
+        refuse(s("A(z) %1 leltári számú eszköz %2-i dátummal ki van vezetve, nem könyvelhető rá mozgás!")
+                   .arg(a.leltsz, dotted(ado::dateOf(rs.value(4)))));
+    return a;
+}
+
+// Balances through the journal's (torzs_id, stno) index, and the latest
+// counted item's attributes.
+void Posting::readState(Asset& a)
+{
+    QStringList sums;
+    for (const BoundField& b : movement::boundFields())
+        if (b.role == Role::Amount)
+            sums << QStringLiteral("sum(%1) as %1").arg(b.column);
+    const ado::Recordset bal = ctx_.query(
+        QStringLiteral("select %1, max(datum) as utolso from t_forgalom where torzs_id=? and stno=1")
+            .arg(sums.join(QStringLiteral(", "))),
+        ado::positional({a.id}));
+    for (const BoundField& b : movement::boundFields())
+        if (b.role == Role::Amount) {
+            const QVariant v = bal.value(b.column);
+            a.balance.insert(b.column, v.isNull() ? 0 : money::Money::fromVariant(v).filler());
+        }
+    a.latest = ado::dateOf(bal.value(QStringLiteral("utolso")));
+
+    QStringList attrs;
+    for (const BoundField& b : movement::boundFields())
+        if (b.role == Role::Attribute)
+            attrs << b.column;
+    const ado::Recordset last = ctx_.query(
+        QStringLiteral("select %1 from t_forgalom where torzs_id=? and stno=1 order by id desc limit 1")
+            .arg(attrs.join(QStringLiteral(", "))),
+        ado::positional({a.id}));
+    for (const QString& c : attrs)
+        a.state.insert(c, last.recordCount() > 0 ? last.value(c) : QVariant());
+}
+
+void Posting::checkNewNumber(const QString& leltsz)
+{
+    if (leltsz.isEmpty())
+        refuse(s("Nincs megadva az új eszköz leltári száma!"));
+    if (leltsz.size() > column(QStringLiteral("leltsz")).size)
+        refuse(s("A leltári szám (@leltsz) legfeljebb %1 karakter lehet: \"%2\"")
+                   .arg(column(QStringLiteral("leltsz")).size)
+                   .arg(leltsz));
+    const ado::Recordset used = ctx_.query(
+        QStringLiteral("select leltsz from t_forgalom where lower(leltsz)=lower(?) "
+                       "union select leltsz from t_vidrol where lower(leltsz)=lower(?)"),
+        ado::positional({leltsz, leltsz}));
+    if (used.recordCount() > 0)
+        refuse(s("A(z) %1 leltári szám már foglalt (%2), új eszköz nem kaphatja meg!")
+                   .arg(leltsz, used.value(0).toString()));
+}
+
+QVariant Posting::attributeFromCall(const BoundField& b)
+{
+    const QVariant v = ctx_.arg(b.column);
+    if (!b.number) {
+        QString text = v.isNull() ? QString() : v.toString();
+        if (b.column == QLatin1String("leirmod")) {
+            text = text.trimmed();
+            if (!text.isEmpty() && text != QLatin1String("1") && text != QLatin1String("2"))
+                refuse(s("A(z) %1 csak üres, \"1\" vagy \"2\" lehet: \"%2\"").arg(label(b.column), text));
+        }
+        const int size = column(b.column).size;
+        if (text.size() > size)
+            refuse(s("A(z) %1 legfeljebb %2 karakter lehet: \"%3\"").arg(label(b.column)).arg(size).arg(text));
+        return text;
+    }
+    const bool rate = kRates.contains(b.column);
+    const std::optional<qint64> n = scaledNumber(v, rate ? 3 : 0);
+    if (!n)
+        refuse(s("A(z) %1 értéke nem szám: \"%2\"").arg(label(b.column), v.toString()));
+    if (*n < 0 || (rate && *n > 100000))
+        refuse(rate ? s("A(z) %1 0 és 100 között lehet: %2").arg(label(b.column), v.toString())
+                    : s("A(z) %1 nem lehet negatív: %2").arg(label(b.column), v.toString()));
+    if (rate)
+        return QStringLiteral("%1.%2").arg(*n / 1000).arg(*n % 1000, 3, 10, QLatin1Char('0'));
+    return money::Money::fromFiller(*n * 100).toVariant();
+}
+
+qint64 Posting::amountFromCall(const BoundField& b)
+{
+    const QVariant v = ctx_.arg(b.column);
+    const std::optional<qint64> n = scaledNumber(v, 0);
+    if (!n)
+        refuse(s("A(z) %1 értéke nem szám: \"%2\"").arg(label(b.column), v.toString()));
+    const std::optional<qint64> exact = scaledNumber(v, 3);
+    if (*n < 0 || (exact && *exact < 0))
+        refuse(s("A(z) %1 nem lehet negatív: %2").arg(label(b.column), v.toString()));
+    if (*n > 9'000'000'000'000LL)
+        refuse(s("A(z) %1 túl nagy: %2").arg(label(b.column), v.toString()));
+    return *n * 100;
+}
+
+// The amounts of the main item (signed) and of the stock item; the caps
+// against the balance of the asset that decreases.
+void Posting::buildAmounts()
+{
+    const QString& k = kind_.btip;
+    int sign = kind_.elojel;
+    if (k == QLatin1String("2"))
+        sign = 1;
+    else if (k == QLatin1String("8"))
+        sign = -1;
+
+    for (const BoundField& b : movement::boundFields()) {
+        if (b.role != Role::Amount)
+            continue;
+        qint64 value = 0;
+        if (k == QLatin1String("6"))
+            value = -main_.balance.value(b.column);
+        else if (movement::opens(k, b.column))
+            value = sign * amountFromCall(b);
+        amounts_.insert(b.column, value);
+    }
+
+    // Which asset decreases: the stock asset of kind 2, otherwise the main
+    // asset of a decreasing movement.
+    Asset* decreasing = nullptr;
+    if (k == QLatin1String("2"))
+        decreasing = &stock_;
+    else if (sign < 0 && k != QLatin1String("6"))
+        decreasing = &main_;
+
+    if (decreasing) {
+        // The change of the decreasing asset (negative).
+        const int toDecreasing = decreasing == &main_ ? 1 : -1;
+        auto change = [&](const QString& col) { return toDecreasing * amounts_.value(col); };
+        const qint64 menny = decreasing->balance.value(QStringLiteral("menny"));
+        if (menny > 0 && -change(QStringLiteral("menny")) == menny) {
+            // The whole quantity goes: so do the remaining balances.
+            QStringList takes = kWholeTakes;
+            for (const QString& extra : {QStringLiteral("fejltart"), QStringLiteral("fck_tamogatas")})
+                if (movement::opens(k, extra))
+                    takes << extra;
+            for (const QString& col : takes)
+                amounts_.insert(col, -toDecreasing * decreasing->balance.value(col));
+        }
+        for (const BoundField& b : movement::boundFields()) {
+            if (b.role != Role::Amount)
+                continue;
+            const qint64 down = -change(b.column);
+            if (down > decreasing->balance.value(b.column))
+                refuse(s("A(z) %1 csökkenése (%2) nagyobb, mint a(z) %3 eszköz egyenlege (%4)!")
+                           .arg(label(b.column), forintText(down), decreasing->leltsz,
+                                forintText(decreasing->balance.value(b.column))));
+        }
+    }
+    if (keszlet_)
+        for (auto it = amounts_.cbegin(); it != amounts_.cend(); ++it)
+            stockAmounts_.insert(it.key(), -it.value());
+}
+
+// After the item: no balance below zero, the accumulated depreciation
+// within its base.
+void Posting::checkAfter(const Asset& a, const QHash<QString, qint64>& change)
+{
+    auto after = [&](const char* col) {
+        const QString c = QString::fromLatin1(col);
+        return a.balance.value(c) + change.value(c);
+    };
+    const QString who = a.leltsz;
+    for (const char* col : {"menny", "brutto", "brutto_egyeb", "fejltart", "fck_tamogatas", "ecs", "ecsado", "ecsegyeb"})
+        if (after(col) < 0)
+            refuse(s("A(z) %1 egyenlege a mozgás után negatív lenne (%2) a(z) %3 eszköznél!")
+                       .arg(label(QString::fromLatin1(col)), forintText(after(col)), who));
+    for (const auto& [track, base] : {std::pair{"ecs", "brutto"}, std::pair{"ecsado", "brutto"},
+                                      std::pair{"ecsegyeb", "brutto_egyeb"}})
+        if (after(track) > after(base))
+            refuse(s("A(z) %1 egyenlege a mozgás után (%2) nem lehet nagyobb, mint a(z) %3 egyenlege (%4) a(z) %5 "
+                     "eszköznél!")
+                       .arg(label(QString::fromLatin1(track)), forintText(after(track)),
+                            label(QString::fromLatin1(base)), forintText(after(base)), who));
+}
+
+void Posting::checkCodes()
+{
+    for (const CodeTable& c : kCodes) {
+        const QString col = QString::fromLatin1(c.column);
+        if (!movement::opens(kind_.btip, col))
+            continue;
+        const QString code = (attributes_.contains(col) ? attributes_.value(col) : contra_.value(col)).toString();
+        if (code.trimmed().isEmpty())
+            continue;
+        if (ctx_.query(QString::fromLatin1(c.sql), ado::positional({code})).recordCount() < 1)
+            refuse(s("A(z) %1 kódja (\"%2\") nem %3!").arg(label(col), code, s(c.what)));
+    }
+}
+
+qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const QHash<QString, qint64>& amounts,
+                           const QVariantMap& contra)
+{
+    QStringList cols{QStringLiteral("torzs_id"), QStringLiteral("mn"),        QStringLiteral("datum"),
+                     QStringLiteral("stno"),     QStringLiteral("bizsz"),     QStringLiteral("leltsz"),
+                     QStringLiteral("nev"),      QStringLiteral("kezelo_id"), QStringLiteral("megjegyzes"),
+                     QStringLiteral("termek"),   QStringLiteral("termek_id"), QStringLiteral("raktar0"),
+                     QStringLiteral("menny0")};
+    const qint64 termekid = ctx_.integer(QStringLiteral("termekid"));
+    const std::optional<qint64> menny0 = scaledNumber(ctx_.arg(QStringLiteral("menny0")), 0);
+    if (!menny0)
+        refuse(s("A(z) @menny0 értéke nem szám: \"%1\"").arg(ctx_.text(QStringLiteral("menny0"))));
+    ado::Params params = ado::positional(
+        {a.id, kind_.mn, dbDate(datum_), 1, ctx_.text(QStringLiteral("bizsz")), a.leltsz, a.nev, kezelo_,
+         ctx_.text(QStringLiteral("megjegyzes")), ctx_.text(QStringLiteral("termek")),
+         termekid != 0 ? QVariant(termekid) : QVariant(QMetaType(QMetaType::LongLong)),
+         ctx_.text(QStringLiteral("raktar0")), money::Money::fromFiller(*menny0 * 100).toVariant()});
+    for (const BoundField& b : movement::boundFields()) {
+        cols << b.column;
+        QVariant v;
+        switch (b.role) {
+        case Role::Attribute: v = attributes.value(b.column); break;
+        case Role::Amount: v = money::Money::fromFiller(amounts.value(b.column)).toVariant(); break;
+        case Role::Contra: v = contra.value(b.column); break;
+        }
+        if (v.isNull())
+            v = QVariant(b.number ? QMetaType(QMetaType::LongLong) : QMetaType(QMetaType::QString));
+        params << ado::Param{QString(), v};
+    }
+    cols << QStringLiteral("rogzitve");
+    const ado::Recordset rs = ctx_.query(
+        QStringLiteral("insert into t_forgalom (%1) values (%2, current_timestamp) returning id")
+            .arg(cols.join(QStringLiteral(", ")), ado::placeholders(cols.size() - 1)),
+        params);
+    if (rs.recordCount() < 1)
+        refuse(s("A mozgás tétele nem írható be (t_forgalom)!"));
+    return rs.value(0).toLongLong();
+}
+
+QList<ado::Recordset> Posting::run()
+{
+    readKind();
+    lockAndCheckParams();
+    checkHeaderTexts();
+    kezelo_ = ctx_.integer(QStringLiteral("kezelo_id"));
+
+    // The touched assets, locked in id order.
+    const qint64 leltszid = ctx_.integer(QStringLiteral("leltszid"));
+    const qint64 termekid = keszlet_ ? ctx_.integer(QStringLiteral("termekid")) : 0;
+    if (!ujEszkoz_ && leltszid <= 0)
+        refuse(s("Nincs kiválasztva az eszköz, amelyre a mozgás vonatkozik (@leltszid)!"));
+    if (keszlet_ && termekid <= 0)
+        refuse(s("A(z) %1 mozgáshoz meg kell adni a raktári készletet adó eszközt (termékszám, @termekid)!")
+                   .arg(kind_.mn));
+    if (keszlet_ && !ujEszkoz_ && termekid == leltszid)
+        refuse(s("A raktári készlet eszköze nem lehet maga a mozgatott eszköz!"));
+    QList<std::pair<qint64, Asset*>> touched;
+    if (!ujEszkoz_)
+        touched << std::pair{leltszid, &main_};
+    if (keszlet_)
+        touched << std::pair{termekid, &stock_};
+    std::sort(touched.begin(), touched.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [id, target] : touched)
+        *target = lockAsset(id, target == &stock_ ? s("raktári készlet") : s("mozgatott eszköz"));
+    for (auto& [id, target] : touched) {
+        readState(*target);
+        if (target->latest.isValid() && datum_ < target->latest)
+            refuse(s("A mozgás dátuma (%1) korábbi, mint a(z) %2 eszköz utolsó mozgása (%3)!")
+                       .arg(dotted(datum_), target->leltsz, dotted(target->latest)));
+    }
+
+    if (ujEszkoz_) {
+        main_.leltsz = ctx_.text(QStringLiteral("leltsz")).trimmed();
+        checkNewNumber(main_.leltsz);
+    }
+    const QString nev = ctx_.text(QStringLiteral("nev"));
+    if (ujEszkoz_ || !nev.trimmed().isEmpty())
+        main_.nev = nev;
+
+    // Attributes and contra accounts: from the call where the kind opens
+    // them, the asset's state otherwise.
+    for (const BoundField& b : movement::boundFields()) {
+        const bool open = movement::opens(kind_.btip, b.column);
+        if (b.role == Role::Attribute)
+            attributes_.insert(b.column, open ? attributeFromCall(b) : main_.state.value(b.column));
+        else if (b.role == Role::Contra)
+            contra_.insert(b.column, open ? attributeFromCall(b) : QVariant());
+    }
+    if (ujEszkoz_)
+        for (const char* col : {"fsz", "ecsfsz", "ktgfsz"})
+            if (attributes_.value(QString::fromLatin1(col)).toString().trimmed().isEmpty())
+                refuse(s("Új eszközhöz meg kell adni: %1!").arg(label(QString::fromLatin1(col))));
+    checkCodes();
+
+    // Depreciation up to the day the asset leaves the register.
+    const bool leaves = !ujEszkoz_ && (kind_.kivezetes || kind_.megszuntetes);
+    qint64 ecsItem = 0;
+    if (leaves) {
+        ecsItem = period::bookDepreciationUpTo(ctx_, main_.id, datum_, ctx_.text(QStringLiteral("bizsz")), kezelo_);
+        if (ecsItem != 0) {
+            main_.balance.clear();
+            readState(main_);
+        }
+    }
+
+    buildAmounts();
+    if (amounts_.value(QStringLiteral("brutto")) != 0
+        && contra_.value(QStringLiteral("fsz_esz")).toString().trimmed().isEmpty())
+        refuse(s("A bruttó érték változásához meg kell adni az ellenszámlát: %1!").arg(label(QStringLiteral("fsz_esz"))));
+    if (amounts_.value(QStringLiteral("ecs")) != 0
+        && contra_.value(QStringLiteral("ecs_esz")).toString().trimmed().isEmpty())
+        refuse(s("Az értékcsökkenés változásához meg kell adni az ellenszámlát: %1!").arg(label(QStringLiteral("ecs_esz"))));
+    checkAfter(main_, amounts_);
+    if (keszlet_)
+        checkAfter(stock_, stockAmounts_);
+
+    // Writes.
+    if (ujEszkoz_) {
+        const QString fsz = attributes_.value(QStringLiteral("fsz")).toString();
+        const ado::Recordset made = ctx_.query(
+            QStringLiteral("insert into t_vidrol (leltsz, nev, meret, termek, tipus, beszdat, aktdat, kezelo_id, rogzitve) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, current_timestamp) returning id"),
+            ado::positional({main_.leltsz, main_.nev, attributes_.value(QStringLiteral("meret")).toString(),
+                             ctx_.text(QStringLiteral("termek")), tipusForAccount(ctx_, fsz), dbDate(datum_),
+                             dbDate(datum_), kezelo_}));
+        main_.id = made.value(0).toLongLong();
+    }
+    const qint64 ujid = insertItem(main_, attributes_, amounts_, contra_);
+    if (keszlet_) {
+        const qint64 pair = insertItem(stock_, stock_.state, stockAmounts_, {});
+        ctx_.exec(QStringLiteral("update t_forgalom set par_id=? where id=?"), ado::positional({ujid, pair}));
+        ctx_.exec(QStringLiteral("update t_forgalom set par_id=? where id=?"), ado::positional({pair, ujid}));
+    }
+    if (ecsItem != 0)
+        ctx_.exec(QStringLiteral("update t_forgalom set par_id=? where id=?"), ado::positional({ujid, ecsItem}));
+
+    QString sql = QStringLiteral("update t_vidrol set nev=?, meret=?");
+    ado::Params params = ado::positional({main_.nev, attributes_.value(QStringLiteral("meret"))});
+    if (kind_.kivezetes && !ujEszkoz_) {
+        sql += QStringLiteral(", kivez_dat=?");
+        params << ado::Param{QString(), dbDate(datum_)};
+    }
+    if (kind_.megszuntetes && !ujEszkoz_) {
+        sql += QStringLiteral(", megszun=?");
+        params << ado::Param{QString(), dbDate(datum_)};
+    }
+    params << ado::Param{QString(), main_.id};
+    ctx_.exec(sql + QStringLiteral(" where id=?"), params);
+
+    return {ado::Recordset({{QStringLiteral("ujid"), ado::adInteger, 4},
+                            {QStringLiteral("leltsz"), ado::adVarChar, 15},
+                            {QStringLiteral("Nev"), ado::adVarChar, 50}},
+                           {QVariantList{ujid, main_.leltsz, main_.nev}})};
+}
+
+QList<ado::Recordset> mozgaskonyv(ProcContext& ctx)
+{
+    Posting p(ctx);
+    return p.run();
+}
+
+} // namespace
+
+void registerPostingProcedures()
+{
+    registerProcedure({QStringLiteral("T_mozgaskonyv"), declaredParams(), mozgaskonyv});
+}
+
+} // namespace server::reg
