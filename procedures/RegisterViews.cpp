@@ -6,7 +6,6 @@
 
 #include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
-#include "platform/ado/Statement.h"
 #include "platform/money/Money.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
@@ -361,17 +360,7 @@ struct Line {
     money::Money arany;
     money::Money ecs;
     QString megnevezes;
-    QString ktgFsz;
-    QString ktgNem;
-    QString szervezet;
-    QString munkaszam;
 };
-
-// A code that is empty after trimming is no code.
-QVariant codeValue(const QString& s)
-{
-    return s.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
-}
 
 struct CodeCheck {
     const char* column;     // of the work table
@@ -458,10 +447,6 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
         l.arany = percent(rs.value(at[0]), l.sor, QStringLiteral("aránya"));
         l.megnevezes = textOf(rs.value(at[1]));
         l.ecs = percent(rs.value(at[2]), l.sor, QStringLiteral("écs kulcsa"));
-        l.ktgFsz = textOf(rs.value(at[3]));
-        l.ktgNem = textOf(rs.value(at[4]));
-        l.szervezet = textOf(rs.value(at[5]));
-        l.munkaszam = textOf(rs.value(at[6]));
         if (l.arany < money::Money() || l.arany > szaz)
             ctx.fail(QStringLiteral("A(z) %1. sor aránya (%2) 0 és 100 között lehet, a felosztás nem tárolható!")
                          .arg(l.sor)
@@ -497,16 +482,26 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
                          .arg(QString::fromUtf8(cc.what), textOf(bad.value(1))));
     }
 
+    // The checked lines in one insert ... select, in the work table's order.
+    QStringList col;
+    for (int i : at)
+        col << d.identifier(rs.fields().at(i).name);
+    const auto orNull = [](const QString& c) {
+        return QStringLiteral("case when trim(%1)='' then null else %1 end").arg(c);
+    };
     ctx.exec(QStringLiteral("delete from t_feloszt where torzs_id=?"), ado::positional({id}));
-    ado::Statement ins(ctx.cn,
-                       QStringLiteral("insert into t_feloszt (torzs_id, arany, megnevezes, ecskulcs, ktg_fsz, ktg_nem, "
-                                      "szervezet, munkaszam, kezelo_id, rogzitve) "
-                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, current_timestamp)"));
     const QVariant kezeloValue = kezelo != 0 ? QVariant(kezelo) : QVariant(QMetaType(QMetaType::LongLong));
-    for (const Line& l : lines)
-        ins.exec(ado::positional({id, l.arany.toVariant(), codeValue(l.megnevezes), l.ecs.toVariant(),
-                                  codeValue(l.ktgFsz), codeValue(l.ktgNem), codeValue(l.szervezet),
-                                  codeValue(l.munkaszam), kezeloValue}));
+    const int stored = ctx.exec(
+        QStringLiteral("insert into t_feloszt (torzs_id, arany, megnevezes, ecskulcs, ktg_fsz, ktg_nem, szervezet, "
+                       "munkaszam, kezelo_id, rogzitve) "
+                       "select cast(? as integer), coalesce(%1, 0), %2, coalesce(%3, 0), %4, %5, %6, %7, cast(? as integer), "
+                       "current_timestamp "
+                       "from %8 order by idmezo___")
+            .arg(col[0], orNull(col[1]), col[2], orNull(col[3]), orNull(col[4]), orNull(col[5]), orNull(col[6]),
+                 wt.name()),
+        ado::positional({id, kezeloValue}));
+    if (stored != lines.size())
+        ctx.fail(QStringLiteral("A felosztás sorai nem tárolhatók (t_feloszt)!"));
     wt.drop();
     return {};
 }
