@@ -1,0 +1,405 @@
+// The asset list, the asset card and the cost allocation as their forms
+// call them.
+
+#include "JournalFixture.h"
+
+#include "platform/ado/Dialect.h"
+#include "platform/ado/Recordset.h"
+#include "platform/money/Money.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+namespace {
+
+using journaltest::AllocationLine;
+using journaltest::Journal;
+
+QStringList fieldNames(const ado::Recordset& rs)
+{
+    QStringList names;
+    for (const ado::FieldInfo& f : rs.fields())
+        names << f.name;
+    return names;
+}
+
+QString cell(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy.MM.dd"));
+    if (money::Money::isMoney(v))
+        return money::Money::fromVariant(v).toString();
+    return v.toString();
+}
+
+// Every row as "a|b|c" of the given columns.
+QStringList rowsOf(ado::Recordset rs, const QStringList& columns)
+{
+    QStringList out;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList r;
+        for (const QString& c : columns)
+            r << cell(rs.value(c));
+        out << r.join(u'|');
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------- the list
+
+class AssetListTest : public testdb::DbTest {};
+
+TEST_P(AssetListTest, NineColumnsOfEveryAssetWithACountedItemByNumber)
+{
+    Journal j(cn());
+    const qint64 b = j.asset("B-2", QDate(2024, 3, 1), {{"meret", "kicsi"}, {"fsz", "131"}});
+    // The latest counted item gives size and account; a reversed one does not.
+    j.post(b, "70", QDate(2024, 5, 2), {{"meret", "nagy"}, {"fsz", "132"}});
+    const qint64 reversed = j.post(b, "70", QDate(2024, 6, 2), {{"meret", "téves"}, {"fsz", "141"}});
+    cn().execute("update t_forgalom set stno=0 where id=?", ado::positional({reversed}));
+    const qint64 a = j.asset("A-1", QDate(2023, 1, 15));
+    j.post(a, "61", QDate(2024, 2, 29));
+    j.setAsset(a, "kivez_dat", journaltest::iso(QDate(2024, 2, 29)));
+    const qint64 c = j.asset("C-3", QDate(2022, 12, 31));
+    j.setAsset(c, "kivez_dat", journaltest::iso(QDate(2023, 6, 1)));
+    j.setAsset(c, "megszun", journaltest::iso(QDate(2023, 7, 1)));
+    j.setAsset(c, "beszdat", QVariant(QMetaType(QMetaType::QString)));
+    // An asset whose only item was reversed is not listed.
+    const qint64 gone = j.asset("0-GONE", QDate(2024, 1, 1));
+    cn().execute("update t_forgalom set stno=0 where torzs_id=?", ado::positional({gone}));
+
+    const QList<ado::Recordset> sets = cn().call("t_vidrollek");
+    ASSERT_EQ(sets.size(), 1);
+    const ado::Recordset& rs = sets.first();
+    EXPECT_EQ(fieldNames(rs), QStringList({"Lelt.szám", "Megnevezés", "Méret", "Fők.szám", "Aktiválva", "Beszerezve",
+                                           "Kivezetve", "Megszüntetve", "Azonosító"}));
+    EXPECT_EQ(rowsOf(rs, fieldNames(rs)),
+              QStringList({QStringLiteral("A-1|Eszköz A-1||131|2023.01.15|2023.01.05|2024.02.29||%1").arg(a),
+                           QStringLiteral("B-2|Eszköz B-2|nagy|132|2024.03.01|2024.02.20|||%1").arg(b),
+                           QStringLiteral("C-3|Eszköz C-3||131|2022.12.31||2023.06.01|2023.07.01|%1").arg(c)}));
+}
+
+TEST_P(AssetListTest, EmptyRegisterGivesTheColumnsAlone)
+{
+    const ado::Recordset rs = cn().call("T_Vidrollek").value(0);
+    EXPECT_EQ(rs.fieldCount(), 9);
+    EXPECT_EQ(rs.recordCount(), 0);
+}
+
+VIDROL_ENGINES(AssetListTest);
+
+// ------------------------------------------------------------------- the card
+
+// An asset over two years: activation, two runs in 2024, a partial
+// decrease and two runs in 2025 (the open year), a reversed item between.
+class AssetCardTest : public testdb::DbTest {
+protected:
+    void SetUp() override
+    {
+        testdb::DbTest::SetUp();
+        Journal j(cn());
+        j.setYear(2025);
+        id = j.asset("G-100", QDate(2024, 3, 1), {{"brutto", 1200000}, {"brutto_egyeb", 1000000}});
+        label.insert(id0(), "00");
+        add(j, "99a", "99", QDate(2024, 6, 30), {{"ecs", 50000}, {"ecsado", 40000}, {"ecsegyeb", 30000}});
+        add(j, "99b", "99", QDate(2024, 12, 31), {{"ecs", 60000}, {"ecsado", 45000}, {"ecsegyeb", 35000}});
+        const qint64 r = j.post(id, "40", QDate(2025, 1, 20), {{"brutto", 777}});
+        cn().execute("update t_forgalom set stno=0 where id=?", ado::positional({r}));
+        add(j, "50", "50", QDate(2025, 2, 10),
+            {{"menny", 0}, {"brutto", -200000}, {"brutto_egyeb", -150000}, {"ecs", -20000}, {"ecsado", -15000},
+             {"ecsegyeb", -10000}});
+        add(j, "99c", "99", QDate(2025, 3, 31), {{"ecs", 25000}, {"ecsado", 20000}, {"ecsegyeb", 15000}});
+        add(j, "99d", "99", QDate(2025, 6, 30), {{"ecs", 25000}, {"ecsado", 20000}, {"ecsegyeb", 15000}});
+    }
+
+    qint64 id0() { return cn().execute("select min(id) from t_forgalom where torzs_id=?", ado::positional({id})).value(0).toLongLong(); }
+
+    void add(Journal& j, const char* name, const char* mn, const QDate& d, const QVariantMap& v)
+    {
+        label.insert(j.post(id, mn, d, v), name);
+    }
+
+    // Rows as "item|datum|mn|brutto|ecs", the item by its name ("0" for none).
+    QStringList card(const QVariantList& args)
+    {
+        const ado::Recordset rs = cn().call("T_VIDROL_KARTON", ado::positional(args)).value(0);
+        QStringList out;
+        for (QString r : rowsOf(rs, {"idd", "datum", "mn", "brutto", "ecs"})) {
+            const QString idd = r.section(u'|', 0, 0);
+            out << label.value(idd.toLongLong(), QStringLiteral("0")) + u'|' + r.section(u'|', 1);
+        }
+        return out;
+    }
+
+    qint64 id = 0;
+    QHash<qint64, QString> label;
+};
+
+TEST_P(AssetCardTest, TracksAndFlagsGiveTheirRows)
+{
+    struct Case {
+        const char* track;
+        const char* osszevont;
+        const char* aktev;
+        QStringList rows;
+    };
+    const QList<Case> cases{
+        {"1", "n", "n",
+         {"00|2024.03.01|00|1200000.00|0.00", "99a|2024.06.30|99|0.00|50000.00", "99b|2024.12.31|99|0.00|60000.00",
+          "50|2025.02.10|50|-200000.00|-20000.00", "99c|2025.03.31|99|0.00|25000.00", "99d|2025.06.30|99|0.00|25000.00"}},
+        {"2", "n", "n",
+         {"00|2024.03.01|00|1200000.00|0.00", "99a|2024.06.30|99|0.00|40000.00", "99b|2024.12.31|99|0.00|45000.00",
+          "50|2025.02.10|50|-200000.00|-15000.00", "99c|2025.03.31|99|0.00|20000.00", "99d|2025.06.30|99|0.00|20000.00"}},
+        {"3", "n", "n",
+         {"00|2024.03.01|00|1000000.00|0.00", "99a|2024.06.30|99|0.00|30000.00", "99b|2024.12.31|99|0.00|35000.00",
+          "50|2025.02.10|50|-150000.00|-10000.00", "99c|2025.03.31|99|0.00|15000.00", "99d|2025.06.30|99|0.00|15000.00"}},
+        // Summed by year where the year's last run stood; the latest run alone.
+        {"1", "i", "n",
+         {"00|2024.03.01|00|1200000.00|0.00", "0|2024.12.31|99|0.00|110000.00", "50|2025.02.10|50|-200000.00|-20000.00",
+          "0|2025.03.31|99|0.00|25000.00", "99d|2025.06.30|99|0.00|25000.00"}},
+        // The opening balance of 1 January, then the year's items.
+        {"1", "n", "i",
+         {"0|2025.01.01||1200000.00|110000.00", "50|2025.02.10|50|-200000.00|-20000.00", "99c|2025.03.31|99|0.00|25000.00",
+          "99d|2025.06.30|99|0.00|25000.00"}},
+        {"3", "I", "I",
+         {"0|2025.01.01||1000000.00|65000.00", "50|2025.02.10|50|-150000.00|-10000.00", "0|2025.03.31|99|0.00|15000.00",
+          "99d|2025.06.30|99|0.00|15000.00"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(card({id, "G-100", c.track, c.osszevont, c.aktev}), c.rows)
+            << c.track << " " << c.osszevont << " " << c.aktev;
+}
+
+TEST_P(AssetCardTest, ColumnsAndTheTextsOfTheReport)
+{
+    const ado::Recordset rs = cn().call("t_vidrol_karton", ado::positional({id, "G-100", "2", "n", "i"})).value(0);
+    EXPECT_EQ(fieldNames(rs),
+              QStringList({"idd", "datum", "mn", "mnev", "bizsz", "leltsz", "nev", "menny", "brutto", "ecs", "ecsnem"}));
+    EXPECT_EQ(rowsOf(rs, {"mnev", "bizsz", "leltsz", "nev", "menny", "ecsnem"}),
+              QStringList({"Nyitó egyenleg||G-100|Eszköz G-100|1.00|Adó szerinti értékcsökkenés",
+                           "Részleges selejtezés|B-50|G-100|Eszköz G-100|0.00|Adó szerinti értékcsökkenés",
+                           "Értékcsökkenés elszámolása|B-99|G-100|Eszköz G-100|0.00|Adó szerinti értékcsökkenés",
+                           "Értékcsökkenés elszámolása|B-99|G-100|Eszköz G-100|0.00|Adó szerinti értékcsökkenés"}));
+    // Found by its number when the id is 0.
+    EXPECT_EQ(cn().call("t_vidrol_karton", ado::positional({0, "g-100", "1", "n", "n"})).value(0).recordCount(), 6);
+}
+
+TEST_P(AssetCardTest, AYearWithoutItemsLeavesTheOpeningRowLast)
+{
+    Journal j(cn());
+    const qint64 old = j.asset("R-1", QDate(2023, 5, 1), {{"brutto", 500000}});
+    j.post(old, "99", QDate(2023, 12, 31), {{"ecs", 30000}});
+    const qint64 latest = j.post(old, "99", QDate(2024, 12, 31), {{"ecs", 80000}});
+    // A year's only run is summed too; the latest stands alone with its id.
+    EXPECT_EQ(rowsOf(cn().call("t_vidrol_karton", ado::positional({old, "R-1", "1", "i", "n"})).value(0),
+                     {"idd", "datum", "ecs"}),
+              QStringList({QStringLiteral("%1|2023.05.01|0.00").arg(latest - 2), "0|2023.12.31|30000.00",
+                           QStringLiteral("%1|2024.12.31|80000.00").arg(latest)}));
+    EXPECT_EQ(rowsOf(cn().call("t_vidrol_karton", ado::positional({old, "R-1", "1", "i", "i"})).value(0),
+                     {"idd", "datum", "brutto", "ecs"}),
+              QStringList({"0|2025.01.01|500000.00|110000.00"}));
+}
+
+TEST_P(AssetCardTest, WrongArgumentsAreRefused)
+{
+    const QList<QVariantList> bad{{id, "G-100", "4", "n", "n"}, {id, "G-100", "", "n", "n"},
+                                  {id, "G-100", "1", "x", "n"}, {id, "G-100", "1", "n", "igen"}};
+    for (const QVariantList& args : bad) {
+        try {
+            cn().call("t_vidrol_karton", ado::positional(args));
+            ADD_FAILURE() << args.value(2).toString().toStdString() << args.value(3).toString().toStdString();
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("lehet"))) << e.description().toStdString();
+        }
+    }
+    cn().execute("update t_param set akt_ev=null");
+    EXPECT_THROW(cn().call("t_vidrol_karton", ado::positional({id, "G-100", "1", "n", "i"})), ado::Error);
+    EXPECT_EQ(cn().call("t_vidrol_karton", ado::positional({id + 1000, "", "1", "n", "n"})).value(0).recordCount(), 0);
+}
+
+VIDROL_ENGINES(AssetCardTest);
+
+// ------------------------------------------------------------- the allocation
+
+class AllocationTest : public testdb::DbTest {
+protected:
+    void SetUp() override
+    {
+        testdb::DbTest::SetUp();
+        Journal j(cn());
+        j.setYear(2025);
+        j.addOrganisation("SZ001");
+        j.addOrganisation("RÉGI", QDate(2024, 12, 31));
+        j.addWorkNumber("M-2025/0001");
+        j.addWorkNumber("M-OLD", QDate(2024, 1, 1));
+        j.addAccount("57", 1);
+        j.addAccount("5711", 0, QDate(2024, 6, 30));
+        asset = j.asset("K-1", QDate(2024, 1, 10),
+                        {{"brutto", 1000}, {"ecs", 0}, {"ecskulcs", "14.5"}, {"ktgfsz", "571"}, {"szervezet", "SZ001"},
+                         {"munkaszam", "M-2025/0001"}});
+        j.post(asset, "99", QDate(2024, 12, 31), {{"ecs", 401}, {"ktgfsz", "572"}});
+        kezelo = j.operatorId();
+        cn().execute("insert into t_feloszt (torzs_id, arany, megnevezes, ecskulcs, ktg_fsz) values (?, 100, 'régi', 14.5, '571')",
+                     ado::positional({asset}));
+    }
+
+    QStringList lines()
+    {
+        return rowsOf(cn().call("t_felosztando", ado::positional({asset})).value(0),
+                      {"Arány", "Megnevezés", "Écs", "Ktg_Fsz", "Ktg_Nem", "Szervezet", "Munkaszám", "Bruttó", "Halm_Écs"});
+    }
+
+    qint64 asset = 0;
+    qint64 kezelo = 0;
+};
+
+TEST_P(AllocationTest, MasterListsLiveAssetsWithTheLatestItemsCodesAndBalances)
+{
+    Journal j(cn());
+    const qint64 w = j.asset("K-0", QDate(2024, 2, 1), {{"brutto", 5}});
+    j.setAsset(w, "kivez_dat", journaltest::iso(QDate(2024, 9, 1)));
+    const qint64 t = j.asset("K-2", QDate(2024, 2, 1), {{"brutto", 5}});
+    j.setAsset(t, "megszun", journaltest::iso(QDate(2024, 9, 1)));
+    const qint64 l = j.asset("K-3", QDate(2024, 2, 1), {{"brutto", 2500}, {"ecs", 100}});
+
+    const ado::Recordset rs = cn().call("T_FELOSZTANDO").value(0);
+    EXPECT_EQ(fieldNames(rs), QStringList({"Id", "Lelt.szám", "Megnevezés", "Écs", "Ktg_Fsz", "Ktg_Nem", "Szervezet",
+                                           "Munkaszám", "Bruttó", "Halm_Écs"}));
+    const QStringList cols{"Id", "Lelt.szám", "Megnevezés", "Ktg_Fsz", "Ktg_Nem", "Szervezet", "Munkaszám", "Bruttó",
+                           "Halm_Écs"};
+    EXPECT_EQ(rowsOf(rs, cols),
+              QStringList({QStringLiteral("%1|K-1|Eszköz K-1|572||SZ001|M-2025/0001|1000.00|401.00").arg(asset),
+                           QStringLiteral("%1|K-3|Eszköz K-3|571||||2500.00|100.00").arg(l)}));
+    EXPECT_DOUBLE_EQ(rs.value("Écs").toDouble(), 14.5);
+}
+
+TEST_P(AllocationTest, DetailGivesTheLinesWithTheirShareOfTheBalances)
+{
+    cn().execute("update t_feloszt set arany=25, ktg_nem='5711', szervezet='SZ001' where torzs_id=?",
+                 ado::positional({asset}));
+    cn().execute("insert into t_feloszt (torzs_id, arany, ecskulcs) values (?, 75, 10)", ado::positional({asset}));
+    const ado::Recordset rs = cn().call("t_felosztando", ado::positional({asset})).value(0);
+    EXPECT_EQ(fieldNames(rs), QStringList({"Arány", "Megnevezés", "Écs", "Ktg_Fsz", "Ktg_Nem", "Szervezet", "Munkaszám",
+                                           "Bruttó", "Halm_Écs", "Id"}));
+    EXPECT_EQ(lines(), QStringList({"25.00|régi|14.500|571|5711|SZ001||250.00|100.25",
+                                    "75.00||10.000|||||750.00|300.75"}));
+
+    const ado::Recordset none = cn().call("t_felosztando", ado::positional({-1})).value(0);
+    EXPECT_EQ(none.fieldCount(), 10);
+    EXPECT_EQ(none.recordCount(), 0);
+}
+
+TEST_P(AllocationTest, LinesAddingUpTo100AreStoredInPlaceOfTheOldOnes)
+{
+    const QList<QList<AllocationLine>> cases{
+        {{"50.00", "Első", "14.5", "571", "", "SZ001", ""},
+         {"30.00", "Második", "0", "", "572", "", "M-2025/0001"},
+         {"20.00", "", "100", "  ", "", "", ""}},
+        {{"16.40", "a", "14.5", "", "", "", ""}, {"47.80", "b", "14.5", "", "", "", ""}, {"35.80", "c", "14.5", "", "", "", ""}},
+        {{"100", "Egész", "14.5", "571", "571", "SZ001", "M-2025/0001"}},
+    };
+    const QList<QStringList> stored{
+        {"50.00|Első|14.500|571||SZ001||500.00|200.50", "30.00|Második|0.000||572||M-2025/0001|300.00|120.30",
+         "20.00||100.000|||||200.00|80.20"},
+        {"16.40|a|14.500|||||164.00|65.76", "47.80|b|14.500|||||478.00|191.68", "35.80|c|14.500|||||358.00|143.56"},
+        {"100.00|Egész|14.500|571|571|SZ001|M-2025/0001|1000.00|401.00"},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const QString table = journaltest::allocationWorkTable(cn(), cases[i]);
+        cn().call("T_Feloszt_Felir", ado::positional({table, QString::number(asset), kezelo}));
+        EXPECT_EQ(lines(), stored[i]) << i;
+        EXPECT_FALSE(cn().dialect().tableExists(cn(), table));
+    }
+    const ado::Recordset who = cn().execute(
+        "select count(*), min(kezelo_id), count(rogzitve) from t_feloszt where torzs_id=?", ado::positional({asset}));
+    EXPECT_EQ(who.value(0).toInt(), 1);
+    EXPECT_EQ(who.value(1).toLongLong(), kezelo);
+    EXPECT_EQ(who.value(2).toInt(), 1);
+}
+
+TEST_P(AllocationTest, RefusalsNameTheLineAndStoreNothing)
+{
+    Journal j(cn());
+    const qint64 withdrawn = j.asset("K-8", QDate(2024, 2, 1));
+    j.setAsset(withdrawn, "kivez_dat", journaltest::iso(QDate(2024, 9, 1)));
+    const qint64 terminated = j.asset("K-9", QDate(2024, 2, 1));
+    j.setAsset(terminated, "megszun", journaltest::iso(QDate(2024, 9, 1)));
+    const qint64 empty = cn().execute("insert into t_vidrol (leltsz, nev) values ('K-10', 'üres') returning id")
+                             .value(0)
+                             .toLongLong();
+
+    const AllocationLine ok{"100", "x", "14.5", "571", "", "SZ001", "M-2025/0001"};
+    auto with = [&](auto change) {
+        AllocationLine l = ok;
+        change(l);
+        return QList<AllocationLine>{l};
+    };
+    struct Case {
+        const char* name;
+        QList<AllocationLine> lines;
+        qint64 id;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"3 × 33.33", {{"33.33", "", "0", "", "", "", ""}, {"33.33", "", "0", "", "", "", ""}, {"33.33", "", "0", "", "", "", ""}},
+         asset,
+         QStringLiteral("Az összes százaléknak 100-nak kell lennie, az adatok csak akkor tárolhatók!\r\n"
+                        "Jelenleg ez az érték 99,99")},
+        {"above 100", {{"60", "", "0", "", "", "", ""}, {"40.01", "", "0", "", "", "", ""}}, asset,
+         QStringLiteral("Jelenleg ez az érték 100,01")},
+        {"no line", {}, asset, QStringLiteral("Jelenleg ez az érték 0")},
+        {"percentage over 100", {{"100.01", "", "0", "", "", "", ""}, {"-0.01", "", "0", "", "", "", ""}}, asset,
+         QStringLiteral("A(z) 1. sor aránya (100,01) 0 és 100 között lehet")},
+        {"negative percentage", {{"-0.01", "", "0", "", "", "", ""}, {"100.01", "", "0", "", "", "", ""}}, asset,
+         QStringLiteral("A(z) 1. sor aránya (-0,01) 0 és 100 között lehet")},
+        {"rate over 100", with([](AllocationLine& l) { l.ecs = "100.1"; }), asset,
+         QStringLiteral("A(z) 1. sor écs kulcsa (100,1) 0 és 100 között lehet")},
+        {"negative rate", with([](AllocationLine& l) { l.ecs = "-1"; }), asset, QStringLiteral("écs kulcsa (-1)")},
+        {"unknown account", with([](AllocationLine& l) { l.ktgFsz = "999"; }), asset,
+         QStringLiteral("A(z) 1. sor költségszámlája (Ktg_Fsz) (999) nem létezik")},
+        {"collector account", with([](AllocationLine& l) { l.ktgNem = "57"; }), asset,
+         QStringLiteral("költségnem számlája (Ktg_Nem) (57)")},
+        {"expired account", with([](AllocationLine& l) { l.ktgFsz = "5711"; }), asset, QStringLiteral("(5711)")},
+        {"expired organisation", with([](AllocationLine& l) { l.szervezet = "RÉGI"; }), asset,
+         QStringLiteral("szervezete (RÉGI)")},
+        {"unknown work number", with([](AllocationLine& l) { l.munkaszam = "M-9"; }), asset,
+         QStringLiteral("munkaszáma (M-9)")},
+        {"expired work number", with([](AllocationLine& l) { l.munkaszam = "M-OLD"; }), asset, QStringLiteral("(M-OLD)")},
+        {"withdrawn asset", {ok}, withdrawn, QStringLiteral("K-8 leltári számú eszköz ki van vezetve")},
+        {"terminated asset", {ok}, terminated, QStringLiteral("K-9 leltári számú eszköz megszűnt")},
+        {"asset without items", {ok}, empty, QStringLiteral("nincs érvényes tétele")},
+        {"missing asset", {ok}, 999999, QStringLiteral("Nincs 999999 azonosítójú eszköz")},
+    };
+    const QStringList before = lines();
+    for (const Case& c : cases) {
+        const QString table = journaltest::allocationWorkTable(cn(), c.lines);
+        try {
+            cn().call("T_feloszt_felir", ado::positional({table, c.id, kezelo}));
+            ADD_FAILURE() << c.name << ": stored";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(c.message)) << c.name << ": " << e.description().toStdString();
+        }
+        EXPECT_EQ(lines(), before) << c.name;
+        EXPECT_TRUE(cn().dialect().tableExists(cn(), table)) << c.name;
+    }
+
+    // A second bad line is named by its place.
+    const QString table = journaltest::allocationWorkTable(
+        cn(), {{"50", "", "0", "", "", "", ""}, {"50", "", "0", "", "", "", "M-9"}});
+    try {
+        cn().call("T_feloszt_felir", ado::positional({table, asset, kezelo}));
+        ADD_FAILURE() << "stored";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("A(z) 2. sor munkaszáma"))) << e.description().toStdString();
+    }
+    for (const QString& name : {QStringLiteral("t_feloszt"), QStringLiteral("X_Grd_1; drop table t_feloszt")})
+        EXPECT_THROW(cn().call("T_feloszt_felir", ado::positional({name, asset, kezelo})), ado::Error);
+    EXPECT_TRUE(cn().dialect().tableExists(cn(), "t_feloszt"));
+    EXPECT_EQ(lines(), before);
+}
+
+VIDROL_ENGINES(AllocationTest);
+
+} // namespace
