@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace trusol {
 
@@ -66,11 +68,38 @@ void uctlTrusol::setU_kformat(const QString& f)
     kijelzes();
 }
 
+void uctlTrusol::setU_hossz(qint16 h)
+{
+    hossz_ = h;
+    automeretezes();
+}
+
 void uctlTrusol::setU_automeret(bool b)
 {
     automeret_ = b;
-    if (b)
-        setFixedWidth(fontMetrics().horizontalAdvance(u'0') * qMax<int>(hossz_, 1) + 8);
+    automeretezes();
+}
+
+void uctlTrusol::automeretezes()
+{
+    if (!automeret_ || hossz_ <= 0)
+        return;
+    const QFontMetrics fm = fontMetrics();
+    const QMargins m = textMargins();
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    // The line edit's own inner margins: 2 pixels each side.
+    const QSize kell = style()->sizeFromContents(
+        QStyle::CT_LineEdit, &opt, QSize(fm.horizontalAdvance(QString(hossz_, u'0')) + 4 + m.left() + m.right(), height()),
+        this);
+    resize(kell.width(), height());
+}
+
+void uctlTrusol::changeEvent(QEvent* ev)
+{
+    QLineEdit::changeEvent(ev);
+    if (ev->type() == QEvent::FontChange)
+        automeretezes();
 }
 
 void uctlTrusol::setAlignmentCode(qint16 a)
@@ -145,6 +174,37 @@ bool uctlTrusol::karakterElfogadhato(QChar ch) const
     return true;
 }
 
+// The input pattern of a number field: the decimals it allows.
+bool uctlTrusol::mintaMegfelel(const QString& t) const
+{
+    const QString tp = tipus_.toLower();
+    if (bformat_.isEmpty() || !(tp.isEmpty() || tp == u"n"))
+        return true;
+    const qsizetype pont = bformat_.indexOf(u'.');
+    int megengedett = 0;
+    if (pont >= 0)
+        for (qsizetype i = pont + 1; i < bformat_.size(); ++i)
+            if (bformat_.at(i) == u'0' || bformat_.at(i) == u'#')
+                ++megengedett;
+    qsizetype jel = -1;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t.at(i) == tiz_.at(0) || t.at(i) == u',' || t.at(i) == u'.') {
+            if (jel >= 0)
+                return false;
+            jel = i;
+        }
+    }
+    if (jel < 0)
+        return true;
+    if (megengedett == 0)
+        return false;
+    int tizedes = 0;
+    for (qsizetype i = jel + 1; i < t.size(); ++i)
+        if (t.at(i).isDigit())
+            ++tizedes;
+    return tizedes <= megengedett;
+}
+
 void uctlTrusol::keyPressEvent(QKeyEvent* ev)
 {
     qint16 code = flexgrid::virtualKey(ev);
@@ -167,6 +227,14 @@ void uctlTrusol::keyPressEvent(QKeyEvent* ev)
         }
         const int lesz = QLineEdit::text().size() - selectedText().size() + 1;
         if (hossz_ > 0 && lesz > hossz_) {
+            ev->accept();
+            return;
+        }
+        QString uj = QLineEdit::text();
+        if (hasSelectedText())
+            uj.remove(selectionStart(), selectedText().size());
+        uj.insert(hasSelectedText() ? selectionStart() : cursorPosition(), QChar(char16_t(ascii)));
+        if (!mintaMegfelel(uj)) {
             ev->accept();
             return;
         }

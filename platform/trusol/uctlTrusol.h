@@ -19,8 +19,13 @@
 // - u_tipus "n" (also when none is set): digits, one decimal character
 //   (tiz, "," or "."), a leading sign and blanks are taken. While the field
 //   has no focus it shows its value by u_kformat; while typed, plain text.
-//   Text always reads the plain value.
+//   Text always reads the plain value. u_bformat is the input pattern:
+//   with a pattern, as many decimals may be typed as it has digits after
+//   its ".", none when it has no "." ("#,0", "#0"); without one, any.
 // - u_tipus "d": texts are yyyy.mm.dd; digits and "." are taken.
+// - u_automeret: the field is as wide as u_hossz characters of its font
+//   (when u_hossz > 0); it resizes when the length or the font changes.
+//   The height stays as designed; place and size written later stand.
 // - Szerkesztheto false: the field takes the focus but not typing.
 // - Validate is the one field check: when the focus leaves for another
 //   control of the same window, a handler setting Cancel keeps the focus
@@ -59,7 +64,7 @@ public:
     QString u_tipus() const { return tipus_; }
     void setU_tipus(const QString& t);
     qint16 u_hossz() const { return hossz_; }
-    void setU_hossz(qint16 h) { hossz_ = h; }
+    void setU_hossz(qint16 h);
     QString u_bformat() const { return bformat_; }
     void setU_bformat(const QString& f) { bformat_ = f; }
     QString u_kformat() const { return kformat_; }
@@ -107,9 +112,12 @@ protected:
     void focusInEvent(QFocusEvent* ev) override;
     void focusOutEvent(QFocusEvent* ev) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
+    void changeEvent(QEvent* ev) override;
 
 private:
     bool karakterElfogadhato(QChar ch) const;
+    bool mintaMegfelel(const QString& t) const;
+    void automeretezes();
     void kijelzes();
     void szinezes();
     QString formazott() const;

@@ -89,6 +89,65 @@ TEST_F(Form, LengthTypesAndEditability)
     EXPECT_EQ(mezo->Text(), "hosszú");
 }
 
+TEST_F(Form, TheInputPatternLimitsTheDecimals)
+{
+    struct Case {
+        QString tipus;
+        QString minta;
+        QString gepelt;
+        QString eredmeny;
+    };
+    const Case cases[] = {
+        {"n", "#,0", "12,5", "125"},
+        {"n", "#0", "-3.7", "-37"},
+        {"n", "#0.00", "1,234", "1,23"},
+        {"n", "#0.0", "1,2,3", "1,2"},
+        {"", "#0.0", "4,56", "4,5"},
+        {"n", "", "1,234", "1,234"},
+        {"s", "#0", "a,b", "a,b"},
+    };
+    for (const Case& c : cases) {
+        mezo->setU_tipus(c.tipus);
+        mezo->setU_bformat(c.minta);
+        mezo->setText(QString());
+        QTest::keyClicks(mezo, c.gepelt);
+        EXPECT_EQ(mezo->Text(), c.eredmeny) << c.minta.toStdString() << " " << c.gepelt.toStdString();
+    }
+    // A selected decimal part typed over stays within the pattern.
+    mezo->setU_tipus(QStringLiteral("n"));
+    mezo->setU_bformat(QStringLiteral("#0.00"));
+    mezo->setText(QStringLiteral("1,23"));
+    mezo->setSelection(2, 2);
+    QTest::keyClicks(mezo, QStringLiteral("45"));
+    EXPECT_EQ(mezo->Text(), "1,45");
+}
+
+TEST_F(Form, AutomaticSizeFollowsTheLength)
+{
+    uctlTrusol szabad(&w);   // outside the layout
+    uctlTrusol* mezo = &szabad;
+    mezo->setWidth(1560);
+    const int kezdo = mezo->width();
+    mezo->setU_automeret(true);
+    EXPECT_EQ(mezo->width(), kezdo);   // no length: the width stands
+    mezo->setU_hossz(10);
+    const int tiz = mezo->width();
+    mezo->setU_hossz(20);
+    EXPECT_EQ(mezo->width() - tiz, mezo->fontMetrics().horizontalAdvance(QString(10, u'0')));
+    const int magas = mezo->height();
+    const int husz = mezo->width();
+    QFont nagy = mezo->font();
+    nagy.setPointSizeF(nagy.pointSizeF() * 2);
+    mezo->setFont(nagy);
+    EXPECT_GT(mezo->width(), husz);
+    EXPECT_EQ(mezo->height(), magas);
+    mezo->setWidth(900);   // a size written later stands
+    EXPECT_NEAR(mezo->Width(), 900, 15);
+    mezo->setU_automeret(false);
+    mezo->setU_hossz(5);
+    EXPECT_NEAR(mezo->Width(), 900, 15);
+}
+
 TEST_F(Form, WrittenTextsRaiseErtekValtozottOnlyWhenTheyDiffer)
 {
     mezo->setU_tipus(QStringLiteral("s"));
