@@ -9,7 +9,9 @@
 #include "platform/ui/Widgets.h"
 #include "TestDb.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <functional>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -590,8 +592,15 @@ struct FakeKarbantartas : components::Karbantartas {
     void setTablanev(const QString& v) override { *naplo << "tablanev " + v; }
     void setVisszamezo(const QString& v) override { *naplo << "Visszamezo " + v; }
     void setKezeloid(qint32 v) override { *naplo << QStringLiteral("Kezeloid %1").arg(v); }
-    void Megmutat(bool, bool, bool, bool) override { *naplo << "Megmutat"; }
-    QString KivalID() const override { return QStringLiteral("K-7"); }
+    void Megmutat(bool, bool, bool, bool) override
+    {
+        *naplo << "Megmutat";
+        if (megmutatva)
+            megmutatva();
+    }
+    QString KivalID() const override { return kival; }
+    QString kival = QStringLiteral("K-7");
+    std::function<void()> megmutatva;
 };
 
 struct FakeRutinok : gelvora::Rutinok {
@@ -663,6 +672,133 @@ TEST_F(Szerkesztes, DrillDownKeepsOnlyAConnection)
     ToltxProba::Billentyu(*t, 13, 4);
     EXPECT_FALSE(host.property("bontva").toBool());
     gelvora::setFactory({});
+}
+
+// ---- the list editor's keys, the double click, the row height ----
+
+TEST_F(Szerkesztes, TheOpenListTakesEnterEscAndF5First)
+{
+    build(3, 3);
+    ado::Connection cn;
+    t->Connection = &cn;
+    QStringList naplo;
+    bool rejtveKeresett = false;
+    components::Karbantartas::setFactory([&] {
+        auto k = std::make_unique<FakeKarbantartas>(&naplo);
+        k->kival = QStringLiteral("03");
+        k->megmutatva = [&] { rejtveKeresett = !host.combo->isVisible() && g().hasFocus(); };
+        return k;
+    });
+    t->OszlopLeiras(1, -1, 0, QStringLiteral("c"), 0, 0, QStringLiteral("01 - Anyag;02 - Gép;03 - Épület;"),
+                    QStringLiteral("F1"), QString(), QString(), QString(), QStringLiteral("t_kod"),
+                    QStringLiteral("kod"));
+    QAbstractItemView* nezet = host.combo->view();
+    const auto nyitottLista = [&] {
+        g().setTextMatrix(1, 1, QString());
+        nyit(1, 1);
+        QApplication::processEvents();
+        return host.combo->isVisible() && nezet->isVisible();
+    };
+
+    // F5 in the open list: closed for the lookup, reopened on the chosen item.
+    ASSERT_TRUE(nyitottLista());
+    QTest::keyClick(nezet, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_TRUE(naplo.contains("Megmutat"));
+    EXPECT_TRUE(rejtveKeresett);
+    EXPECT_TRUE(host.combo->isVisible());
+    EXPECT_EQ(host.combo->currentText(), "03 - Épület");
+    EXPECT_TRUE(g().TextMatrix(1, 1).isEmpty());
+
+    // Esc in the open list: back to the grid, nothing stored.
+    host.combo->hidePopup();
+    ASSERT_TRUE(nyitottLista());
+    QTest::keyClick(nezet, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(g().hasFocus());
+    EXPECT_FALSE(host.combo->isVisible());
+    EXPECT_TRUE(g().TextMatrix(1, 1).isEmpty());
+
+    // Enter in the open list stores the highlighted item and moves on.
+    ASSERT_TRUE(nyitottLista());
+    nezet->setCurrentIndex(host.combo->model()->index(1, 0));
+    QTest::keyClick(nezet, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g().TextMatrix(1, 1), "02 - Gép");
+    EXPECT_EQ(g().Col(), 2);
+
+    // Without a lookup column F5 only closes the list.
+    naplo.clear();
+    t->OszlopLeiras(1, -1, 0, QStringLiteral("c"), 0, 0, QStringLiteral("01 - Anyag;02 - Gép;"));
+    g().setCol(1);
+    ASSERT_TRUE(nyitottLista());
+    QTest::keyClick(nezet, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_TRUE(naplo.isEmpty());
+    EXPECT_FALSE(host.combo->isVisible());
+    EXPECT_TRUE(g().hasFocus());
+    components::Karbantartas::setFactory({});
+}
+
+TEST_F(Szerkesztes, DoubleClickOnTheFixedColumnTogglesTheGroup)
+{
+    build(3, 1);
+    g().setFixedCols(1);
+    g().setRows(4);
+    for (int r = 1; r < 4; ++r)
+        g().setTextMatrix(r, 0, r == 1 ? QStringLiteral("[+]") : QString());
+    g().setRowHeight(2, 0);
+    g().setRowHeight(3, 0);
+    const auto dupla = [&](int row, int col) {
+        const QPoint p(ui::twipsToPixelsX(g().ColPos(col) + 60), ui::twipsToPixelsY(g().RowPos(row) + 60));
+        QWidget* w = g().childAt(p);
+        ASSERT_NE(w, nullptr);
+        const QPoint helyi = w->mapFrom(&g(), p);
+        QTest::mouseMove(w, helyi);
+        QTest::mouseDClick(w, Qt::LeftButton, {}, helyi);
+        QApplication::processEvents();
+    };
+    struct Case {
+        bool alabontas;
+        int col;
+        QString jel;
+    };
+    const Case cases[] = {
+        {false, 0, "[+]"},
+        {true, 1, "[+]"},
+        {true, 0, "[-]"},
+        {true, 0, "[+]"},
+    };
+    for (const Case& c : cases) {
+        t->Vanalabontas = c.alabontas;
+        g().setRow(1);
+        dupla(1, c.col);
+        EXPECT_EQ(g().TextMatrix(1, 0), c.jel) << c.alabontas << " " << c.col;
+        EXPECT_EQ(g().RowHeight(2) > 0, c.jel == "[-]");
+    }
+}
+
+TEST_F(Szerkesztes, AltUpAndDownChangeTheRowHeight)
+{
+    build(3, 3);
+    struct Case {
+        qint16 key;
+        qint16 shift;
+        int fejlec;
+        bool tordel;
+        int valtozas;
+    };
+    const Case cases[] = {
+        {38, 4, 299, true, 0},  {38, 4, 300, true, -5}, {40, 4, 556, true, 0},
+        {40, 4, 555, true, 5},  {38, 4, 300, false, 0}, {40, 5, 555, true, 0},
+    };
+    for (const Case& c : cases) {
+        g().setWordWrap(c.tordel);
+        g().setRowHeightMin(200);
+        g().setRowHeight(0, c.fejlec);
+        ToltxProba::Billentyu(*t, c.key, c.shift);
+        EXPECT_EQ(g().RowHeightMin(), 200 + c.valtozas) << c.key << " " << c.fejlec << " " << c.tordel;
+    }
 }
 
 // ---- an SQL list source on both engines ----
