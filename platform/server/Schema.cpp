@@ -44,17 +44,55 @@ const QString kSource = QStringLiteral("server::createSchema");
 
 // Version 1: the first schema.
 // Version 2: t_forgalom.par_id, the paired item of a posting.
-constexpr int kSchemaVersion = 2;
+// Version 3: X_GrdToltParamok1.egyedioszlop defaults to -1 (no unique column).
+constexpr int kSchemaVersion = 3;
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version
     std::function<void(ado::Connection&)> run;
 };
 
+// A column default changed in the declaration. SQLite cannot alter one in
+// place: the table is made again from its declaration and its rows copied
+// over, ids included.
+void applyDeclaredDefault(ado::Connection& cn, const QString& tableName, const QString& column)
+{
+    const schema::Table* t = schema::table(tableName);
+    const int ci = t ? t->indexOf(column) : -1;
+    if (ci < 0)
+        return;
+    const schema::Column& c = t->columns[ci];
+    if (cn.engine() != ado::Engine::SQLite) {
+        cn.execute(QStringLiteral("alter table %1 alter column %2 set default %3").arg(t->name, c.name, c.defaultSql));
+        return;
+    }
+    ado::Recordset info = cn.execute(QStringLiteral("pragma table_info(%1)").arg(t->name));
+    for (const QVariantList& row : info.rows())
+        if (row.value(1).toString().compare(c.name, Qt::CaseInsensitive) == 0
+            && row.value(4).toString().trimmed() == c.defaultSql)
+            return;
+    schema::Table uj = *t;
+    uj.name = t->name + QStringLiteral("_uj");
+    QStringList names;
+    for (const schema::Column& col : t->columns)
+        names << col.name;
+    const QString list = names.join(QStringLiteral(", "));
+    cn.execute(schema::createTableStatement(uj, cn.dialect()));
+    cn.execute(QStringLiteral("insert into %1 (%2) select %2 from %3").arg(uj.name, list, t->name));
+    cn.execute(QStringLiteral("drop table %1").arg(t->name));
+    cn.execute(QStringLiteral("alter table %1 rename to %2").arg(uj.name, t->name));
+    for (const schema::Index& ix : t->indexes)
+        cn.execute(schema::createIndexStatement(*t, ix));
+}
+
 // Data changes that adding the declared tables and columns does not cover.
 const QList<UpgradeStep>& upgradeSteps()
 {
-    static const QList<UpgradeStep> steps;
+    static const QList<UpgradeStep> steps{
+        {3, [](ado::Connection& cn) {
+             applyDeclaredDefault(cn, QStringLiteral("X_GrdToltParamok1"), QStringLiteral("egyedioszlop"));
+         }},
+    };
     return steps;
 }
 

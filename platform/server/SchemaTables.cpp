@@ -400,7 +400,7 @@ QList<Table> declare()
         flag(QStringLiteral("kellsztosz"), QStringLiteral("színezni kell a tiltott oszlopokat")),
         text(QStringLiteral("tareljaras"), 100, QStringLiteral("tároló eljárás"), true, QStringLiteral("''")),
         text(QStringLiteral("tareljpar"), 255, QStringLiteral("a tároló eljárás paraméterei"), true, QStringLiteral("''")),
-        small(QStringLiteral("egyedioszlop"), QStringLiteral("egyedi oszlop"), true, QStringLiteral("0")),
+        small(QStringLiteral("egyedioszlop"), QStringLiteral("egyedi oszlop"), true, QStringLiteral("-1")),
         text(QStringLiteral("toltotarelj"), 255, QStringLiteral("töltő eljárás"), true, QStringLiteral("''"))};
     all << grid1;
 

@@ -142,9 +142,40 @@ TEST_P(SchemaOnEmpty, AFirstVersionJournalGetsThePairColumn)
     EXPECT_EQ(fieldNames(rs).last(), QStringLiteral("par_id"));
     EXPECT_EQ(rs.value(QStringLiteral("id")).toInt(), 7);
     EXPECT_TRUE(rs.value(QStringLiteral("par_id")).isNull());
-    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), 2);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
     // The index is there again: creating it a second time under its name is refused.
     EXPECT_THROW(cn().execute(QStringLiteral("create index ix_t_forgalom_par_id on t_forgalom (par_id)")), ado::Error);
+}
+
+// Version 3 changes a column default, which SQLite makes by rebuilding the
+// table: rows and ids stay, the index comes back.
+TEST_P(SchemaOnEmpty, TheUniqueColumnDefaultBecomesNoneOnUpgrade)
+{
+    server::schema::Table regi = *server::schema::table(QStringLiteral("X_GrdToltParamok1"));
+    regi.columns[regi.indexOf(QStringLiteral("egyedioszlop"))].defaultSql = QStringLiteral("0");
+    cn().execute(server::schema::createTableStatement(regi, cn().dialect()));
+    cn().execute(QStringLiteral("create table x_schemaver (verzio integer not null)"));
+    cn().execute(QStringLiteral("insert into x_schemaver (verzio) values (1)"));
+    cn().execute(QStringLiteral("insert into X_GrdToltParamok1 (programnev, formnev, gridnev) values ('regi', 'F', 'G')"));
+    const int id = scalar(cn(), QStringLiteral("select id from X_GrdToltParamok1")).toInt();
+
+    server::createSchema(cn());
+
+    cn().execute(QStringLiteral("insert into X_GrdToltParamok1 (programnev, formnev, gridnev) values ('uj', 'F', 'G')"));
+    ado::Recordset rs = cn().execute(
+        QStringLiteral("select id, programnev, egyedioszlop from X_GrdToltParamok1 order by id"));
+    ASSERT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.rows()[0].value(0).toInt(), id);
+    EXPECT_EQ(rs.rows()[0].value(1).toString(), "regi");
+    EXPECT_EQ(rs.rows()[0].value(2).toInt(), 0);
+    EXPECT_GT(rs.rows()[1].value(0).toInt(), id);
+    EXPECT_EQ(rs.rows()[1].value(2).toInt(), -1);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
+    if (cn().engine() == ado::Engine::SQLite) {
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from sqlite_master where type = 'index' and "
+                                              "tbl_name = 'X_GrdToltParamok1'")).toInt(),
+                  1);
+    }
 }
 
 TEST_P(SchemaOnEmpty, RefusesADatabaseNewerThanTheProgram)
