@@ -100,37 +100,58 @@ QByteArray lablec()
 QByteArray szoveg(const QString& text)
 {
     QByteArray out;
-    out.reserve(text.size() + 8);
-    bool ascii = true;
-    for (QChar c : text)
-        if (c.unicode() >= 0x80 || c.unicode() < 0x20 || c == u'&' || c == u'<') {
-            ascii = false;
-            break;
+    szovegHozza(text, out);
+    return out;
+}
+
+void szovegHozza(const QString& text, QByteArray& out)
+{
+    // Code page 1250 byte of every UTF-16 unit, 0 where it has none.
+    static const QByteArray tabla = [] {
+        QByteArray t(0x10000, '\0');
+        QStringEncoder enc("windows-1250");
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const QByteArray b = enc.encode(QString::fromUcs4(&c, 1));
+            if (b.size() == 1 && b.at(0) != 0x1A && b.at(0) != '?')
+                t[qsizetype(c)] = b.at(0);
         }
-    if (ascii)
-        return text.toLatin1();
-    static QStringEncoder enc("windows-1250");
-    const QList<uint> pontok = text.toUcs4();
-    for (uint u : pontok) {
-        const char32_t c = u;
+        return t;
+    }();
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i].unicode();
+        if (u >= 0x20 && u < 0x80) {
+            if (u == u'&')
+                out += "&amp;";
+            else if (u == u'<')
+                out += "&lt;";
+            else
+                out += char(u);
+            continue;
+        }
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(u, p[++i].unicode());
+        else if (QChar::isSurrogate(u))
+            c = 0xFFFD;
         if (!xmlKarakter(c))
             continue;
-        if (c == u'&') {
-            out += "&amp;";
-        } else if (c == u'<') {
-            out += "&lt;";
-        } else if (c < 0x80) {
+        if (c < 0x80) {
             out += char(c);
+            continue;
+        }
+        const char b = c < 0x10000 ? tabla.at(qsizetype(c)) : '\0';
+        if (b != '\0') {
+            out += b;
         } else {
-            const QString egy = QString::fromUcs4(&c, 1);
-            const QByteArray b = enc.encode(egy);
-            if (b.size() == 1 && b.at(0) != 0x1A && b.at(0) != '?')
-                out += b;
-            else
-                out += "&#x" + QByteArray::number(uint(c), 16).toUpper() + ';';
+            out += "&#x";
+            out += QByteArray::number(uint(c), 16).toUpper();
+            out += ';';
         }
     }
-    return out;
 }
 
 QByteArray pont(int twips)

@@ -15,6 +15,8 @@ QByteArray lablec();
 // entities, a character outside the code page as a character reference,
 // controls that XML cannot hold left out.
 QByteArray szoveg(const QString& text);
+// The same, appended to out.
+void szovegHozza(const QString& text, QByteArray& out);
 // A column width in points from twips: 48, 61.5.
 QByteArray pont(int twips);
 

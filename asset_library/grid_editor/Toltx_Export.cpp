@@ -17,21 +17,40 @@ namespace {
 
 const QString kFajl = QStringLiteral("excelexp.xls");
 
-// A cell of a number column: its text cleaned when it reads as a number.
+// A cell of a number column: its text cleaned (grouping out, "." for the
+// decimal character, blanks trimmed) when it then reads as a plain decimal
+// number, appended to out.
 bool szamCella(const QString& text, const QString& tizedes, const QString& ezres, QByteArray& out)
 {
     QString t = text;
     if (!ezres.isEmpty())
         t.remove(ezres);
-    t.replace(tizedes, QStringLiteral("."));
-    t = t.trimmed();
-    if (t.isEmpty())
+    if (tizedes != u".")
+        t.replace(tizedes, QStringLiteral("."));
+    const QChar* p = t.constData();
+    qsizetype eleje = 0;
+    qsizetype vege = t.size();
+    while (eleje < vege && p[eleje].isSpace())
+        ++eleje;
+    while (vege > eleje && p[vege - 1].isSpace())
+        --vege;
+    if (eleje == vege)
         return false;
-    bool ok = false;
-    t.toDouble(&ok);
-    if (!ok || t.contains(u'e', Qt::CaseInsensitive) || t.contains(u'n', Qt::CaseInsensitive))
+    bool jegy = false;
+    bool pont = false;
+    for (qsizetype i = eleje; i < vege; ++i) {
+        const char16_t u = p[i].unicode();
+        if (u >= u'0' && u <= u'9')
+            jegy = true;
+        else if (u == u'.' && !pont)
+            pont = true;
+        else if (!((u == u'-' || u == u'+') && i == eleje))
+            return false;
+    }
+    if (!jegy)
         return false;
-    out = t.toLatin1();
+    for (qsizetype i = eleje; i < vege; ++i)
+        out += char(p[i].unicode());
     return true;
 }
 
@@ -88,16 +107,26 @@ bool Toltx::EgerLenyomasExport(qint16 Button, qint16 Shift)
             QList<bool> szamOszlop(C);
             for (int c = 0; c < C; ++c)
                 szamOszlop[c] = c >= OszlopLeirok.size() || tipus(c).toLower() == u"n";
-            QByteArray szam;
+            const QString tizedes = TizedesKar.isEmpty() ? QStringLiteral(".") : TizedesKar;
+            blokk.reserve(4096);
             for (int r = 1; r < R; ++r) {
-                blokk = "<Row>";
+                blokk.truncate(0);
+                blokk += "<Row>";
                 for (int c = 0; c < C; ++c) {
                     const QString t = g.TextMatrix(r, c);
                     blokk += c == 0 ? "  " : "\r\n  ";
-                    if (szamOszlop[c] && szamCella(t, TizedesKar, EzresKar, szam))
-                        blokk += "<Cell><Data ss:Type=\"Number\">" + szam + "</Data></Cell>";
-                    else
-                        blokk += "<Cell><Data ss:Type=\"String\">" + spreadsheetml::szoveg(t) + "</Data></Cell>";
+                    if (szamOszlop[c]) {
+                        const qsizetype hely = blokk.size();
+                        blokk += "<Cell><Data ss:Type=\"Number\">";
+                        if (szamCella(t, tizedes, EzresKar, blokk)) {
+                            blokk += "</Data></Cell>";
+                            continue;
+                        }
+                        blokk.truncate(hely);
+                    }
+                    blokk += "<Cell><Data ss:Type=\"String\">";
+                    spreadsheetml::szovegHozza(t, blokk);
+                    blokk += "</Data></Cell>";
                 }
                 blokk += "\r\n</Row>\r\n";
                 f.write(blokk);
