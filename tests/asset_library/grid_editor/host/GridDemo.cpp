@@ -1,10 +1,17 @@
 // A small window to try the grid editor by hand: a fresh SQLite database
 // from the template, a read-only grid filled by GridFeltoltes and a
-// described grid with a locked grey column and a row marked red.
+// described grid with a locked grey column and a row marked red, the
+// accessories grid with "Tárolás", which stores its rows through a work
+// table and shows what was stored in a read-only grid (Ctrl+right click
+// exports either grid).
 //
-//   grid_demo [--screenshot FILE]
+//   grid_demo [--screenshot FILE] [--export-demo]
+//
+// --export-demo types three accessories, stores them and exports the stored
+// rows, printing the file's path instead of opening it.
 
 #include "asset_library/ModVidroldll.h"
+#include "asset_library/grid_editor/SpreadsheetMl.h"
 #include "asset_library/grid_editor/Toltx.h"
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Messages.h"
@@ -13,10 +20,12 @@
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/server/Admin.h"
 #include "platform/server/Procedures.h"
+#include "platform/server/WorkTable.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Widgets.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,9 +71,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
     QString screenshot;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QString::fromLocal8Bit(argv[i]) == u"--screenshot")
+    bool exportDemo = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == u"--screenshot" && i + 1 < argc)
             screenshot = QString::fromLocal8Bit(argv[i + 1]);
+        else if (a == u"--export-demo")
+            exportDemo = true;
+    }
 
     QTemporaryDir folder;
     settings::setStoreFolder(folder.filePath(QStringLiteral("settings")));
@@ -103,6 +117,14 @@ int main(int argc, char** argv)
     auto* grd3 = new flexgrid::FlexGrid(&window);
     grd3->setObjectName(QStringLiteral("Grd3"));
     layout->addWidget(grd3);
+    auto* tarolas = new QPushButton(QStringLiteral("Tárolás"), &window);
+    tarolas->setObjectName(QStringLiteral("Tartrendben"));
+    layout->addWidget(tarolas);
+    layout->addWidget(new QLabel(QStringLiteral("A munkatáblába tárolt sorok (csak olvasható):")));
+    auto* grd4 = new flexgrid::FlexGrid(&window);
+    grd4->setObjectName(QStringLiteral("Grd4"));
+    grd4->setFixedCols(0);
+    layout->addWidget(grd4);
     auto* mezo = new trusol::uctlTrusol(&window);
     mezo->setObjectName(QStringLiteral("Uc_Gm"));
     auto* ucc = new trusol::uctlTrusol(&window);
@@ -110,12 +132,13 @@ int main(int argc, char** argv)
     auto* kereso = new QLineEdit(&window);
     kereso->setObjectName(QStringLiteral("TxtKer"));
     kereso->hide();
-    window.resize(ui::twipsToPixelsX(10500), ui::twipsToPixelsY(9000));
+    window.resize(ui::twipsToPixelsX(10500), ui::twipsToPixelsY(12000));
     window.show();
 
     Toltx lista;
     Toltx szerkeszto;
     Toltx tartozek;
+    Toltx tarolt;
     try {
         QList<ado::Recordset> rs{cn->execute(
             QStringLiteral("select leltsz, megnev, aktdat, brutto, db from demo_eszkoz order by leltsz"))};
@@ -171,9 +194,45 @@ int main(int argc, char** argv)
         QObject::connect(&tartozek, &Toltx::SorFogTorlodni, [](const QString&, qint32 sor, bool& mehet) {
             mehet = ui::ask(QStringLiteral("Törli a(z) %1. sort?").arg(sor));
         });
+        // Storing: the rows come back from the work table into the read-only grid.
+        QObject::connect(&tartozek, &Toltx::IdeiglenesTarolasRendben,
+                         [&](const QString& tablanev, const QString&, QString&, QString&, const QString&) {
+                             ado::Transaction tr(*cn);
+                             server::WorkTable wt(*cn, tablanev);
+                             QList<ado::Recordset> rs{wt.rows()};
+                             wt.drop();
+                             tr.commit();
+                             QString nev = window.objectName();
+                             ModVidroldll::GridFeltoltes(nev, grd4, rs, tarolt, mezo, kereso);
+                         });
+        QObject::connect(tarolas, &QPushButton::clicked, [&] {
+            const QString hiba = tartozek.GridAdatokTarolasa(QString());
+            if (!hiba.isEmpty())
+                ui::error(hiba);
+        });
     } catch (const ado::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
         return 1;
+    }
+
+    if (exportDemo) {
+        // Rows typed in the accessories grid, stored, then the stored rows exported.
+        const QList<QStringList> sorok = {
+            {"1", "db", "2", "1 234", "Töltő – 65 W, „gyári”", "SN-Ő-001", "Štefan hozta"},
+            {"2", "db", "1", "18 900", "Dokkoló állomás", "DK-2024/17", "garancia: 2027.03.31"},
+            {"3", "készl", "4", "2 500", "Kábel (USB-C, 2 m)", "", "€-ban számlázva"},
+        };
+        grd3->setRows(sorok.size() + 2);
+        for (int r = 0; r < sorok.size(); ++r)
+            for (int c = 0; c < 7; ++c)
+                grd3->setTextMatrix(r + 1, c, sorok[r][c]);
+        tarolas->click();
+        // The export names its file instead of opening it, and the demo ends.
+        spreadsheetml::setMegnyito([&](const QString&, const QString& file) {
+            std::printf("exported %s\n", qPrintable(file));
+            app.exit(0);
+        });
+        QTimer::singleShot(300, &window, [&] { tarolt.ExportToXML(); });
     }
 
     // Right passes the locked column; Down moves the highlight over the red row.
