@@ -9,6 +9,7 @@
 #include "platform/ado/Error.h"
 #include "platform/ado/Recordset.h"
 #include "platform/money/Money.h"
+#include "platform/server/SchemaTables.h"
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
@@ -313,15 +314,24 @@ bool LeiroAdatok::mentes()
     } kurzor;
     try {
         ado::Connection& c = cn();
-        // The table of the asset's own type, when that type is a descriptive one.
-        const ado::Recordset tipusRs = c.execute(
-            QStringLiteral("select v.tipus from t_vidrol v where v.id = ? and exists (select 1 from t_leirotipus l "
-                           "where lower(l.tipus) = lower(v.tipus))"),
-            ado::positional({id}));
-        const QString tipus = tipusRs.recordCount() ? tipusRs.value(0).toString().trimmed() : QString();
-        const QString tabla = QStringLiteral("T_") + tipus;
-        if (tipus.isEmpty() || !ado::Dialect::isValidIdentifier(tabla) || !c.dialect().tableExists(c, tabla))
+        // The table of the type the server gives the asset (its own, else its
+        // account's), when that type is listed and declared in the schema.
+        const QList<ado::Recordset> egyeb =
+            c.call(QStringLiteral("T_vidrolelovezet_egyeb"), ado::positional({id}));
+        const QString tipus = egyeb.size() > 1 && egyeb[1].recordCount() > 0
+                                  ? egyeb[1].value(0).toString().trimmed() : QString();
+        const server::schema::Table* leiras =
+            tipus.isEmpty() ? nullptr : server::schema::table(QStringLiteral("T_") + tipus);
+        const bool listazott = leiras
+                               && c.execute(QStringLiteral("select count(*) from t_leirotipus where lower(tipus) = "
+                                                           "lower(?)"),
+                                            ado::positional({tipus}))
+                                          .value(0)
+                                          .toInt()
+                                      > 0;
+        if (!listazott || !ado::Dialect::isValidIdentifier(leiras->name))
             return hiba(QStringLiteral("Az eszköznek nincs leíró adattáblája, a leíró adatok nem menthetők."));
+        const QString tabla = leiras->name;
 
         const ado::Recordset oszlopok = c.execute(QStringLiteral("select * from %1 where id=-1").arg(tabla));
         QStringList nevek{QStringLiteral("torzs_id")};

@@ -33,8 +33,9 @@ class uctlTrusol;
 //
 // Saving deletes the asset's row of T_<tipus> and inserts the fields' values
 // in one transaction; a failure is shown under "Hiba!" and the old row stays.
-// The table is the one of the asset's own tipus (t_vidrol), which must be
-// listed in t_leirotipus; its columns are read from the table itself.
+// The table is T_<Tipus> of the type T_vidrolelovezet_egyeb gives the
+// asset, which must be listed in t_leirotipus and declared in the schema;
+// its columns are read from the table itself.
 namespace leiro {
 
 struct Igenyek {

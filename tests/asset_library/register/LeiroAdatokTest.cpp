@@ -184,7 +184,12 @@ protected:
             .value(0)
             .toLongLong();
     }
-    // The values of the asset's row, as T_vidrolelovezet_egyeb gives them.
+    // The first result of T_vidrolelovezet_egyeb, which the form builds from.
+    ado::Recordset egyeb(qlonglong id)
+    {
+        return cn().call(QStringLiteral("T_vidrolelovezet_egyeb"), ado::positional({id})).value(0);
+    }
+    // The values of the asset's row as stored.
     ado::Recordset ertekek(qlonglong id)
     {
         return cn().execute(QStringLiteral("select helyrajzi_szam, cim, alapterulet, epites_eve, szerkezet, megjegyzes "
@@ -219,7 +224,7 @@ TEST_P(LeiroMentes, ASaveRestoresTheRowAndAnEditChangesOnlyThatValue)
     TabForm form;
     leiro::LeiroAdatok* l = leiro::bekot(&form, {{}, [this] { return &cn(); }});
     form.leltsz->setTag(QString::number(id));
-    l->LeiroMezokFelepitese(ertekek(id));
+    l->LeiroMezokFelepitese(egyeb(id));
     ui::ScriptedResponder boxes;
 
     ASSERT_TRUE(l->mentes());
@@ -257,7 +262,7 @@ TEST_P(LeiroMentes, AFailingInsertKeepsTheOldRow)
     TabForm form;
     leiro::LeiroAdatok* l = leiro::bekot(&form, {{}, [this] { return &cn(); }});
     form.leltsz->setTag(QString::number(id));
-    l->LeiroMezokFelepitese(ertekek(id));
+    l->LeiroMezokFelepitese(egyeb(id));
     ui::ScriptedResponder boxes;
 
     l->mezo(1)->setText(QStringLiteral("77/7"));   // the other asset's number: the insert fails
@@ -273,7 +278,7 @@ TEST_P(LeiroMentes, AFailingInsertKeepsTheOldRow)
     l->mezo(3)->setText(QStringLiteral("sok"));
     EXPECT_FALSE(l->mentes());
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("alapterulet")));
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("Alapterület"))) << boxes.boxes()[0].text.toStdString();
     EXPECT_EQ(sor(id), eredeti);
 }
 
