@@ -7,7 +7,8 @@
 #include <optional>
 
 // The rules of a movement kind (t_mozgas.btip) on the register form, without
-// a window: which bound fields the kind opens, which stock header fields
+// a window: which bound fields the kind opens (from the server's table of
+// movement kinds, which the posting applies too), which stock header fields
 // may be typed, and the activation date rule.
 namespace mozgasszabaly {
 
