@@ -226,6 +226,22 @@ TEST_P(TallozoTest, RefusedTextsRunNothingAndSayWhy)
     EXPECT_EQ(cn().execute(QStringLiteral("select count(*) from x_kezelok")).value(0).toInt(), kezelok);
 }
 
+// The register's account browse: the pick is the typed account's row.
+TEST_P(TallozoTest, TheAccountBrowseOfTheDatabase)
+{
+    cn().execute(QStringLiteral("insert into f_tukor (szam, megn, fokiv) values ('T1111', 'Próba számla', 0)"));
+    QString kezdoSor;
+    haNyitva([&](QDialog*, QTableView* t) {
+        kezdoSor = t->currentIndex().siblingAtColumn(1).data().toString();
+        QTest::keyClick(t, Qt::Key_Return);
+    });
+    EXPECT_EQ(megjelenit(QStringLiteral("F_talloz_szamlatukor "), 0, QStringLiteral("Fökönyvi_szám"),
+                         QStringLiteral("T1111")),
+              QStringLiteral("T1111"));
+    EXPECT_EQ(kezdoSor, QStringLiteral("Próba számla"));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
 VIDROL_ENGINES(TallozoTest);
 
 TEST(TallozoNevTest, OnlyBrowseProceduresByTheirFirstWord)
