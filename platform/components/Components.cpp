@@ -4,6 +4,7 @@
 #include "Bejelentkezes.h"
 #include "KezeloJogosultsag.h"
 #include "SqlServerValaszto.h"
+#include "Tallozo.h"
 #include "TorzsKarbantarto.h"
 
 #include "platform/ui/Messages.h"
@@ -20,6 +21,7 @@ Factories valodi()
     f.kezeloJogosultsag = [] { return std::make_unique<KezeloJogosultsagDialogus>(); };
     f.torzsKarbantarto = [] { return std::make_unique<TorzsKarbantartoDialogus>(); };
     f.adatmanipulacio = [] { return std::make_unique<AdatmanipulacioDialogus>(); };
+    f.tallozo = [] { return std::make_unique<TallozoDialogus>(); };
     f.dorKuldGUI = DorKuldGUI;
     return f;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -69,6 +70,42 @@ public:
     virtual void Megjelenit() = 0;
 };
 
+// The browse-and-pick dialog: shows the rows of a browse procedure and
+// returns one column of the row the operator picks. Each lookup makes a
+// new one, sets the members in the order they are declared here, calls
+// Megjelenit and reads Valasztott.
+class Tallozo {
+public:
+    virtual ~Tallozo() = default;
+    virtual void setConnection(ado::Connection* cn) = 0;
+    virtual void setNyelv(const QString& nyelv) = 0;
+    virtual void setKezeloid(qint32 id) = 0;
+    virtual void setFelirat(const QString& felirat) = 0;
+    // "NAME " or "NAME 'argument'": a browse procedure (its name holds
+    // "_talloz_") with literal arguments only.
+    virtual void setTallozoEljaras(const QString& hivas) = 0;
+    // Index of the column the rows are sorted by (a number; 0 = first).
+    virtual void setRendezoOszlop(const QVariant& oszlop) = 0;
+    // The column whose value is returned.
+    virtual void setKulcsmezo(const QString& mezo) = 0;
+    // The row to start on: the one whose key (or sort column) begins so.
+    virtual void setKezdoErtek(const QString& ertek) = 0;
+    // Modal; returns when the operator has picked or cancelled. The flags
+    // and the last two arguments are taken for the callers' sake; the
+    // dialog only browses and picks.
+    virtual void Megjelenit(bool a, bool b, bool c, bool& d, QString& e) = 0;
+    // The Kulcsmezo of the picked row; "" when nothing was picked.
+    virtual QString Valasztott() const = 0;
+
+    // The process-wide instance the main window gives its marker letter.
+    static Tallozo& folyamatPeldany();
+    void setJelzobetu(const QString& betu) { jelzobetu_ = betu; }
+    QString Jelzobetu() const { return jelzobetu_; }
+
+private:
+    QString jelzobetu_;
+};
+
 // Operators of code "99" manage the rights and may delete all data: the
 // code compared without regard to letter case, never trimmed ("99 " and
 // "099" are other codes).
@@ -80,6 +117,7 @@ struct Factories {
     std::function<std::unique_ptr<KezeloJogosultsag>()> kezeloJogosultsag;
     std::function<std::unique_ptr<TorzsKarbantarto>()> torzsKarbantarto;
     std::function<std::unique_ptr<Adatmanipulacio>()> adatmanipulacio;
+    std::function<std::unique_ptr<Tallozo>()> tallozo;
     // The upload dialog, owned by the given window.
     std::function<void(QWidget* owner)> dorKuldGUI;
 };
