@@ -299,6 +299,10 @@ bool LeiroAdatok::mentes()
     const QString idText = leltsz ? leltsz->Tag().trimmed() : QString();
     if (idText.isEmpty() || idText == u"0")
         return true;
+    // Rows unloaded meanwhile are not saved in part.
+    for (const QPointer<trusol::uctlTrusol>& m : mezok_)
+        if (!m)
+            return true;
     bool szamOk = false;
     const qlonglong id = idText.toLongLong(&szamOk);
     const auto hiba = [this](const QString& szoveg) {

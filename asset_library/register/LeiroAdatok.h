@@ -87,6 +87,10 @@ private:
 };
 
 // Binds the tab to the form: one call; the object lives as the form's child.
+// It connects Leirrendben's click, VScroll1 and the focus of Pic1 and of the
+// rows itself. The form calls LeiroMezokFelepitese where the inventory
+// number is left with an asset (before that, and when the movement code
+// takes the focus, sorokTorlese); Alt+R on tab 1 clicks Leirrendben.
 LeiroAdatok* bekot(QWidget* form, Igenyek igenyek = {});
 
 } // namespace leiro

@@ -77,6 +77,9 @@ private:
 };
 
 // Binds the tab to the form: one call; the object lives as the form's child.
+// It follows SSTab1's selection and Tartrendben's click itself, so the
+// form's own tab handling calls nothing of it; Alt+R on tab 4 clicks
+// Tartrendben, and the form's unload calls elengedes().
 Tartozekok* bekot(QWidget* form, Igenyek igenyek = {});
 
 } // namespace tartozek
