@@ -70,6 +70,13 @@ QList<ado::Recordset> tetelStorno(ProcContext& ctx)
         ctx.fail(QStringLiteral("Nincs megadva az aktuális év (t_param), a tétel nem sztornózható!"));
     const int aktEv = par.value(1).toInt();
 
+    if (kezelo != 0) {
+        const ado::Recordset op =
+            ctx.query(QStringLiteral("select count(*) from x_kezelok where id=?"), ado::positional({kezelo}));
+        if (op.value(0).toLongLong() < 1)
+            ctx.fail(QStringLiteral("Nincs %1 azonosítójú kezelő, a tétel nem sztornózható!").arg(kezelo));
+    }
+
     const Item first = readItem(ctx, idd);
     if (first.id == 0)
         ctx.fail(QStringLiteral("Nincs %1 azonosítójú tétel, nincs mit sztornózni!").arg(idd));

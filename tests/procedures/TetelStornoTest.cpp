@@ -77,6 +77,7 @@ TEST_P(TetelStornoTest, RefusalsWriteNothing)
         {"a closed year", {cOld, kezelo}, QStringLiteral("A tétel dátuma (2024.11.30) a már lezárt 2024. évre esik")},
         {"already reversed", {dGone, kezelo}, QStringLiteral("már sztornózták")},
         {"no such item", {999999, kezelo}, QStringLiteral("Nincs 999999 azonosítójú tétel")},
+        {"no such operator", {a00 + 1, 999999}, QStringLiteral("Nincs 999999 azonosítójú kezelő")},
         {"pair not the latest", {nItem, kezelo}, QStringLiteral("A tétel párja (a(z) S-1 leltári számú eszköz tétele) nem")},
     };
     for (const Case& c : cases) {
