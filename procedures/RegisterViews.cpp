@@ -519,6 +519,7 @@ void registerRegisterViewProcedures()
     registerProcedure({QStringLiteral("T_feloszt_felir"),
                        {QStringLiteral("table"), QStringLiteral("id"), QStringLiteral("kezelo")},
                        felosztFelir});
+    registerRegisterStornoProcedure();
 }
 
 VIDROL_REGISTER_PROCEDURES(registerRegisterViewProcedures);
