@@ -94,6 +94,12 @@ void ErtekMezok::ecsSzabaly(ErtekMezo m)
         u_.setSzerkesztheto(ErtekMezo::EcsEsz, ertek(ErtekMezo::Ecs) != 0 && !u_.csakOlvashato());
 }
 
+void ErtekMezok::betoltesUtan()
+{
+    bruttoSzabaly();
+    ecsSzabaly(ErtekMezo::Ecs);
+}
+
 void ErtekMezok::bruttoMasolas()
 {
     QString s = u_.szoveg(ErtekMezo::Brutto);

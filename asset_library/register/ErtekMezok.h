@@ -53,8 +53,11 @@ public:
     // False refuses (the focus stays in the field).
     bool ellenorzes(ErtekMezo m);
 
-    // The rules themselves; after a load the form runs bruttoSzabaly() and
-    // ecsSzabaly(ErtekMezo::Ecs), so the contra accounts follow the amounts.
+    // After a load (the loaded amounts in the Tags): the gross rule, then
+    // the accounting-depreciation rule, so the contra accounts follow them.
+    void betoltesUtan();
+
+    // The rules themselves.
     void mennyisegSzabaly();
     void bruttoSzabaly();
     // Ecs, Ecsado or Ecsegyeb.

@@ -92,8 +92,7 @@ void vegrehajt(ErtekMezok& r, MemoriaUrlap& u, const Lepes& l)
             r.elhagyva(l.mezo);
         break;
     case Lepes::Betoltes:
-        r.bruttoSzabaly();
-        r.ecsSzabaly(M::Ecs);
+        r.betoltesUtan();
         break;
     }
 }
@@ -260,8 +259,9 @@ TEST_F(ErtekMezokTest, BinderRunsTheRulesOnTheFormsFields)
         f[QString::fromLatin1(nevek[i])]->setText(QString::fromLatin1(kBetoltott[i]));
         f[QString::fromLatin1(nevek[i])]->setTag(QString::fromLatin1(kBetoltott[i]));
     }
-    r->bruttoSzabaly();
+    r->betoltesUtan();
     EXPECT_TRUE(f[QStringLiteral("Uc_Fsz_Esz")]->Szerkesztheto());
+    EXPECT_TRUE(f[QStringLiteral("Uc_Ecs_esz")]->Szerkesztheto());
 
     auto* menny = f[QStringLiteral("Uc_Menny")];
     menny->setText(QString());

@@ -9,9 +9,14 @@
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Messages.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QMap>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -338,6 +343,57 @@ TEST_P(KodKeresesekTest, AFailingLookupIsShownAndRefuses)
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Hiba!"));
     EXPECT_TRUE(naplo.isEmpty());
+}
+
+// As the operator meets it: the field left with Tab, the real browse over
+// the database's account list, the pick written back with the focus kept,
+// then the next Tab passes.
+TEST_P(KodKeresesekTest, LeavingAFieldOpensTheRealBrowseAndKeepsTheFocus)
+{
+    components::resetFactories();
+    auto* l = new QVBoxLayout(&form);
+    for (const KodMezo& m : kodMezok())
+        l->addWidget(mezok.value(m.mezo));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    mezo("Uc_Fsz")->setFocus();
+    QApplication::processEvents();
+
+    QString cim, kezdoSor;
+    auto* t = new QTimer;
+    t->setInterval(10);
+    QObject::connect(t, &QTimer::timeout, [&, t] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != QLatin1String("Tallozo"))
+            return;
+        t->stop();
+        t->deleteLater();
+        cim = d->windowTitle();
+        auto* tabla = d->findChild<QTableView*>(QStringLiteral("Grid"));
+        kezdoSor = tabla->currentIndex().siblingAtColumn(0).data().toString();
+        QTest::keyClick(tabla, Qt::Key_Return);
+    });
+    t->start();
+
+    QTest::keyClicks(mezo("Uc_Fsz"), QStringLiteral("T11"));
+    QTest::keyClick(mezo("Uc_Fsz"), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(cim, QStringLiteral("Számlatükör"));
+    EXPECT_EQ(kezdoSor, QStringLiteral("T1111"));
+    EXPECT_EQ(mezo("Uc_Fsz")->Text(), QStringLiteral("T1111"));
+    // The offscreen platform leaves the window inactive once the dialog is
+    // gone; a window manager gives it back.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(mezo("Uc_Fsz")->hasFocus())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+
+    QTest::keyClick(mezo("Uc_Fsz"), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(mezo("Uc_Fsz")->toolTip(), QStringLiteral("Tárgyi eszközök"));
+    EXPECT_TRUE(mezo("Uc_EcsFsz")->hasFocus());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 VIDROL_ENGINES(KodKeresesekTest);
