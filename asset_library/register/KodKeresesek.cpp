@@ -69,6 +69,37 @@ const KodMezo* kodMezo(const QString& mezo)
     return nullptr;
 }
 
+QString tallozoValasztas(const QString& felirat, const QString& hivas, const QString& beallitas,
+                         const QString& kulcsmezo, const std::optional<QString>& kezdoErtek, bool k1, bool k2,
+                         bool k3)
+{
+    try {
+        ado::Connection& cn = ModVidroldll::kapcsolat();
+        const double rendezo = KodKeresesek::rendezoOszlop(beallitas);
+        auto t = components::factories().tallozo();
+        if (!t) {
+            ui::error(QStringLiteral("A tallózó nem nyitható meg."));
+            return QString();
+        }
+        t->setConnection(&cn);
+        t->setNyelv(QStringLiteral("HU"));
+        t->setKezeloid(ModVidroldll::state().AktKezeloid);
+        t->setFelirat(felirat);
+        t->setTallozoEljaras(hivas);
+        t->setRendezoOszlop(rendezo);
+        t->setKulcsmezo(kulcsmezo);
+        if (kezdoErtek)
+            t->setKezdoErtek(*kezdoErtek);
+        bool igaz = true;
+        QString n = QStringLiteral("N");
+        t->Megjelenit(k1, k2, k3, igaz, n);
+        return t->Valasztott();
+    } catch (const ado::Error& e) {
+        ui::error(e.description());
+        return QString();
+    }
+}
+
 double KodKeresesek::rendezoOszlop(const QString& beallitas)
 {
     const QVariant v = ModVidroldll::ErtekLekerdezes(
@@ -107,24 +138,8 @@ bool KodKeresesek::ellenorzes(const KodMezo& m, trusol::uctlTrusol& mezo)
             return true;
         }
 
-        const double rendezo = rendezoOszlop(m.beallitas);
-        auto t = components::factories().tallozo();
-        if (!t) {
-            ui::error(QStringLiteral("A tallózó nem nyitható meg."));
-            return false;
-        }
-        t->setConnection(&cn);
-        t->setNyelv(QStringLiteral("HU"));
-        t->setKezeloid(ModVidroldll::state().AktKezeloid);
-        t->setFelirat(m.felirat);
-        t->setTallozoEljaras(m.hivas);
-        t->setRendezoOszlop(rendezo);
-        t->setKulcsmezo(m.kulcsmezo);
-        t->setKezdoErtek(szoveg);
-        bool igaz = true;
-        QString n = QStringLiteral("N");
-        t->Megjelenit(m.jelzok, m.jelzok, m.jelzok, igaz, n);
-        const QString valasztott = t->Valasztott();
+        const QString valasztott =
+            tallozoValasztas(m.felirat, m.hivas, m.beallitas, m.kulcsmezo, szoveg, m.jelzok, m.jelzok, m.jelzok);
         if (!valasztott.isEmpty())
             mezo.setText(valasztott);
     } catch (const ado::Error& e) {

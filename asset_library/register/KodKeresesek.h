@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class QWidget;
 namespace trusol { class uctlTrusol; }
@@ -27,6 +28,16 @@ struct KodMezo {
     QString kulcsmezo;    // the column the browse returns
     bool jelzok;          // the first three arguments of Megjelenit
 };
+
+// One browse as the register opens it: a new dialog made through
+// components::factories(), given the library's connection, "HU", the
+// operator id, the caption, the call text, the sort column of the settings
+// key, the return column and (unless none is given) the start text, in that
+// order; then shown with the three flags, True and "N". The pick, or ""
+// (a failure is shown under "Hiba!").
+QString tallozoValasztas(const QString& felirat, const QString& hivas, const QString& beallitas,
+                         const QString& kulcsmezo, const std::optional<QString>& kezdoErtek, bool k1, bool k2,
+                         bool k3);
 
 // The eleven code fields of the register.
 const QList<KodMezo>& kodMezok();

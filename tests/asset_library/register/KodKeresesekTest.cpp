@@ -336,6 +336,24 @@ TEST_P(KodKeresesekTest, SortColumnFromTheSettingsRow)
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
+// The register's other browses go through the same sequence; one without
+// a start text sets none.
+TEST_P(KodKeresesekTest, ABrowseWithoutStartText)
+{
+    valaszok = {QStringLiteral("50")};
+    EXPECT_EQ(tallozoValasztas(QStringLiteral("Mozgásnemek"), QStringLiteral("T_talloz_mozgnem "),
+                               QStringLiteral("t_talloz_mozgnem"), QStringLiteral("Mozg_nem"), std::nullopt, false, true,
+                               false),
+              QStringLiteral("50"));
+    ASSERT_EQ(naplo.size(), 1);
+    EXPECT_FALSE(naplo[0].sorrend.contains(QStringLiteral("KezdoErtek")));
+    EXPECT_EQ(naplo[0].sorrend.size(), 9);
+    EXPECT_EQ(naplo[0].felirat, QStringLiteral("Mozgásnemek"));
+    EXPECT_FALSE(naplo[0].a);
+    EXPECT_TRUE(naplo[0].b);
+    EXPECT_FALSE(naplo[0].c);
+}
+
 TEST_P(KodKeresesekTest, AFailingLookupIsShownAndRefuses)
 {
     cn().execute(QStringLiteral("drop table x_msz"));
