@@ -168,4 +168,14 @@ QList<LibForm*> loadedForms()
     return forms;
 }
 
+LibForm* findOrLoadForm(const QString& name)
+{
+    for (LibForm* f : loadedForms()) {
+        const QString n = f->objectName().isEmpty() ? QString::fromLatin1(f->metaObject()->className()) : f->objectName();
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    }
+    return loadForm(name);
+}
+
 } // namespace vidrol

@@ -63,6 +63,10 @@ bool hasForm(const QString& name);
 LibForm* loadForm(const QString& name);
 // The library's loaded forms, in the order they were loaded.
 QList<LibForm*> loadedForms();
+// The loaded form of that name (letter case ignored), as the entry class's
+// Show finds it, or a new instance when none is loaded; nullptr when the
+// library has no such form.
+LibForm* findOrLoadForm(const QString& name);
 
 } // namespace vidrol
 
