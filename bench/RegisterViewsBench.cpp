@@ -1,0 +1,347 @@
+// The register's views, each beside a baseline measured in the same run:
+// - the asset list's first activation offscreen (call, grid fill, column
+//   set-up, marking) with 1 000, 10 000 and 100 000 assets (every 7th
+//   withdrawn, every 11th terminated) against T_Vidrollek's own select,
+//   prepared and fetched forward-only;
+// - a card load (call and grid fill) of an asset with 1 000 items among
+//   10 000 assets against the select of that asset's items;
+// - storing 10, 100 and 1 000 allocation lines (work table and
+//   T_feloszt_felir, through the form's button) against inserting the same
+//   lines into t_feloszt with one prepared statement in one transaction.
+// SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
+// _PASSWORD) name a server. Goals: list ≤ 2 at 100 000, card ≤ 2,
+// storing ≤ 3 at 1 000 lines and linear in the lines.
+//
+//   vidrol_bench_register_views [list sizes...]
+
+#include "asset_library/LibForm.h"
+#include "asset_library/ModVidroldll.h"
+#include "asset_library/Vidroldll.h"
+#include "asset_library/grid_editor/Toltx.h"
+#include "asset_library/register/Dalvkarton.h"
+#include "asset_library/register/Ktgoszt.h"
+#include "asset_library/register/VidrolTorzsLek.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Dialect.h"
+#include "platform/ado/Error.h"
+#include "platform/ado/Statement.h"
+#include "platform/flexgrid/FlexGrid.h"
+#include "platform/server/Admin.h"
+#include "platform/server/Procedures.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Messages.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name).trimmed();
+}
+
+struct Server {
+    ado::Engine engine;
+    QString masterString;
+};
+
+const char* engineName(ado::Engine e)
+{
+    return e == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+QString connectionString(const Server& s, const QString& database)
+{
+    QString cs = s.masterString;
+    return cs.replace(QStringLiteral("Initial Catalog=master"), QStringLiteral("Initial Catalog=") + database);
+}
+
+std::unique_ptr<ado::Connection> open(const QString& cs)
+{
+    auto cn = std::make_unique<ado::Connection>();
+    cn->setConnectionString(cs);
+    cn->setCommandTimeout(3600);
+    cn->open();
+    server::install(cn.get());
+    return cn;
+}
+
+double ms(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// n assets with an activation item each; the asset `kartonos` (1-based,
+// 0 = none) gets `tetelek` items in all.
+void populate(ado::Connection& cn, int n, int kartonos = 0, int tetelek = 1)
+{
+    cn.execute(QStringLiteral("update t_param set akt_ev=2024"));
+    ado::Transaction tx(cn);
+    ado::Statement asset(cn, QStringLiteral("insert into t_vidrol (id, leltsz, nev, meret, aktdat, beszdat, kivez_dat, megszun) "
+                                            "values (?, ?, ?, ?, ?, ?, ?, ?)"));
+    ado::Statement item(cn, QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, meret, fsz, "
+                                           "ktgfsz, menny, brutto, ecs, ecskulcs) values (?, ?, ?, 1, ?, ?, ?, '131', "
+                                           "'571', ?, ?, ?, 14.5)"));
+    const QDate start(2015, 1, 1);
+    const QVariant nincs(QMetaType(QMetaType::QString));
+    for (int i = 1; i <= n; ++i) {
+        const QString leltsz = QStringLiteral("L-%1").arg(i, 7, 10, QLatin1Char('0'));
+        const QString nev = QStringLiteral("Eszköz megnevezése %1").arg(i);
+        const QDate akt = start.addDays(i % 3000);
+        asset.exec(ado::positional({i, leltsz, nev, QStringLiteral("méret %1").arg(i % 17), akt.toString(Qt::ISODate),
+                                    akt.toString(Qt::ISODate),
+                                    i % 7 == 0 ? QVariant(QStringLiteral("2024-03-01")) : nincs,
+                                    i % 11 == 0 ? QVariant(QStringLiteral("2024-04-01")) : nincs}));
+        const int db = i == kartonos ? tetelek : 1;
+        for (int k = 0; k < db; ++k)
+            item.exec(ado::positional({i, k == 0 ? QStringLiteral("00") : QStringLiteral("99"),
+                                       akt.addDays(k).toString(Qt::ISODate), leltsz, nev, QStringLiteral("m"),
+                                       k == 0 ? 1 : 0, k == 0 ? QStringLiteral("1000000.00") : QStringLiteral("0"),
+                                       k == 0 ? QStringLiteral("0") : QStringLiteral("100.00")}));
+    }
+    tx.commit();
+}
+
+// T_Vidrollek's own select.
+QString listaSelect(ado::Connection& cn)
+{
+    const ado::Dialect& d = cn.dialect();
+    const auto datum = [&](const char* col) {
+        return QStringLiteral("coalesce(%1, '')").arg(d.dateText(QStringLiteral("v.") + QLatin1String(col)));
+    };
+    return QStringLiteral("select coalesce(v.leltsz, ''), coalesce(v.nev, ''), coalesce(f.meret, ''), coalesce(f.fsz, ''), "
+                          "%1, %2, %3, %4, v.id "
+                          "from (select torzs_id, max(id) as utolso_id from t_forgalom where stno=1 group by torzs_id) s "
+                          "join t_vidrol v on v.id=s.torzs_id "
+                          "join t_forgalom f on f.id=s.utolso_id "
+                          "order by v.leltsz, v.id")
+        .arg(datum("aktdat"), datum("beszdat"), datum("kivez_dat"), datum("megszun"));
+}
+
+double prepared(ado::Connection& cn, const QString& sql, const ado::Params& params = {})
+{
+    QElapsedTimer t;
+    t.start();
+    ado::Statement st(cn, sql);
+    const ado::Recordset rs = st.query(params);
+    Q_UNUSED(rs);
+    return ms(t);
+}
+
+template <typename F>
+bool waitFor(F done)
+{
+    return QTest::qWaitFor(done, 600000);
+}
+
+double lista(int* sorok)
+{
+    auto* form = new VidrolTorzsLek;
+    auto* g = form->findChild<flexgrid::FlexGrid*>(QStringLiteral("Grd1"));
+    QElapsedTimer t;
+    t.start();
+    form->show();
+    waitFor([&] { return g->Rows() > 2 && g->Redraw(); });
+    const double d = ms(t);
+    *sorok = g->Rows() - 1;
+    delete form;
+    return d;
+}
+
+void benchList(const Server& s, ado::Connection& master, const QList<int>& sizes)
+{
+    std::printf("%-10s %8s %12s %12s %7s %12s\n", "engine", "assets", "list ms", "select ms", "ratio", "rows shown");
+    for (int n : sizes) {
+        const QString name = QStringLiteral("bench_lista_%1_%2").arg(n).arg(QCoreApplication::applicationPid());
+        if (server::admin::databaseExists(master, name))
+            server::admin::dropDatabase(master, name);
+        server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
+                                      QUuid::createUuid().toString(QUuid::WithoutBraces));
+        double listMs = 0, baseMs = 0;
+        int sorok = 0;
+        {
+            auto cn = open(connectionString(s, name));
+            populate(*cn, n);
+            Vidroldll lib;
+            lib.setConnection(cn.get());
+            const QString sql = listaSelect(*cn);
+            prepared(*cn, sql);   // warms the caches for both
+            baseMs = prepared(*cn, sql);
+            listMs = lista(&sorok);
+            lib.setConnection(nullptr);
+            cn->close();
+        }
+        server::admin::dropDatabase(master, name);
+        std::printf("%-10s %8d %12.1f %12.1f %7.2f %12d\n", engineName(s.engine), n, listMs, baseMs, listMs / baseMs, sorok);
+        std::fflush(stdout);
+    }
+}
+
+void benchCard(const Server& s, ado::Connection& master)
+{
+    constexpr int kAssets = 10000, kItems = 1000, kAsset = 4321;
+    const QString name = QStringLiteral("bench_karton_%1").arg(QCoreApplication::applicationPid());
+    if (server::admin::databaseExists(master, name))
+        server::admin::dropDatabase(master, name);
+    server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
+                                  QUuid::createUuid().toString(QUuid::WithoutBraces));
+    double cardMs = 0, baseMs = 0;
+    int sorok = 0;
+    {
+        auto cn = open(connectionString(s, name));
+        populate(*cn, kAssets, kAsset, kItems);
+        Vidroldll lib;
+        lib.setConnection(cn.get());
+        const QString sql = QStringLiteral("select id, datum, mn, bizsz, leltsz, nev, menny, brutto, ecs from t_forgalom "
+                                           "where torzs_id=? and stno=1 order by id");
+        prepared(*cn, sql, ado::positional({kAsset}));
+        baseMs = prepared(*cn, sql, ado::positional({kAsset}));
+        auto* card = new Dalvkarton;
+        card->findChild<QLabel*>(QStringLiteral("Lb_Id"))->setText(QString::number(kAsset));
+        card->findChild<QLabel*>(QStringLiteral("Lb_Leltsz"))->setText(QStringLiteral("L-%1").arg(kAsset, 7, 10, QLatin1Char('0')));
+        card->show();
+        auto* g = card->findChild<flexgrid::FlexGrid*>(QStringLiteral("Grd1"));
+        waitFor([&] { return g->Rows() > 2; });
+        QElapsedTimer t;
+        t.start();
+        card->betoltes();
+        cardMs = ms(t);
+        sorok = g->Rows() - 1;
+        delete card;
+        lib.setConnection(nullptr);
+        cn->close();
+    }
+    server::admin::dropDatabase(master, name);
+    std::printf("%-10s card of %d items among %d assets: load %.1f ms, select %.1f ms, ratio %.2f (%d rows shown)\n",
+                engineName(s.engine), kItems, kAssets, cardMs, baseMs, cardMs / baseMs, sorok);
+    std::fflush(stdout);
+}
+
+// Lines of equal shares for the asset of the first master row.
+void sorokKitoltese(flexgrid::FlexGrid* g, int n)
+{
+    const QString arany = QString::number(100.0 / n, 'f', 2).replace(QLatin1Char('.'), ModVidroldll::state().TizedesJel);
+    g->setRows(n + 2);
+    for (int r = 1; r <= n; ++r) {
+        g->setTextMatrix(r, 0, arany);
+        g->setTextMatrix(r, 1, QStringLiteral("Felosztás %1").arg(r));
+        g->setTextMatrix(r, 2, QStringLiteral("14,5"));
+    }
+    for (int c = 0; c < g->Cols(); ++c)
+        g->setTextMatrix(n + 1, c, QString());
+}
+
+double beszuras(ado::Connection& cn, int n)
+{
+    QElapsedTimer t;
+    t.start();
+    ado::Transaction tx(cn);
+    cn.execute(QStringLiteral("delete from t_feloszt where torzs_id=1"));
+    ado::Statement ins(cn, QStringLiteral("insert into t_feloszt (torzs_id, arany, megnevezes, ecskulcs, ktg_fsz, ktg_nem, "
+                                          "szervezet, munkaszam, kezelo_id, rogzitve) values (1, ?, ?, 14.5, '', '', '', '', 1, ?)"));
+    const QString arany = QString::number(100.0 / n, 'f', 2);
+    const QDateTime most = QDateTime::currentDateTime();
+    for (int r = 1; r <= n; ++r)
+        ins.exec(ado::positional({arany, QStringLiteral("Felosztás %1").arg(r), most}));
+    tx.commit();
+    return ms(t);
+}
+
+void benchStore(const Server& s, ado::Connection& master)
+{
+    const QString name = QStringLiteral("bench_feloszt_%1").arg(QCoreApplication::applicationPid());
+    if (server::admin::databaseExists(master, name))
+        server::admin::dropDatabase(master, name);
+    server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
+                                  QUuid::createUuid().toString(QUuid::WithoutBraces));
+    {
+        auto cn = open(connectionString(s, name));
+        populate(*cn, 10);
+        Vidroldll lib;
+        lib.setConnection(cn.get());
+        lib.setKezeloid(1);
+        auto* form = new Ktgoszt;
+        form->show();
+        auto* g2 = form->findChild<flexgrid::FlexGrid*>(QStringLiteral("Grd2"));
+        auto* gomb = form->findChild<QPushButton*>(QStringLiteral("Command1"));
+        waitFor([&] { return form->gx2() != nullptr; });
+        std::printf("%-10s %8s %12s %12s %7s %12s\n", "engine", "lines", "store ms", "insert ms", "ratio", "store us/line");
+        for (int n : {10, 100, 1000}) {
+            beszuras(*cn, n);
+            const double baseMs = beszuras(*cn, n);
+            sorokKitoltese(g2, n);
+            QElapsedTimer t;
+            t.start();
+            gomb->click();
+            const double storeMs = ms(t);
+            const int tarolt = cn->execute(QStringLiteral("select count(*) from t_feloszt where torzs_id=1")).value(0).toInt();
+            std::printf("%-10s %8d %12.1f %12.1f %7.2f %12.1f%s\n", engineName(s.engine), n, storeMs, baseMs,
+                        storeMs / baseMs, storeMs * 1000.0 / n, tarolt == n ? "" : "  (not stored!)");
+            std::fflush(stdout);
+        }
+        delete form;
+        lib.setConnection(nullptr);
+        cn->close();
+    }
+    server::admin::dropDatabase(master, name);
+}
+
+void benchEngine(const Server& s, const QList<int>& sizes)
+{
+    auto master = open(s.masterString);
+    server::admin::ensureTemplate(*master);
+    benchList(s, *master, sizes);
+    benchCard(s, *master);
+    benchStore(s, *master);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {1000, 10000, 100000};
+
+    // Saved widths and places go to a folder of the run; a box would stop
+    // the run, so every one is printed and answered at once.
+    QTemporaryDir store;
+    settings::setStoreFolder(store.path());
+    ui::setResponder([](const ui::Message& m) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(m.title), qPrintable(m.text));
+        return ui::defaultAnswer(m);
+    });
+    try {
+        QTemporaryDir folder;
+        benchEngine({ado::Engine::SQLite, QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=master").arg(folder.path())},
+                    sizes);
+        if (!env("VIDROL_TEST_PG_HOST").isEmpty()) {
+            QString host = env("VIDROL_TEST_PG_HOST");
+            if (!env("VIDROL_TEST_PG_PORT").isEmpty())
+                host += QLatin1Char(',') + env("VIDROL_TEST_PG_PORT");
+            const QString cs = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=master;User ID=%2;Password=\"%3\"")
+                                   .arg(host, env("VIDROL_TEST_PG_USER"),
+                                        qEnvironmentVariable("VIDROL_TEST_PG_PASSWORD").replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+            benchEngine({ado::Engine::PostgreSQL, cs}, sizes);
+        }
+    } catch (const ado::Error& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(e.source()), qPrintable(e.description()));
+        return 1;
+    }
+    return 0;
+}
