@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -178,6 +179,11 @@ void benchList(const Server& s, ado::Connection& master, const QList<int>& sizes
             prepared(*cn, sql);   // warms the caches for both
             baseMs = prepared(*cn, sql);
             listMs = lista(&sorok);
+            // The fastest of three of each, against the noise of a shared machine.
+            for (int k = 0; k < 2; ++k) {
+                baseMs = std::min(baseMs, prepared(*cn, sql));
+                listMs = std::min(listMs, lista(&sorok));
+            }
             lib.setConnection(nullptr);
             cn->close();
         }
@@ -206,6 +212,8 @@ void benchCard(const Server& s, ado::Connection& master)
                                            "where torzs_id=? and stno=1 order by id");
         prepared(*cn, sql, ado::positional({kAsset}));
         baseMs = prepared(*cn, sql, ado::positional({kAsset}));
+        for (int k = 0; k < 4; ++k)
+            baseMs = std::min(baseMs, prepared(*cn, sql, ado::positional({kAsset})));
         auto* card = new Dalvkarton;
         card->findChild<QLabel*>(QStringLiteral("Lb_Id"))->setText(QString::number(kAsset));
         card->findChild<QLabel*>(QStringLiteral("Lb_Leltsz"))->setText(QStringLiteral("L-%1").arg(kAsset, 7, 10, QLatin1Char('0')));
@@ -213,9 +221,16 @@ void benchCard(const Server& s, ado::Connection& master)
         auto* g = card->findChild<flexgrid::FlexGrid*>(QStringLiteral("Grd1"));
         waitFor([&] { return g->Rows() > 2; });
         QElapsedTimer t;
-        t.start();
-        card->betoltes();
-        cardMs = ms(t);
+        cardMs = 1e12;
+        for (int k = 0; k < 5; ++k) {
+            t.restart();
+            card->betoltes();
+            cardMs = std::min(cardMs, ms(t));
+        }
+        t.restart();
+        cn->call(QStringLiteral("t_vidrol_karton"), ado::positional({kAsset, QString(), QStringLiteral("1"),
+                                                                     QStringLiteral("n"), QStringLiteral("n")}));
+        std::printf("(the call alone: %.1f ms)\n", ms(t));
         sorok = g->Rows() - 1;
         delete card;
         lib.setConnection(nullptr);
@@ -235,7 +250,7 @@ void sorokKitoltese(flexgrid::FlexGrid* g, int n)
     for (int r = 1; r <= n; ++r) {
         g->setTextMatrix(r, 0, arany);
         g->setTextMatrix(r, 1, QStringLiteral("Felosztás %1").arg(r));
-        g->setTextMatrix(r, 2, QStringLiteral("14,5"));
+        g->setTextMatrix(r, 2, QStringLiteral("14") + ModVidroldll::state().TizedesJel + QStringLiteral("5"));
     }
     for (int c = 0; c < g->Cols(); ++c)
         g->setTextMatrix(n + 1, c, QString());

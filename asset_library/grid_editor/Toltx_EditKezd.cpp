@@ -144,9 +144,11 @@ void Toltx::OszlopSzelessegMentes()
     if (!HivoForm || !Grdx)
         return;
     flexgrid::FlexGrid& g = grid();
+    // One write of the store for the whole grid.
+    QList<QPair<QString, QString>> szelessegek;
     for (int c = 0; c < g.Cols(); ++c)
-        settings::save(HivoProgramNev, kSzakasz, szelessegKulcs(c),
-                       QString::number(NagyobbErtek(g.ColWidth(c), 150).toInt()));
+        szelessegek.append({szelessegKulcs(c), QString::number(NagyobbErtek(g.ColWidth(c), 150).toInt())});
+    settings::saveAll(HivoProgramNev, kSzakasz, szelessegek);
 }
 
 void Toltx::OszlopSzelessegVisszaallitas()

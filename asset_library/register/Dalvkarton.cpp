@@ -55,14 +55,14 @@ Dalvkarton::Dalvkarton(QWidget* parent) : LibForm(parent)
         ui::setGeometryTwips(l, left, top, width, 285);
         return l;
     };
-    cimke(QStringLiteral("Label1"), QStringLiteral("Azonosító:"), 120, 120, 1035);
-    Lb_Id = ertek(QStringLiteral("Lb_Id"), 1200, 120, 1200);
-    cimke(QStringLiteral("Label3"), QStringLiteral("Lelt.szám:"), 2600, 120, 1035);
-    Lb_Leltsz = ertek(QStringLiteral("Lb_Leltsz"), 3700, 120, 2000);
-    cimke(QStringLiteral("Label4"), QStringLiteral("Megnevezés:"), 120, 480, 1035);
-    Lb_Nev = ertek(QStringLiteral("Lb_Nev"), 1200, 480, 4500);
-    cimke(QStringLiteral("Label5"), QStringLiteral("Méret:"), 5900, 480, 700);
-    Lb_Meret = ertek(QStringLiteral("Lb_Meret"), 6650, 480, 3000);
+    cimke(QStringLiteral("Label1"), QStringLiteral("Azonosító:"), 120, 120, 1300);
+    Lb_Id = ertek(QStringLiteral("Lb_Id"), 1440, 120, 1200);
+    cimke(QStringLiteral("Label3"), QStringLiteral("Lelt.szám:"), 2900, 120, 1100);
+    Lb_Leltsz = ertek(QStringLiteral("Lb_Leltsz"), 4020, 120, 2000);
+    cimke(QStringLiteral("Label4"), QStringLiteral("Megnevezés:"), 120, 480, 1300);
+    Lb_Nev = ertek(QStringLiteral("Lb_Nev"), 1440, 480, 4400);
+    cimke(QStringLiteral("Label5"), QStringLiteral("Méret:"), 6000, 480, 750);
+    Lb_Meret = ertek(QStringLiteral("Lb_Meret"), 6780, 480, 2900);
 
     const QString opciok[3] = {QStringLiteral("Normál értékcsökkenés"), QStringLiteral("Értékcsökkenés adóhoz"),
                                QStringLiteral("Értékcsökkenés egyéb")};

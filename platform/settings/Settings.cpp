@@ -65,8 +65,18 @@ QString get(const QString& app, const QString& section, const QString& key, cons
 
 bool save(const QString& app, const QString& section, const QString& key, const QString& value)
 {
-    if (app.trimmed().isEmpty() || section.isEmpty() || key.isEmpty())
+    if (key.isEmpty())
         return false;
+    return saveAll(app, section, {{key, value}});
+}
+
+bool saveAll(const QString& app, const QString& section, const QList<QPair<QString, QString>>& values)
+{
+    if (app.trimmed().isEmpty() || section.isEmpty())
+        return false;
+    for (const auto& kv : values)
+        if (kv.first.isEmpty())
+            return false;
     QSettings s(storeFile(app), QSettings::IniFormat);
     if (!s.isWritable())
         return false;
@@ -74,10 +84,12 @@ bool save(const QString& app, const QString& section, const QString& key, const 
     if (g.isEmpty())
         g = encodeName(section);
     s.beginGroup(g);
-    QString k = findKey(s, key);
-    if (k.isEmpty())
-        k = encodeName(key);
-    s.setValue(k, value);
+    for (const auto& [key, value] : values) {
+        QString k = findKey(s, key);
+        if (k.isEmpty())
+            k = encodeName(key);
+        s.setValue(k, value);
+    }
     s.endGroup();
     s.sync();
     return s.status() == QSettings::NoError;

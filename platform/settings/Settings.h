@@ -15,6 +15,8 @@ QString get(const QString& app, const QString& section, const QString& key,
             const QString& defaultValue = QString());
 // False when the store cannot be written (or a name is empty).
 bool save(const QString& app, const QString& section, const QString& key, const QString& value);
+// Several keys of one section written at once (one write of the store).
+bool saveAll(const QString& app, const QString& section, const QList<QPair<QString, QString>>& values);
 // Removes a key, or the whole section when key is empty.
 bool remove(const QString& app, const QString& section, const QString& key = QString());
 QList<QPair<QString, QString>> all(const QString& app, const QString& section);

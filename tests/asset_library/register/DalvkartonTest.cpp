@@ -172,7 +172,7 @@ TEST_P(DalvkartonTest, ReversalOfTheLastRow)
         EXPECT_EQ(texts(), vart) << c.what;
         EXPECT_EQ(hivasok("T_Tetel_STorno"), c.sent ? 1 : 0) << c.what;
         if (c.sent) {
-            EXPECT_EQ(utolsoHivas("T_Tetel_STorno"), (QVariantList{12345, 7})) << c.what;
+            EXPECT_EQ(utolsoHivas("T_Tetel_STorno"), (QVariantList{12345, kezelo})) << c.what;
         }
         EXPECT_EQ(g->Rows(), c.removed ? 3 : 4) << c.what;
         // The card does not reload after a reversal.

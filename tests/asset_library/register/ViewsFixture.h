@@ -17,7 +17,14 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <ostream>
 #include <memory>
+
+// Failures show texts, not their characters one by one.
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "{" << l.join(" ¦ ").toStdString() << "}";
+}
 
 namespace viewstest {
 
@@ -57,7 +64,7 @@ inline ado::FieldInfo field(const QString& name, int type, int size = 0)
     return f;
 }
 
-// A fresh database with the library handed the connection, operator 7,
+// A fresh database with the library handed the connection, its operator,
 // settings of their own, and every box recorded.
 class ViewsTest : public testdb::DbTest {
 protected:
@@ -68,7 +75,8 @@ protected:
         standIns = std::make_shared<StandIns>();
         cn().setProcedureCatalog(standIns);
         lib.setConnection(&cn());
-        lib.setKezeloid(7);
+        kezelo = cn().execute(QStringLiteral("select id from x_kezelok where kod = '99'")).value(0).toInt();
+        lib.setKezeloid(kezelo);
         lib.setNyelv(QStringLiteral("HU"));
         reg = std::make_unique<periodtest::Register>(cn());
     }
@@ -95,6 +103,7 @@ protected:
     }
 
     QTemporaryDir store;
+    qint32 kezelo = 0;   // the template's operator
     std::shared_ptr<StandIns> standIns;
     Vidroldll lib;
     std::unique_ptr<periodtest::Register> reg;
