@@ -5,6 +5,7 @@
 #include "asset_library/ModVidroldll.h"
 #include "asset_library/grid_editor/Toltx.h"
 #include "platform/ado/Connection.h"
+#include "platform/components/Components.h"
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/money/Money.h"
 #include "platform/trusol/uctlTrusol.h"
@@ -343,9 +344,22 @@ bool Ktgoszt::kodEllenorzes(qint16 oszlop, const QString& kod)
     return false;
 }
 
-QString Ktgoszt::tallozas(const QString&, const QString&, double, const QString&, const QString&)
+QString Ktgoszt::tallozas(const QString& felirat, const QString& eljaras, double rendezoOszlop, const QString& kulcsmezo,
+                          const QString& kezdoErtek)
 {
-    return QString();
+    std::unique_ptr<components::Tallozo> t = components::factories().tallozo();
+    t->setConnection(&ModVidroldll::kapcsolat());
+    t->setNyelv(QStringLiteral("HU"));
+    t->setKezeloid(ModVidroldll::state().AktKezeloid);
+    t->setFelirat(felirat);
+    t->setTallozoEljaras(eljaras);
+    t->setRendezoOszlop(rendezoOszlop);
+    t->setKulcsmezo(kulcsmezo);
+    t->setKezdoErtek(kezdoErtek);
+    bool d = true;
+    QString e = QStringLiteral("N");
+    t->Megjelenit(true, true, true, d, e);
+    return t->Valasztott();
 }
 
 void Ktgoszt::tarolas()

@@ -6,6 +6,7 @@
 
 #include "asset_library/grid_editor/Toltx.h"
 #include "asset_library/register/Ktgoszt.h"
+#include "platform/components/Components.h"
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/server/WorkTable.h"
 #include "platform/trusol/uctlTrusol.h"
@@ -28,6 +29,43 @@ const QList<ado::FieldInfo> kSor = {
     field("Ktg_Fsz", ado::adVarChar, 8),    field("Ktg_Nem", ado::adVarChar, 8),     field("Szervezet", ado::adVarChar, 5),
     field("Munkaszám", ado::adVarChar, 11), field("Bruttó", ado::adNumeric, 19),     field("Halm_Écs", ado::adNumeric, 19),
     field("Id", ado::adInteger, 4),
+};
+
+// What the browse dialog was given, in the order it was given.
+struct Tallozas {
+    QStringList sorrend;
+    QString felirat, eljaras, kulcsmezo, kezdo, e;
+    QVariant rendezo;
+    qint32 kezeloid = 0;
+    bool a = false, b = false, c = false, d = false;
+};
+
+class ProbaTallozo : public components::Tallozo {
+public:
+    ProbaTallozo(QList<Tallozas>& naplo, QString valasz) : naplo_(naplo), valasz_(std::move(valasz)) {}
+    void setConnection(ado::Connection*) override { t_.sorrend << "Connection"; }
+    void setNyelv(const QString&) override { t_.sorrend << "Nyelv"; }
+    void setKezeloid(qint32 id) override { t_.sorrend << "Kezeloid"; t_.kezeloid = id; }
+    void setFelirat(const QString& s) override { t_.sorrend << "Felirat"; t_.felirat = s; }
+    void setTallozoEljaras(const QString& s) override { t_.sorrend << "TallozoEljaras"; t_.eljaras = s; }
+    void setRendezoOszlop(const QVariant& v) override { t_.sorrend << "RendezoOszlop"; t_.rendezo = v; }
+    void setKulcsmezo(const QString& s) override { t_.sorrend << "Kulcsmezo"; t_.kulcsmezo = s; }
+    void setKezdoErtek(const QString& s) override { t_.sorrend << "KezdoErtek"; t_.kezdo = s; }
+    void Megjelenit(bool a, bool b, bool c, bool& d, QString& e) override
+    {
+        t_.sorrend << "Megjelenit";
+        t_.a = a, t_.b = b, t_.c = c, t_.d = d, t_.e = e;
+    }
+    QString Valasztott() const override
+    {
+        naplo_ << t_;
+        return valasz_;
+    }
+
+private:
+    QList<Tallozas>& naplo_;
+    QString valasz_;
+    mutable Tallozas t_;
 };
 
 class KtgosztTest : public ViewsTest {
@@ -56,6 +94,8 @@ protected:
                 return {};
             });
         }
+        // The browse dialog picks nothing unless a test says otherwise.
+        components::factories().tallozo = [this] { return std::make_unique<ProbaTallozo>(tallozasok, QString()); };
         form = new Ktgoszt;
         form->aktivalas();
         g1 = form->findChild<flexgrid::FlexGrid*>("Grd1");
@@ -64,6 +104,7 @@ protected:
     }
     void TearDown() override
     {
+        components::resetFactories();
         QLocale::setDefault(QLocale::c());
         ModVidroldll::computeLocaleCharacters();
         ViewsTest::TearDown();
@@ -96,6 +137,7 @@ protected:
     }
     bool felkover() const { return gomb->font().bold(); }
 
+    QList<Tallozas> tallozasok;
     QList<QVariantList> fo;
     QMap<qlonglong, QList<QVariantList>> sorokPerId;
     QList<QVariantList> tarolt;
@@ -232,6 +274,8 @@ TEST_P(KtgosztTest, RangeAndCodeChecks)
         g2->setRow(1);
         EXPECT_EQ(ellenoriz(c.oszlop, c.ertek), c.jo) << c.oszlop << " '" << c.ertek.toStdString() << "'";
     }
+    // Every code not found opened the browse dialog, nothing else did.
+    EXPECT_EQ(tallozasok.size(), 6);
 }
 
 TEST_P(KtgosztTest, AFailedStoreLeavesNothingAndIsShown)
@@ -255,6 +299,45 @@ TEST_P(KtgosztTest, AFailedStoreLeavesNothingAndIsShown)
         if (server::WorkTable::isWorkTableName(r[0].toString()))
             names << r[0].toString();
     EXPECT_EQ(names, QStringList());
+}
+
+TEST_P(KtgosztTest, ACodeNotFoundOpensTheBrowseDialog)
+{
+    QList<Tallozas> naplo;
+    QStringList valaszok = {"571", "", ""};
+    components::factories().tallozo = [&] { return std::make_unique<ProbaTallozo>(naplo, valaszok.takeFirst()); };
+    cn().execute("update f_vez_alttorzs set sorrendmezoindex=2 where lower(sp_tallozando)='f_talloz_szamlatukor'");
+    auto* mezo = form->findChild<trusol::uctlTrusol*>("Uc_Gm2");
+    mezo->setText("57");
+    g2->setRow(1);
+    EXPECT_FALSE(ellenoriz(4, "57"));
+    EXPECT_EQ(mezo->Text(), "571");
+    mezo->setText("SZ9");
+    EXPECT_FALSE(ellenoriz(5, "SZ9"));
+    EXPECT_EQ(mezo->Text(), "SZ9");
+    EXPECT_FALSE(ellenoriz(6, "M-9"));
+    components::resetFactories();
+    ASSERT_EQ(naplo.size(), 3);
+    const QStringList sorrend = {"Connection", "Nyelv", "Kezeloid", "Felirat", "TallozoEljaras",
+                                 "RendezoOszlop", "Kulcsmezo", "KezdoErtek", "Megjelenit"};
+    struct Vart {
+        QString felirat, eljaras, kulcsmezo, kezdo;
+    };
+    const QList<Vart> vart = {{"Számlatükör", "F_talloz_szamlatukor ", "Fökönyvi_szám", "57"},
+                              {"Szervezet törzs", "X_talloz_szerv ", "Szervezet", "SZ9"},
+                              {"Munkaszám törzs", "F_talloz_Munkaszam ", "Munkaszám", "M-9"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(naplo[i].sorrend, sorrend) << i;
+        EXPECT_EQ(naplo[i].felirat, vart[i].felirat) << i;
+        EXPECT_EQ(naplo[i].eljaras, vart[i].eljaras) << i;
+        EXPECT_EQ(naplo[i].kulcsmezo, vart[i].kulcsmezo) << i;
+        EXPECT_EQ(naplo[i].kezdo, vart[i].kezdo) << i;
+        EXPECT_EQ(naplo[i].kezeloid, kezelo) << i;
+        EXPECT_TRUE(naplo[i].a && naplo[i].b && naplo[i].c && naplo[i].d) << i;
+        EXPECT_EQ(naplo[i].e, "N") << i;
+    }
+    EXPECT_EQ(naplo[0].rendezo.toDouble(), 2.0);
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << texts().join("\n").toStdString();
 }
 
 VIDROL_ENGINES(KtgosztTest);
