@@ -270,7 +270,8 @@ void checkLengths(ProcContext& ctx, const Ugyfel& u)
 QSet<QString> codes(ProcContext& ctx, const QString& sql)
 {
     QSet<QString> s;
-    for (const QVariantList& r : ctx.query(sql).rows())
+    const ado::Recordset rs = ctx.query(sql);
+    for (const QVariantList& r : rs.rows())
         if (!r.value(0).isNull())
             s.insert(r.value(0).toString().trimmed());
     return s;

@@ -193,7 +193,8 @@ TEST_P(FrmExcelImportTest, TheSampleOpensAsAReadOnlyCopy)
         fajl = x;
         return sikerul;
     });
-    QTest::keyClick(f, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(f->cmdMegnez->shortcut(), QKeySequence(Qt::ALT | Qt::Key_M));
+    QTest::mouseClick(f->cmdMegnez, Qt::LeftButton);
     EXPECT_TRUE(boxes.boxes().isEmpty());
     EXPECT_EQ(program_, QStringLiteral("/usr/bin/tablazat"));
     ASSERT_TRUE(QFileInfo(fajl).isFile());

@@ -29,7 +29,7 @@ struct LogCase {
     const char* name;
     QList<Call> calls;
     QList<QStringList> rows;      // the data rows after the calls
-    QList<quint32> colours;       // of row 1, columns 0 and 1
+    QList<quint32> colours;       // of row 1, columns 0 and 1 (a cell never written: the grid's own)
 };
 
 class FrmMuvLog : public ::testing::Test {
@@ -64,11 +64,11 @@ TEST_F(FrmMuvLog, Sequences)
         {"column 0 twice",
          {{0, "Első", 0}, {0, "Második", 255}},
          {{"Második", ""}},
-         {255, 0}},
+         {255, flexgrid::kWindowText}},
         {"a state alone",
          {{1, "Sikeres!", 65280}, {0, "Következő", 0}},
          {{"", "Sikeres!"}, {"Következő", ""}},
-         {0, 65280}},
+         {flexgrid::kWindowText, 65280}},
     };
     for (const LogCase& c : cases) {
         FrmMuv::unload();

@@ -174,7 +174,8 @@ protected:
     QStringList codes()
     {
         QStringList l;
-        for (const QVariantList& r : cn().execute("select kod from e_ugyf order by kod").rows())
+        const ado::Recordset rs = cn().execute("select kod from e_ugyf order by kod");
+        for (const QVariantList& r : rs.rows())
             l << r.value(0).toString();
         return l;
     }

@@ -30,9 +30,17 @@ inline void writeDbf(const QString& path, const QList<DbfField>& fields, const Q
     ASSERT_NE(h, nullptr) << path.toStdString();
     for (const DbfField& f : fields)
         ASSERT_GE(DBFAddField(h, f.name, f.type, f.width, f.decimals), 0) << f.name;
+    // shapelib takes the value of a numeric or date field as a number.
     for (int r = 0; r < rows.size(); ++r)
-        for (int i = 0; i < fields.size(); ++i)
-            DBFWriteStringAttribute(h, r, i, server::period::encodeCp852(rows[r].value(i)).constData());
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString v = rows[r].value(i);
+            if (fields[i].type == FTDouble)
+                DBFWriteDoubleAttribute(h, r, i, v.toDouble());
+            else if (fields[i].type == FTDate || fields[i].type == FTInteger)
+                DBFWriteIntegerAttribute(h, r, i, v.toInt());
+            else
+                DBFWriteStringAttribute(h, r, i, server::period::encodeCp852(v).constData());
+        }
     DBFClose(h);
 }
 

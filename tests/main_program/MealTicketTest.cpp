@@ -21,7 +21,8 @@ protected:
     QList<QStringList> rows(const QString& sql)
     {
         QList<QStringList> out;
-        for (const QVariantList& r : cn().execute(sql).rows()) {
+        const ado::Recordset rs = cn().execute(sql);
+        for (const QVariantList& r : rs.rows()) {
             QStringList l;
             for (const QVariant& v : r)
                 l << (v.isNull() ? QStringLiteral("<null>") : v.toString());
@@ -149,8 +150,9 @@ TEST_P(MealTicketTest, ImportErrorsStartWithTheirKeyText)
     b.write(QByteArray("PK\x03\x04", 4) + QByteArray(100, 'x'));
     b.close();
 
-    cn().call("e_excelimport", ado::positional({good}));
+    mealticket::ensureTable(cn(), *mealticket::table("E_ARFAJTA"));
     cn().execute("insert into E_ARFAJTA (kod, megn) values ('N', 'Normál')");
+    cn().call("e_excelimport", ado::positional({good}));
     const struct {
         QString path;
         const char* key;
