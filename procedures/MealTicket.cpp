@@ -61,13 +61,13 @@ QList<Table> declare()
     };
 }
 
-QString columnList(ado::Connection& cn, const QString& table, QStringList* names)
+// The table's columns, in lower case.
+void columnList(ado::Connection& cn, const QString& table, QStringList* names)
 {
     const ado::Recordset rs =
         cn.execute(QStringLiteral("select * from %1 where 1 = 0").arg(cn.dialect().identifier(table)));
     for (const ado::FieldInfo& f : rs.fields())
         names->append(f.name.toLower());
-    return table;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -235,8 +236,30 @@ void frmkonv::masolas(const QString& forras, const QString& celMappa, const QStr
         hiba(QStringLiteral("A(z) %1 fájl nem másolható a(z) %2 mappába: %3").arg(forras, celMappa, f.errorString()));
 }
 
+void frmkonv::closeEvent(QCloseEvent* ev)
+{
+    if (fut_) {
+        ev->ignore();
+        return;
+    }
+    QDialog::closeEvent(ev);
+}
+
+void frmkonv::reject()
+{
+    if (!fut_)
+        QDialog::reject();
+}
+
 void frmkonv::konverzio()
 {
+    if (fut_)
+        return;
+    struct Fut {
+        bool& f;
+        explicit Fut(bool& x) : f(x) { f = true; }
+        ~Fut() { f = false; }
+    } fut(fut_);
     FrmMuv::unload();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Vidrol::Allapot& s = Vidrol::allapot();

@@ -49,11 +49,18 @@ public:
     void lista(int index);
     void elteresek();
 
+    // The form stays while a run goes on (the log lets window events through).
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* ev) override;
+
 private:
     void betoltes();
     void masolas(const QString& forras, const QString& celMappa, const QString& celNev);
 
     std::unique_ptr<components::ListaFuttato> lista_;
+    bool fut_ = false;
 };
 
 } // namespace tools

@@ -200,8 +200,16 @@ TEST_P(FrmkonvTest, ConvertsAndLogsEveryStep)
     EXPECT_FALSE(f->cmdlista1[0]->isEnabled());
     EXPECT_EQ(f->labugyf->text(), QString());
     ASSERT_FALSE(QFileInfo::exists(mealticket::importFolder()));
+    // The operator's attempts to close the form while the run goes on.
+    const auto elozo = boxes.onBox;
+    boxes.onBox = [&](const ui::Message& m) {
+        elozo(m);
+        f->close();
+        f->reject();
+    };
 
     run();
+    EXPECT_TRUE(f->isVisible());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Rendben"));
     EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("A folyamat sikeresen befejeződött!"));
