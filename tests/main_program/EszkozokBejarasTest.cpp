@@ -2,19 +2,24 @@
 // backup and its restore, a new database and a login into it, the printer
 // form opened and closed.
 
+#include "MealTicketFixture.h"
 #include "Scripted.h"
 
 #include "TestDb.h"
 #include "main_program/frmfolap.h"
 #include "main_program/tools/UjadatB.h"
+#include "main_program/tools/frmExcelImport.h"
+#include "main_program/tools/frmkonv.h"
 #include "main_program/tools/frmBackup.h"
 #include "main_program/tools/frmprinter.h"
 #include "platform/components/Bejelentkezes.h"
 #include "platform/registry/Registry.h"
 #include "platform/server/Admin.h"
+#include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Messages.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -146,6 +151,50 @@ TEST_P(EszkozokBejarasTest, BackupRestoreNewDatabaseAndPrinters)
     eszkozzel<tools::frmprinter>("mnunyomt", 0, [&](tools::frmprinter* p) { QTest::mouseClick(p->cmdkilep, Qt::LeftButton); });
     EXPECT_TRUE(registry::contains(QStringLiteral("SOFTWARE\\Dorn-vek"), QStringLiteral("Zumerak"), QStringLiteral("PrinterDevice")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_P(EszkozokBejarasTest, ConversionAndClientImportFromTheMenus)
+{
+    // The conversion window: modeless, one window for both clicks.
+    QTemporaryDir regi;
+    mealtest::writeOldProgram(regi.path());
+    QAction* konv = w->menupont(QStringLiteral("mnukonv"));
+    ASSERT_NE(konv, nullptr);
+    konv->trigger();
+    QPointer<tools::frmkonv> k;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<tools::frmkonv*>(t); f && f->isVisible())
+            k = f;
+    ASSERT_TRUE(k);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    konv->trigger();
+    int db = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        db += qobject_cast<tools::frmkonv*>(t) && t->isVisible();
+    EXPECT_EQ(db, 1);
+    k->txtPath->setText(regi.path());
+    QTest::mouseClick(k->chkAdd, Qt::LeftButton);
+    ASSERT_TRUE(k->cmdOk->isEnabled());
+    QTest::mouseClick(k->cmdOk, Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("A folyamat sikeresen befejeződött!"));
+    ado::Connection& sajat = *Vidrol::allapot().AktKapcsolat;
+    EXPECT_EQ(sajat.execute(QStringLiteral("select count(*) from e_ugyf")).value(0).toInt(), 3);
+    k->close();
+
+    // The client import: modal.
+    QTemporaryDir munkafuzet;
+    const QString fajl = munkafuzet.filePath(QStringLiteral("ujak.xlsx"));
+    mealtest::writeXlsx(fajl, {mealtest::headings(), {QStringLiteral("9001"), QStringLiteral("Új Ügyfél Bt."), QString(), QString()}});
+    boxes.clear();
+    eszkozzel<tools::frmExcelImport>("mnukonvex", 0, [&](tools::frmExcelImport* x) {
+        x->txtPath->setText(fajl);
+        QTest::mouseClick(x->cmdImport, Qt::LeftButton);
+    });
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Az adatátvétel sikeres!"));
+    EXPECT_EQ(sajat.execute(QStringLiteral("select nev from e_ugyf where kod = '9001'")).value(0).toString(),
+              QStringLiteral("Új Ügyfél Bt."));
 }
 
 VIDROL_ENGINES(EszkozokBejarasTest);
