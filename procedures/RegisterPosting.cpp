@@ -231,7 +231,7 @@ private:
     QVariantMap fromCall_;            // the attributes and contra accounts the kind opens
     ado::Params codeParams_;          // each code of kCodes, "" where none is checked
     QStringList codesChecked_;
-    QHash<QString, qint64> codeCounts_;
+    QHash<QString, qint64> codeCounts_;  // 1 where the code was found
 };
 
 QString Posting::label(const QString& col) const
@@ -325,8 +325,8 @@ Asset Posting::lockAsset(qint64 id, const QString& role)
 }
 
 // Balances through the journal's (torzs_id, stno) index, the day of the
-// latest counted item and its attributes, in one statement; with them how
-// many current rows each code the kind opens finds in its table.
+// latest counted item and its attributes, in one statement; with them
+// whether each code the kind opens is current in its table.
 void Posting::readState(Asset& a, bool withCodes)
 {
     static const QString sql = [] {
@@ -341,18 +341,19 @@ void Posting::readState(Asset& a, bool withCodes)
         for (const BoundField& b : movement::boundFields())
             if (b.role == Role::Attribute)
                 outer << QStringLiteral("f.") + b.column;
+        // A code left empty is not looked up at all.
         for (const CodeTable& c : kCodes)
-            outer << QStringLiteral("(%1) as kod_%2")
-                         .arg(QString::fromLatin1(c.sql).replace(QStringLiteral("select 1 "),
-                                                                 QStringLiteral("select count(*) ")),
-                              QString::fromLatin1(c.column));
+            outer << QStringLiteral("case when ?='' then 1 else (%1 limit 1) end as kod_%2")
+                         .arg(QString::fromLatin1(c.sql), QString::fromLatin1(c.column));
         return QStringLiteral("select %1 from (select %2, max(datum) as utolso, max(id) as utolso_id from t_forgalom "
                               "where torzs_id=? and stno=1) s left join t_forgalom f on f.id=s.utolso_id")
             .arg(outer.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")));
     }();
     ado::Params params;
-    for (const CodeTable& c : kCodes)
-        params << (withCodes ? codeParams_.at(&c - kCodes) : ado::Param{QString(), QString()});
+    for (const CodeTable& c : kCodes) {
+        const ado::Param code = withCodes ? codeParams_.at(&c - kCodes) : ado::Param{QString(), QString()};
+        params << code << code;
+    }
     params << ado::Param{QString(), a.id};
     const ado::Recordset rs = ctx_.prepared(sql, params);
     a.balance.clear();
@@ -369,7 +370,7 @@ void Posting::readState(Asset& a, bool withCodes)
     if (withCodes)
         for (const CodeTable& c : kCodes)
             codeCounts_.insert(QString::fromLatin1(c.column),
-                               rs.value(QStringLiteral("kod_") + QString::fromLatin1(c.column)).toLongLong());
+                               rs.value(QStringLiteral("kod_") + QString::fromLatin1(c.column)).isNull() ? 0 : 1);
 }
 
 void Posting::checkNewNumber(const QString& leltsz)
@@ -602,7 +603,7 @@ QList<ado::Recordset> Posting::run()
     std::sort(touched.begin(), touched.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (auto& [id, target] : touched)
         *target = lockAsset(id, target == &stock_ ? s("raktári készlet") : s("mozgatott eszköz"));
-    // The codes are counted along with the first asset's state (a new
+    // The codes are looked up along with the first asset's state (a new
     // asset without a stock asset: along with an empty state).
     Asset none;
     if (touched.isEmpty())
