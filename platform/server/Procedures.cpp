@@ -240,6 +240,11 @@ ado::Recordset ProcContext::queryForUpdate(const QString& sql, const ado::Params
     return cn.execute(sql + cn.dialect().forUpdate(), params);
 }
 
+ado::Recordset ProcContext::queryForShare(const QString& sql, const ado::Params& params)
+{
+    return cn.execute(sql + cn.dialect().forShare(), params);
+}
+
 int ProcContext::exec(const QString& sql, const ado::Params& params)
 {
     int affected = -1;

@@ -37,6 +37,9 @@ public:
     // PostgreSQL "for update" is appended; SQLite's transaction already
     // holds the write lock).
     ado::Recordset queryForUpdate(const QString& sql, const ado::Params& params = {});
+    // The same with a shared lock ("for share"): no other transaction
+    // changes or update-locks the rows until the procedure ends.
+    ado::Recordset queryForShare(const QString& sql, const ado::Params& params = {});
     int exec(const QString& sql, const ado::Params& params = {});   // rows affected
     // A fixed statement the procedure runs on every call (rows of a select,
     // rows affected of anything else): prepared once per connection and
