@@ -22,6 +22,7 @@
 #include "Register.h"
 
 #include "platform/ado/Dates.h"
+#include "platform/ado/Dialect.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementKinds.h"
 #include "platform/server/Procedures.h"
@@ -124,6 +125,7 @@ struct Kind {
 struct Asset {
     qint64 id = 0;
     QString leltsz, nev;
+    QVariant meret;
     QHash<QString, qint64> balance;   // amount column -> fillér
     QVariantMap state;                // attribute column -> value of the latest counted item
     QDate latest;                     // day of the latest counted item
@@ -199,12 +201,13 @@ private:
     void lockAndCheckParams();
     void checkHeaderTexts();
     Asset lockAsset(qint64 id, const QString& role);
-    void readState(Asset& a);
+    void readState(Asset& a, bool withCodes = false);
     void checkNewNumber(const QString& leltsz);
     QVariant attributeFromCall(const BoundField& b);
     qint64 amountFromCall(const BoundField& b);
     void buildAmounts();
     void checkAfter(const Asset& a, const QHash<QString, qint64>& change);
+    void prepareCodes();
     void checkCodes();
     qint64 insertItem(const Asset& a, const QVariantMap& attributes, const QHash<QString, qint64>& amounts,
                       const QVariantMap& contra);
@@ -225,6 +228,10 @@ private:
     QVariantMap contra_;
     QHash<QString, qint64> amounts_;  // signed, of the main item
     QHash<QString, qint64> stockAmounts_;
+    QVariantMap fromCall_;            // the attributes and contra accounts the kind opens
+    ado::Params codeParams_;          // each code of kCodes, "" where none is checked
+    QStringList codesChecked_;
+    QHash<QString, qint64> codeCounts_;  // 1 where the code was found
 };
 
 QString Posting::label(const QString& col) const
@@ -238,7 +245,7 @@ void Posting::readKind()
     const QString mn = ctx_.text(QStringLiteral("mn"));
     if (mn.trimmed() == QLatin1String("99"))
         refuse(s("A 99-es mozgásnemet (értékcsökkenés elszámolása) csak az Écs elszámolás könyvelheti!"));
-    const ado::Recordset rs = ctx_.query(
+    const ado::Recordset rs = ctx_.prepared(
         QStringLiteral("select mn, mnev, btip, bto_elojel, kivezetes, megszuntetes from t_mozgas "
                        "where mn=? and ervdatig is null order by id limit 1"),
         ado::positional({mn}));
@@ -258,8 +265,9 @@ void Posting::readKind()
 
 void Posting::lockAndCheckParams()
 {
-    const QString sql = QStringLiteral("select akt_ev, ecsdat from t_param order by id limit 1");
-    const ado::Recordset par = ujEszkoz_ ? ctx_.queryForUpdate(sql) : ctx_.queryForShare(sql);
+    const ado::Dialect& dialect = ctx_.cn.dialect();
+    const ado::Recordset par = ctx_.prepared(QStringLiteral("select akt_ev, ecsdat from t_param order by id limit 1") +
+                                             (ujEszkoz_ ? dialect.forUpdate() : dialect.forShare()));
     if (par.recordCount() < 1)
         refuse(s("Hiányzik a paraméterek sora (t_param)!"));
     if (par.value(0).isNull() || par.value(0).toInt() == 0)
@@ -296,52 +304,73 @@ void Posting::checkHeaderTexts()
 
 Asset Posting::lockAsset(qint64 id, const QString& role)
 {
-    const ado::Recordset rs = ctx_.queryForUpdate(
-        QStringLiteral("select id, leltsz, nev, megszun, kivez_dat from t_vidrol where id=?"), ado::positional({id}));
+    const ado::Recordset rs = ctx_.prepared(
+        QStringLiteral("select id, leltsz, nev, meret, megszun, kivez_dat from t_vidrol where id=?") +
+            ctx_.cn.dialect().forUpdate(),
+        ado::positional({id}));
     if (rs.recordCount() < 1)
         refuse(s("Nincs %1 azonosítójú eszköz (%2)!").arg(id).arg(role));
     Asset a;
     a.id = id;
     a.leltsz = rs.value(1).toString();
     a.nev = rs.value(2).toString();
-    if (!rs.value(3).isNull())
-        refuse(s("A(z) %1 leltári számú eszköz %2-i dátummal meg van szüntetve, nem könyvelhető rá mozgás!")
-                   .arg(a.leltsz, dotted(ado::dateOf(rs.value(3)))));
+    a.meret = rs.value(3);
     if (!rs.value(4).isNull())
-        refuse(s("A(z) %1 leltári számú eszköz %2-i dátummal ki van vezetve, nem könyvelhető rá mozgás!")
+        refuse(s("A(z) %1 leltári számú eszköz %2-i dátummal meg van szüntetve, nem könyvelhető rá mozgás!")
                    .arg(a.leltsz, dotted(ado::dateOf(rs.value(4)))));
+    if (!rs.value(5).isNull())
+        refuse(s("A(z) %1 leltári számú eszköz %2-i dátummal ki van vezetve, nem könyvelhető rá mozgás!")
+                   .arg(a.leltsz, dotted(ado::dateOf(rs.value(5)))));
     return a;
 }
 
-// Balances through the journal's (torzs_id, stno) index, and the latest
-// counted item's attributes.
-void Posting::readState(Asset& a)
+// Balances through the journal's (torzs_id, stno) index, the day of the
+// latest counted item and its attributes, in one statement; with them
+// whether each code the kind opens is current in its table.
+void Posting::readState(Asset& a, bool withCodes)
 {
-    QStringList sums;
-    for (const BoundField& b : movement::boundFields())
-        if (b.role == Role::Amount)
-            sums << QStringLiteral("sum(%1) as %1").arg(b.column);
-    const ado::Recordset bal = ctx_.query(
-        QStringLiteral("select %1, max(datum) as utolso from t_forgalom where torzs_id=? and stno=1")
-            .arg(sums.join(QStringLiteral(", "))),
-        ado::positional({a.id}));
-    for (const BoundField& b : movement::boundFields())
-        if (b.role == Role::Amount) {
-            const QVariant v = bal.value(b.column);
-            a.balance.insert(b.column, v.isNull() ? 0 : money::Money::fromVariant(v).filler());
+    static const QString sql = [] {
+        QStringList sums, outer;
+        for (const BoundField& b : movement::boundFields()) {
+            if (b.role == Role::Amount) {
+                sums << QStringLiteral("sum(%1) as %1").arg(b.column);
+                outer << QStringLiteral("s.") + b.column;
+            }
         }
-    a.latest = ado::dateOf(bal.value(QStringLiteral("utolso")));
-
-    QStringList attrs;
-    for (const BoundField& b : movement::boundFields())
-        if (b.role == Role::Attribute)
-            attrs << b.column;
-    const ado::Recordset last = ctx_.query(
-        QStringLiteral("select %1 from t_forgalom where torzs_id=? and stno=1 order by id desc limit 1")
-            .arg(attrs.join(QStringLiteral(", "))),
-        ado::positional({a.id}));
-    for (const QString& c : attrs)
-        a.state.insert(c, last.recordCount() > 0 ? last.value(c) : QVariant());
+        outer << QStringLiteral("s.utolso");
+        for (const BoundField& b : movement::boundFields())
+            if (b.role == Role::Attribute)
+                outer << QStringLiteral("f.") + b.column;
+        // A code left empty is not looked up at all.
+        for (const CodeTable& c : kCodes)
+            outer << QStringLiteral("case when ?='' then 1 else (%1 limit 1) end as kod_%2")
+                         .arg(QString::fromLatin1(c.sql), QString::fromLatin1(c.column));
+        return QStringLiteral("select %1 from (select %2, max(datum) as utolso, max(id) as utolso_id from t_forgalom "
+                              "where torzs_id=? and stno=1) s left join t_forgalom f on f.id=s.utolso_id")
+            .arg(outer.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")));
+    }();
+    ado::Params params;
+    for (const CodeTable& c : kCodes) {
+        const ado::Param code = withCodes ? codeParams_.at(&c - kCodes) : ado::Param{QString(), QString()};
+        params << code << code;
+    }
+    params << ado::Param{QString(), a.id};
+    const ado::Recordset rs = ctx_.prepared(sql, params);
+    a.balance.clear();
+    a.state.clear();
+    for (const BoundField& b : movement::boundFields()) {
+        if (b.role == Role::Amount) {
+            const QVariant v = rs.value(b.column);
+            a.balance.insert(b.column, v.isNull() ? 0 : money::Money::fromVariant(v).filler());
+        } else if (b.role == Role::Attribute) {
+            a.state.insert(b.column, rs.value(b.column));
+        }
+    }
+    a.latest = ado::dateOf(rs.value(QStringLiteral("utolso")));
+    if (withCodes)
+        for (const CodeTable& c : kCodes)
+            codeCounts_.insert(QString::fromLatin1(c.column),
+                               rs.value(QStringLiteral("kod_") + QString::fromLatin1(c.column)).isNull() ? 0 : 1);
 }
 
 void Posting::checkNewNumber(const QString& leltsz)
@@ -352,7 +381,7 @@ void Posting::checkNewNumber(const QString& leltsz)
         refuse(s("A leltári szám (@leltsz) legfeljebb %1 karakter lehet: \"%2\"")
                    .arg(column(QStringLiteral("leltsz")).size)
                    .arg(leltsz));
-    const ado::Recordset used = ctx_.query(
+    const ado::Recordset used = ctx_.prepared(
         QStringLiteral("select leltsz from t_forgalom where lower(leltsz)=lower(?) "
                        "union select leltsz from t_vidrol where lower(leltsz)=lower(?)"),
         ado::positional({leltsz, leltsz}));
@@ -483,17 +512,24 @@ void Posting::checkAfter(const Asset& a, const QHash<QString, qint64>& change)
                             label(QString::fromLatin1(base)), forintText(after(base)), who));
 }
 
+// The codes the kind opens and the call fills, for the state statement.
+void Posting::prepareCodes()
+{
+    for (const CodeTable& c : kCodes) {
+        const QString col = QString::fromLatin1(c.column);
+        const QString code = fromCall_.value(col).toString();
+        if (fromCall_.contains(col) && !code.trimmed().isEmpty())
+            codesChecked_ << col;
+        codeParams_ << ado::Param{QString(), codesChecked_.contains(col) ? code : QString()};
+    }
+}
+
 void Posting::checkCodes()
 {
     for (const CodeTable& c : kCodes) {
         const QString col = QString::fromLatin1(c.column);
-        if (!movement::opens(kind_.btip, col))
-            continue;
-        const QString code = (attributes_.contains(col) ? attributes_.value(col) : contra_.value(col)).toString();
-        if (code.trimmed().isEmpty())
-            continue;
-        if (ctx_.query(QString::fromLatin1(c.sql), ado::positional({code})).recordCount() < 1)
-            refuse(s("A(z) %1 kódja (\"%2\") nem %3!").arg(label(col), code, s(c.what)));
+        if (codesChecked_.contains(col) && codeCounts_.value(col) < 1)
+            refuse(s("A(z) %1 kódja (\"%2\") nem %3!").arg(label(col), fromCall_.value(col).toString(), s(c.what)));
     }
 }
 
@@ -527,7 +563,7 @@ qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const 
         params << ado::Param{QString(), v};
     }
     cols << QStringLiteral("rogzitve");
-    const ado::Recordset rs = ctx_.query(
+    const ado::Recordset rs = ctx_.prepared(
         QStringLiteral("insert into t_forgalom (%1) values (%2, current_timestamp) returning id")
             .arg(cols.join(QStringLiteral(", ")), ado::placeholders(cols.size() - 1)),
         params);
@@ -553,6 +589,12 @@ QList<ado::Recordset> Posting::run()
                    .arg(kind_.mn));
     if (keszlet_ && !ujEszkoz_ && termekid == leltszid)
         refuse(s("A raktári készlet eszköze nem lehet maga a mozgatott eszköz!"));
+    // What the call gives for the columns the kind opens.
+    for (const BoundField& b : movement::boundFields())
+        if (b.role != Role::Amount && movement::opens(kind_.btip, b.column))
+            fromCall_.insert(b.column, attributeFromCall(b));
+    prepareCodes();
+
     QList<std::pair<qint64, Asset*>> touched;
     if (!ujEszkoz_)
         touched << std::pair{leltszid, &main_};
@@ -561,17 +603,24 @@ QList<ado::Recordset> Posting::run()
     std::sort(touched.begin(), touched.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (auto& [id, target] : touched)
         *target = lockAsset(id, target == &stock_ ? s("raktári készlet") : s("mozgatott eszköz"));
-    for (auto& [id, target] : touched) {
-        readState(*target);
-        if (target->latest.isValid() && datum_ < target->latest)
+    // The codes are looked up along with the first asset's state (a new
+    // asset without a stock asset: along with an empty state).
+    Asset none;
+    if (touched.isEmpty())
+        readState(none, true);
+    for (int i = 0; i < touched.size(); ++i) {
+        Asset& target = *touched[i].second;
+        readState(target, i == 0);
+        if (target.latest.isValid() && datum_ < target.latest)
             refuse(s("A mozgás dátuma (%1) korábbi, mint a(z) %2 eszköz utolsó mozgása (%3)!")
-                       .arg(dotted(datum_), target->leltsz, dotted(target->latest)));
+                       .arg(dotted(datum_), target.leltsz, dotted(target.latest)));
     }
 
     if (ujEszkoz_) {
         main_.leltsz = ctx_.text(QStringLiteral("leltsz")).trimmed();
         checkNewNumber(main_.leltsz);
     }
+    const QString nevBefore = main_.nev;
     const QString nev = ctx_.text(QStringLiteral("nev"));
     if (ujEszkoz_ || !nev.trimmed().isEmpty())
         main_.nev = nev;
@@ -579,11 +628,11 @@ QList<ado::Recordset> Posting::run()
     // Attributes and contra accounts: from the call where the kind opens
     // them, the asset's state otherwise.
     for (const BoundField& b : movement::boundFields()) {
-        const bool open = movement::opens(kind_.btip, b.column);
+        const bool open = fromCall_.contains(b.column);
         if (b.role == Role::Attribute)
-            attributes_.insert(b.column, open ? attributeFromCall(b) : main_.state.value(b.column));
+            attributes_.insert(b.column, open ? fromCall_.value(b.column) : main_.state.value(b.column));
         else if (b.role == Role::Contra)
-            contra_.insert(b.column, open ? attributeFromCall(b) : QVariant());
+            contra_.insert(b.column, open ? fromCall_.value(b.column) : QVariant());
     }
     if (ujEszkoz_)
         for (const char* col : {"fsz", "ecsfsz", "ktgfsz"})
@@ -596,10 +645,8 @@ QList<ado::Recordset> Posting::run()
     qint64 ecsItem = 0;
     if (leaves) {
         ecsItem = period::bookDepreciationUpTo(ctx_, main_.id, datum_, ctx_.text(QStringLiteral("bizsz")), kezelo_);
-        if (ecsItem != 0) {
-            main_.balance.clear();
+        if (ecsItem != 0)
             readState(main_);
-        }
     }
 
     buildAmounts();
@@ -616,7 +663,7 @@ QList<ado::Recordset> Posting::run()
     // Writes.
     if (ujEszkoz_) {
         const QString fsz = attributes_.value(QStringLiteral("fsz")).toString();
-        const ado::Recordset made = ctx_.query(
+        const ado::Recordset made = ctx_.prepared(
             QStringLiteral("insert into t_vidrol (leltsz, nev, meret, termek, tipus, beszdat, aktdat, kezelo_id, rogzitve) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, current_timestamp) returning id"),
             ado::positional({main_.leltsz, main_.nev, attributes_.value(QStringLiteral("meret")).toString(),
@@ -627,24 +674,33 @@ QList<ado::Recordset> Posting::run()
     const qint64 ujid = insertItem(main_, attributes_, amounts_, contra_);
     if (keszlet_) {
         const qint64 pair = insertItem(stock_, stock_.state, stockAmounts_, {});
-        ctx_.exec(QStringLiteral("update t_forgalom set par_id=? where id=?"), ado::positional({ujid, pair}));
-        ctx_.exec(QStringLiteral("update t_forgalom set par_id=? where id=?"), ado::positional({pair, ujid}));
+        const QString pairSql = QStringLiteral("update t_forgalom set par_id=? where id=?");
+        ctx_.prepared(pairSql, ado::positional({ujid, pair}));
+        ctx_.prepared(pairSql, ado::positional({pair, ujid}));
     }
     if (ecsItem != 0)
-        ctx_.exec(QStringLiteral("update t_forgalom set par_id=? where id=?"), ado::positional({ujid, ecsItem}));
+        ctx_.prepared(QStringLiteral("update t_forgalom set par_id=? where id=?"), ado::positional({ujid, ecsItem}));
 
-    QString sql = QStringLiteral("update t_vidrol set nev=?, meret=?");
-    ado::Params params = ado::positional({main_.nev, attributes_.value(QStringLiteral("meret"))});
-    if (kind_.kivezetes && !ujEszkoz_) {
-        sql += QStringLiteral(", kivez_dat=?");
-        params << ado::Param{QString(), dbDate(datum_)};
+    // The asset's name and size follow the item; the dates of leaving.
+    const QVariant meret = attributes_.value(QStringLiteral("meret"));
+    const bool changed = !ujEszkoz_ && (main_.nev != nevBefore || meret.toString() != main_.meret.toString()
+                                        || meret.isNull() != main_.meret.isNull());
+    const bool kivez = kind_.kivezetes && !ujEszkoz_;
+    const bool megszun = kind_.megszuntetes && !ujEszkoz_;
+    if (changed || kivez || megszun) {
+        QString sql = QStringLiteral("update t_vidrol set nev=?, meret=?");
+        ado::Params params = ado::positional({main_.nev, meret});
+        if (kivez) {
+            sql += QStringLiteral(", kivez_dat=?");
+            params << ado::Param{QString(), dbDate(datum_)};
+        }
+        if (megszun) {
+            sql += QStringLiteral(", megszun=?");
+            params << ado::Param{QString(), dbDate(datum_)};
+        }
+        params << ado::Param{QString(), main_.id};
+        ctx_.prepared(sql + QStringLiteral(" where id=?"), params);
     }
-    if (kind_.megszuntetes && !ujEszkoz_) {
-        sql += QStringLiteral(", megszun=?");
-        params << ado::Param{QString(), dbDate(datum_)};
-    }
-    params << ado::Param{QString(), main_.id};
-    ctx_.exec(sql + QStringLiteral(" where id=?"), params);
 
     return {ado::Recordset({{QStringLiteral("ujid"), ado::adInteger, 4},
                             {QStringLiteral("leltsz"), ado::adVarChar, 15},

@@ -2,9 +2,11 @@
 
 #include "Dialect.h"
 #include "Internal.h"
+#include "Statement.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -163,6 +165,8 @@ struct Connection::Impl {
     bool open = false;
     int txDepth = 0;
     std::shared_ptr<ProcedureCatalog> catalog;
+    // executePrepared's statements of the open connection, by text.
+    QHash<QString, std::shared_ptr<Statement>> prepared;
 
     // Qt keeps its connections in one process-wide table by name; a new
     // name for every open, unique whatever else in the process adds names.
@@ -413,6 +417,7 @@ void Connection::close()
 {
     if (!d->open)
         return;
+    d->prepared.clear();
     {
         QSqlDatabase db = d->db();
         if (d->txDepth > 0) {
@@ -496,6 +501,17 @@ Recordset Connection::execute(const QString& sql, const Params& params, int* rec
     if (recordsAffected)
         *recordsAffected = q.numRowsAffected();
     return Recordset();
+}
+
+Recordset Connection::executePrepared(const QString& sql, const Params& params, int* recordsAffected)
+{
+    d->requireOpen();
+    std::shared_ptr<Statement> st = d->prepared.value(sql);
+    if (!st) {
+        st = std::make_shared<Statement>(*this, sql);
+        d->prepared.insert(sql, st);
+    }
+    return st->execute(params, recordsAffected);
 }
 
 QList<Recordset> Connection::call(const QString& procedure, const Params& params)

@@ -92,6 +92,10 @@ public:
     // text is refused before anything runs. Returns the statement's rows
     // (an empty recordset for a statement without rows).
     Recordset execute(const QString& sql, const Params& params = {}, int* recordsAffected = nullptr);
+    // The same for a statement that runs again and again with other values
+    // (a procedure's fixed statements): prepared on its first run and kept,
+    // by its text, until the connection closes. Never a procedure call.
+    Recordset executePrepared(const QString& sql, const Params& params = {}, int* recordsAffected = nullptr);
     // A stored procedure by name (letter case ignored), positional or
     // named ("@name") arguments; every result set it returns.
     QList<Recordset> call(const QString& procedure, const Params& params = {});

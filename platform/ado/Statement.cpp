@@ -45,10 +45,24 @@ Statement::~Statement() = default;
 
 Recordset Statement::query(const Params& params)
 {
+    return execute(params);
+}
+
+Recordset Statement::execute(const Params& params, int* recordsAffected)
+{
+    if (recordsAffected)
+        *recordsAffected = -1;
     d->run(params);
-    if (!d->q.isSelect())
+    if (!d->q.isSelect()) {
+        if (recordsAffected)
+            *recordsAffected = d->q.numRowsAffected();
+        d->q.finish();
         return Recordset();
-    return detail::fetch(d->q, d->engine);
+    }
+    Recordset rs = detail::fetch(d->q, d->engine);
+    // Every row is read: the engine may let go of the statement's cursor.
+    d->q.finish();
+    return rs;
 }
 
 int Statement::exec(const Params& params)

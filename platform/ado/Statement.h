@@ -21,6 +21,9 @@ public:
     Recordset query(const Params& params = {});
     // Any other statement: rows affected.
     int exec(const Params& params = {});
+    // Either: the rows of a select (or of a statement with "returning"),
+    // an empty recordset and the rows affected for any other.
+    Recordset execute(const Params& params, int* recordsAffected = nullptr);
 
 private:
     struct Impl;

@@ -252,6 +252,11 @@ int ProcContext::exec(const QString& sql, const ado::Params& params)
     return affected;
 }
 
+ado::Recordset ProcContext::prepared(const QString& sql, const ado::Params& params, int* affected)
+{
+    return cn.executePrepared(sql, params, affected);
+}
+
 void ProcContext::fail(const QString& description) const
 {
     throw ado::Error(description, procedure_, 50000);

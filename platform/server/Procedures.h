@@ -41,6 +41,10 @@ public:
     // changes or update-locks the rows until the procedure ends.
     ado::Recordset queryForShare(const QString& sql, const ado::Params& params = {});
     int exec(const QString& sql, const ado::Params& params = {});   // rows affected
+    // A fixed statement the procedure runs on every call (rows of a select,
+    // rows affected of anything else): prepared once per connection and
+    // kept (ado::Connection::executePrepared).
+    ado::Recordset prepared(const QString& sql, const ado::Params& params = {}, int* affected = nullptr);
 
     // Refuses the call: the transaction is rolled back and the caller gets
     // an ado::Error with this (Hungarian) description and the procedure as source.

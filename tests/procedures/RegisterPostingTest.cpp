@@ -240,7 +240,13 @@ TEST_P(RegisterPostingTest, StockKindsPostTwoPairedItems)
     Call back = movement("80", asset, {{"menny", "1"}, {"brutto", "100000"}, {"brutto_egyeb", "100000"},
                                        {"fsz_esz", "131"}});
     back.termekid = QString::number(stock);
+    // The asset keeps its own number, and its name when none is sent.
+    back.leltsz = "MAS-1";
+    back.nev = " ";
     const qint64 backItem = itemId(reg->post(back));
+    EXPECT_EQ(reg->item(backItem, "leltsz").toString(), QStringLiteral("UJ-2"));
+    EXPECT_EQ(reg->item(backItem, "nev").toString(), text("Gép UJ-2"));
+    EXPECT_EQ(reg->asset(asset, "nev").toString(), text("Gép UJ-2"));
     EXPECT_EQ(reg->balance(asset), (Balance{1, 100000, 100000, 0, 0, 0, 0, 0}));
     EXPECT_EQ(reg->balance(stock), (Balance{9, 900000, 900000, 0, 0, 0, 0, 0}));
     const qint64 backPair = reg->item(backItem, "par_id").toLongLong();

@@ -259,6 +259,28 @@ TEST_P(ExecuteTest, PreparedStatementRunsMany)
     EXPECT_EQ(rs.fields().at(0).definedSize, 100);
 }
 
+// A statement kept by its text: the same rows as a plain execute, still
+// usable after it failed, prepared anew after the connection reopened.
+TEST_P(ExecuteTest, KeptStatementsRunAgainAndSurviveAReopen)
+{
+    const QString ins = QStringLiteral("insert into proba (id, nev) values (?, ?)");
+    const QString sel = QStringLiteral("select nev from proba where id = ? order by nev");
+    int affected = 0;
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(cn().executePrepared(ins, positional({i, QStringLiteral("n%1").arg(i)}), &affected).fields().isEmpty());
+        EXPECT_EQ(affected, 1);
+    }
+    EXPECT_EQ(cn().executePrepared(sel, positional({2})).value(0).toString(), QStringLiteral("n2"));
+    EXPECT_THROW(cn().executePrepared(ins, positional({QVariant(), QStringLiteral("id nélkül")})), ado::Error);
+    EXPECT_EQ(cn().executePrepared(sel, positional({3})).value(0).toString(), QStringLiteral("n3"));
+    EXPECT_EQ(cn().executePrepared(sel, positional({9})).recordCount(), 0);
+
+    cn().close();
+    cn().open();
+    EXPECT_EQ(cn().executePrepared(sel, positional({1})).value(0).toString(), QStringLiteral("n1"));
+    EXPECT_THROW(cn().executePrepared(QStringLiteral("select * from nincs_tabla")), ado::Error);
+}
+
 TEST_P(ExecuteTest, DialectHelpers)
 {
     const ado::Dialect& d = cn().dialect();
