@@ -47,11 +47,25 @@ struct Homokora {
     ~Homokora() { QApplication::restoreOverrideCursor(); }
 };
 
-QFont felkover(const QFont& f)
+// A font of the form's design, with look-alikes where the family is missing.
+QFont betutipus(const QString& csalad, double pont, bool vastag)
 {
-    QFont b = f;
-    b.setBold(true);
-    return b;
+    QFont f;
+    QStringList csaladok{csalad};
+    if (csalad == QLatin1String("Courier New"))
+        csaladok << QStringLiteral("Nimbus Mono PS") << QStringLiteral("DejaVu Sans Mono");
+    else
+        csaladok << QStringLiteral("Nimbus Sans") << QStringLiteral("Liberation Sans") << QStringLiteral("DejaVu Sans");
+    f.setFamilies(csaladok);
+    f.setStyleHint(csalad == QLatin1String("Courier New") ? QFont::Monospace : QFont::SansSerif);
+    f.setPointSizeF(pont);
+    f.setBold(vastag);
+    return f;
+}
+
+QFont felkover(const QFont&)
+{
+    return betutipus(QStringLiteral("MS Sans Serif"), 8.25, true);
 }
 
 // The first two numbers of the program's version.
@@ -112,6 +126,7 @@ frmabvalaszt::frmabvalaszt(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QApplication::windowIcon());
+    setFont(betutipus(QStringLiteral("MS Sans Serif"), 8.25, false));
 
     const QFont alap = font();
     const auto gomb = [this, &alap](const char* nev, const QString& felirat, QWidget* szulo, bool vastag = true) {
@@ -143,11 +158,7 @@ frmabvalaszt::frmabvalaszt(QWidget* parent) : QDialog(parent)
     txtzumerakab->setTiz(QStringLiteral(","));
     txtzumerakab->setAlignmentCode(0);
     txtzumerakab->setU_inaktivhatszin(0x00E0E0E0);
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setStyleHint(QFont::Monospace);
-    courier.setPointSizeF(9.75);
-    courier.setBold(true);
-    txtzumerakab->setFont(courier);
+    txtzumerakab->setFont(betutipus(QStringLiteral("Courier New"), 9.75, true));
     ui::setGeometryTwips(txtzumerakab, 510, 1770, 2745, 345);
 
     cmdOK = gomb("cmdOK", QStringLiteral("&OK"), this);
@@ -166,10 +177,7 @@ frmabvalaszt::frmabvalaszt(QWidget* parent) : QDialog(parent)
     sotet.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
     sotet.setColor(QPalette::WindowText, Qt::white);
     labVerzio->setPalette(sotet);
-    QFont verdana(QStringLiteral("Verdana"));
-    verdana.setPointSizeF(8.25);
-    verdana.setBold(true);
-    labVerzio->setFont(verdana);
+    labVerzio->setFont(betutipus(QStringLiteral("Verdana"), 8.25, true));
     ui::setGeometryTwips(labVerzio, 4350, 1500, 1455, 285);
 
     cmdMent = gomb("cmdMent", QStringLiteral("&Mentés/Visszatöltés"), this, false);
@@ -183,9 +191,7 @@ frmabvalaszt::frmabvalaszt(QWidget* parent) : QDialog(parent)
     cmdreszl = gomb("cmdreszl", QStringLiteral("&Új adatbázis"), this);
     ui::setGeometryTwips(cmdreszl, 4560, 2550, 1305, 405);
 
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSizeF(8.25);
-    arial.setBold(true);
+    const QFont arial = betutipus(QStringLiteral("Arial"), 8.25, true);
     Frame1 = new QGroupBox(QStringLiteral("Új adatbázis"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFont(arial);
@@ -204,6 +210,7 @@ frmabvalaszt::frmabvalaszt(QWidget* parent) : QDialog(parent)
     chkalap->setObjectName(QStringLiteral("chkalap"));
     chkalap->setLayoutDirection(Qt::RightToLeft);
     ui::setGeometryTwips(chkalap, 480, 780, 2115, 435);
+    chkalap->resize(qMax(chkalap->width(), chkalap->sizeHint().width()), chkalap->height());
     cmdstart = gomb("cmdstart", QStringLiteral("Adatbázis legenerálása"), Frame1);
     cmdstart->setFont(arial);
     cmdstart->setEnabled(false);
@@ -222,6 +229,8 @@ frmabvalaszt::frmabvalaszt(QWidget* parent) : QDialog(parent)
     Combo1->setVisible(false);
     ui::setGeometryTwips(Combo1, 5400, 1410, 495, 315);
 
+    // Over the frame's border, as designed.
+    cmdreszl->raise();
     setHeight(kOsszecsukva);
     if (QScreen* s = QApplication::primaryScreen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));

@@ -3,6 +3,7 @@
 //   try_tools2 <folder for the pictures>
 
 #include "main_program/ProcessState.h"
+#include "main_program/frmfolap.h"
 #include "main_program/tools/ToolForms.h"
 #include "main_program/tools/frmabvalaszt.h"
 #include "platform/ado/Connection.h"
@@ -10,7 +11,9 @@
 #include "platform/server/Procedures.h"
 #include "platform/settings/Settings.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -76,13 +79,29 @@ int main(int argc, char** argv)
     kep(w, mappa, QStringLiteral("frmabvalaszt_4_rossznev.png"));
     delete w;
 
-    // The tray of a computer without a CD drive.
+    // "K&ávészünet" from the service menu of the main window, on a
+    // computer without a CD drive.
+    s.AktKezeloid = s.AktKapcsolat->execute(QStringLiteral("select id from x_kezelok where kod = '99'")).value(0).toString();
+    s.AktKezeloNev = QStringLiteral("Rendszergazda");
+    s.AktKezeloKod = QStringLiteral("99");
+    auto* fo = new Vidrol::frmfolap;
+    fo->betoltes();
+    fo->resize(1024, 700);
+    fo->show();
+    QMenu* szerviz = fo->findChild<QMenu*>(QStringLiteral("mnuszerviz"));
+    if (szerviz) {
+        szerviz->popup(fo->mapToGlobal(QPoint(200, 30)));
+        QApplication::processEvents();
+        kep(szerviz, mappa, QStringLiteral("szerviz_menu.png"));
+        szerviz->hide();
+    }
     QTimer::singleShot(300, [&] {
         if (QWidget* box = QApplication::activeModalWidget()) {
             kep(box, mappa, QStringLiteral("kaveszunet.png"));
             box->close();
         }
     });
-    tools::runRoutine(QStringLiteral("OpenCdDoor"));
+    fo->menupont(QStringLiteral("mnukvszunet"))->trigger();
+    delete fo;
     return 0;
 }
