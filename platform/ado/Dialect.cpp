@@ -50,6 +50,8 @@ public:
     {
         return QStringLiteral("cast(strftime('%Y', %1) as integer)").arg(expr);
     }
+    QString currentDate() const override { return QStringLiteral("date('now', 'localtime')"); }
+    QString currentTimestamp() const override { return QStringLiteral("datetime('now', 'localtime')"); }
     QStringList tables(Connection& cn, const QString& prefix) const override
     {
         return filtered(cn.execute(QStringLiteral("select name from sqlite_master where type = 'table' "
@@ -79,6 +81,8 @@ public:
     {
         return QStringLiteral("cast(extract(year from %1) as integer)").arg(expr);
     }
+    QString currentDate() const override { return QStringLiteral("current_date"); }
+    QString currentTimestamp() const override { return QStringLiteral("localtimestamp(0)"); }
     QStringList tables(Connection& cn, const QString& prefix) const override
     {
         return filtered(cn.execute(QStringLiteral("select table_name from information_schema.tables "
@@ -124,4 +128,10 @@ const Dialect& dialectFor(Engine e)
 }
 
 } // namespace detail
+
+const Dialect& Dialect::of(Engine e)
+{
+    return detail::dialectFor(e);
+}
+
 } // namespace ado

@@ -6,6 +6,7 @@
 namespace ado {
 
 class Connection;
+enum class Engine;
 
 // Every difference between the two engines lives here; statements never
 // test the engine name inline.
@@ -26,6 +27,9 @@ public:
     virtual QString dateText(const QString& expr) const = 0;
     // An SQL expression for the year of a date expression, as integer.
     virtual QString yearOf(const QString& expr) const = 0;
+    // The current day and the current moment, in local time.
+    virtual QString currentDate() const = 0;
+    virtual QString currentTimestamp() const = 0;
     // Tables of the current database whose names start with prefix
     // (letter case ignored).
     virtual QStringList tables(Connection& cn, const QString& prefix = QString()) const = 0;
@@ -40,6 +44,8 @@ public:
     // PostgreSQL it folds to lower case like the schema's own names.
     QString identifier(const QString& name) const;
     static bool isValidIdentifier(const QString& name);
+    // The dialect of an engine, without a connection (statements made ahead).
+    static const Dialect& of(Engine e);
 };
 
 } // namespace ado

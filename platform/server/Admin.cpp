@@ -4,6 +4,7 @@
 
 #include "Admin.h"
 
+#include "Backup.h"
 #include "Schema.h"
 
 #include "../ado/Dialect.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStandardPaths>
 #include <QThread>
 #include <sodium.h>
 
@@ -478,6 +480,46 @@ void dropDatabase(ado::Connection& master, const QString& name)
     } catch (const ado::Error& e) {
         fail(QStringLiteral("A(z) \"%1\" adatbázis nem törölhető: %2").arg(name, e.description()));
     }
+}
+
+void createEmptyDatabase(ado::Connection& master, const QString& name)
+{
+    requireOpen(master);
+    checkName(name);
+    if (nameTaken(master, name))
+        fail(QStringLiteral("Már van \"%1\" nevű adatbázis.").arg(name));
+    if (master.inTransaction())
+        fail(QStringLiteral("Adatbázis tranzakció közben nem hozható létre."));
+    if (master.engine() == ado::Engine::SQLite) {
+        QFile f(sqliteFile(master, name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            fail(QStringLiteral("Az adatbázis nem hozható létre: %1 (%2)").arg(f.fileName(), f.errorString()));
+        return;
+    }
+    master.execute(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(pgName(name)));
+}
+
+void createFromBackupFile(ado::Connection& master, const QString& name, const QString& file)
+{
+    checkBackup(master, file);
+    createEmptyDatabase(master, name);
+    try {
+        restore(master, name, file);
+    } catch (...) {
+        try {
+            dropDatabase(master, name);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+QString dataFolder(ado::Connection& master)
+{
+    if (master.engine() == ado::Engine::SQLite)
+        return sqliteFolder(master);
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Dorn-Vek/Telepites"));
 }
 
 QList<qint64> processesUsing(ado::Connection& master, const QStringList& databases)

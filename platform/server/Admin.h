@@ -25,6 +25,19 @@ void createDatabase(ado::Connection& master, const QString& name, const QString&
 
 void dropDatabase(ado::Connection& master, const QString& name);
 
+// A new database without any table, for the generation script. The name
+// is validated and must not be taken (nameTaken); ado::Error otherwise.
+void createEmptyDatabase(ado::Connection& master, const QString& name);
+
+// A new database of that name filled from a backup file of this engine
+// (backup()); nothing of it is left when the restore fails.
+void createFromBackupFile(ado::Connection& master, const QString& name, const QString& file);
+
+// The folder where the server keeps its database files (SQLite: the data
+// folder), or where files meant for the server are put (PostgreSQL: the
+// user's data folder under "Dorn-Vek/Telepites").
+QString dataFolder(ado::Connection& master);
+
 // True for a reserved name (master, postgres, template0, template1, the
 // template) and for one that equals an existing database's name apart
 // from letter case.

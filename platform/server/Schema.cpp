@@ -45,7 +45,8 @@ const QString kSource = QStringLiteral("server::createSchema");
 // Version 1: the first schema.
 // Version 2: t_forgalom.par_id, the paired item of a posting.
 // Version 3: X_GrdToltParamok1.egyedioszlop defaults to -1 (no unique column).
-constexpr int kSchemaVersion = 3;
+// Version 4: journals, partners and VAT keys (F_NAPLO, X_PARTNER, X_AFAKLC).
+constexpr int kSchemaVersion = 4;
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version

@@ -2,6 +2,10 @@
 
 #include "../ado/Connection.h"
 
+#include <QMetaType>
+#include <QStringList>
+#include <QVariantList>
+
 namespace server {
 
 // The version of the schema this build creates; stored in x_schemaver.
@@ -15,4 +19,20 @@ void createSchema(ado::Connection& cn);
 // X_SZOTAR, x_vallalat. The operator row is written by admin::createDatabase.
 void insertBasicRows(ado::Connection& cn);
 
+// A value that stands for the year of the day the row is written.
+struct CurrentYear {
+    bool operator==(const CurrentYear&) const = default;
+};
+
+// The basic rows of one table, in the order they are written; a table
+// that already holds rows gets none of them.
+struct BasicRows {
+    QString table;
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+QList<BasicRows> basicRows();
+
 } // namespace server
+
+Q_DECLARE_METATYPE(server::CurrentYear)

@@ -135,46 +135,71 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
+QVariant bound(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<CurrentYear>() ? QVariant(QDate::currentDate().year()) : v;
+}
+
 } // namespace
+
+QList<BasicRows> basicRows()
+{
+    QList<BasicRows> all;
+    all << BasicRows{QStringLiteral("t_param"), {QStringLiteral("akt_ev")}, {{QVariant::fromValue(CurrentYear{})}}};
+
+    BasicRows mozgas{QStringLiteral("t_mozgas"),
+                     {QStringLiteral("mn"), QStringLiteral("mnev"), QStringLiteral("btip"), QStringLiteral("bto_elojel"),
+                      QStringLiteral("kivezetes"), QStringLiteral("megszuntetes")},
+                     {}};
+    for (const MovementKind& k : kMovementKinds)
+        mozgas.rows << QVariantList{u(k.mn), u(k.mnev), u(k.btip), k.btoElojel, k.kivezetes, k.megszuntetes};
+    all << mozgas;
+
+    BasicRows browse{QStringLiteral("f_vez_alttorzs"),
+                     {QStringLiteral("sp_tallozando"), QStringLiteral("megnevezes"), QStringLiteral("sorrendmezoindex")},
+                     {}};
+    for (const BrowseSetting& b : kBrowseSettings)
+        browse.rows << QVariantList{u(b.procedure), u(b.caption), 0};
+    all << browse;
+
+    BasicRows szotar{QStringLiteral("X_SZOTAR"), {QStringLiteral("HU"), QStringLiteral("EN"), QStringLiteral("DE")}, {}};
+    for (const Word& w : kDictionary)
+        szotar.rows << QVariantList{u(w.hu), u(w.en), u(w.de)};
+    all << szotar;
+
+    all << BasicRows{QStringLiteral("x_vallalat"), {QStringLiteral("vallnev")}, {{QStringLiteral("")}}};
+
+    BasicRows leiro{QStringLiteral("t_leirotipus"),
+                    {QStringLiteral("tipus"), QStringLiteral("megnevezes"), QStringLiteral("fsz_elotag")},
+                    {}};
+    for (const DescriptiveType& d : kDescriptiveTypes)
+        leiro.rows << QVariantList{u(d.tipus), u(d.megnevezes), u(d.fszElotag)};
+    all << leiro;
+
+    BasicRows tukor{QStringLiteral("f_tukor"),
+                    {QStringLiteral("szam"), QStringLiteral("megn"), QStringLiteral("fokiv"), QStringLiteral("ktgszam")},
+                    {}};
+    for (const Account& a : kAccounts)
+        tukor.rows << QVariantList{u(a.szam), u(a.megn), 0, a.ktgszam};
+    all << tukor;
+    return all;
+}
 
 void insertBasicRows(ado::Connection& cn)
 {
     ado::Transaction tr(cn);
-
-    if (isEmpty(cn, QStringLiteral("t_param")))
-        cn.execute(QStringLiteral("insert into t_param (akt_ev) values (?)"),
-                   ado::positional({QDate::currentDate().year()}));
-
-    if (isEmpty(cn, QStringLiteral("t_mozgas")))
-        for (const MovementKind& k : kMovementKinds)
-            cn.execute(QStringLiteral("insert into t_mozgas (mn, mnev, btip, bto_elojel, kivezetes, megszuntetes) "
-                                      "values (?, ?, ?, ?, ?, ?)"),
-                       ado::positional({u(k.mn), u(k.mnev), u(k.btip), k.btoElojel, k.kivezetes, k.megszuntetes}));
-
-    if (isEmpty(cn, QStringLiteral("f_vez_alttorzs")))
-        for (const BrowseSetting& b : kBrowseSettings)
-            cn.execute(QStringLiteral("insert into f_vez_alttorzs (sp_tallozando, megnevezes, sorrendmezoindex) "
-                                      "values (?, ?, 0)"),
-                       ado::positional({u(b.procedure), u(b.caption)}));
-
-    if (isEmpty(cn, QStringLiteral("X_SZOTAR")))
-        for (const Word& w : kDictionary)
-            cn.execute(QStringLiteral("insert into X_SZOTAR (HU, EN, DE) values (?, ?, ?)"),
-                       ado::positional({u(w.hu), u(w.en), u(w.de)}));
-
-    if (isEmpty(cn, QStringLiteral("x_vallalat")))
-        cn.execute(QStringLiteral("insert into x_vallalat (vallnev) values ('')"));
-
-    if (isEmpty(cn, QStringLiteral("t_leirotipus")))
-        for (const DescriptiveType& d : kDescriptiveTypes)
-            cn.execute(QStringLiteral("insert into t_leirotipus (tipus, megnevezes, fsz_elotag) values (?, ?, ?)"),
-                       ado::positional({u(d.tipus), u(d.megnevezes), u(d.fszElotag)}));
-
-    if (isEmpty(cn, QStringLiteral("f_tukor")))
-        for (const Account& a : kAccounts)
-            cn.execute(QStringLiteral("insert into f_tukor (szam, megn, fokiv, ktgszam) values (?, ?, 0, ?)"),
-                       ado::positional({u(a.szam), u(a.megn), a.ktgszam}));
-
+    for (const BasicRows& t : basicRows()) {
+        if (!isEmpty(cn, t.table))
+            continue;
+        const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(t.table, t.columns.join(QStringLiteral(", ")), ado::placeholders(t.columns.size()));
+        for (const QVariantList& row : t.rows) {
+            ado::Params params;
+            for (const QVariant& v : row)
+                params << ado::Param{QString(), bound(v)};
+            cn.execute(sql, params);
+        }
+    }
     tr.commit();
 }
 

@@ -332,6 +332,41 @@ QList<Table> declare()
         text(QStringLiteral("megn4"), 100, QStringLiteral("negyedik megnevezés"))};
     all << tukor;
 
+    // Journals of the bookkeeping, the partners and the VAT keys: filled
+    // from the template tables of the generation script.
+    Table naplo = tbl(QStringLiteral("F_NAPLO"), QStringLiteral("naplók (pénztár, bank, vegyes)"),
+                {key(),
+                 integer(QStringLiteral("szamid"), QStringLiteral("a napló számlája (f_tukor.id)")),
+                 integer(QStringLiteral("szallafaid"), QStringLiteral("szállítói áfa számlája (f_tukor.id)")),
+                 integer(QStringLiteral("vevoafaid"), QStringLiteral("vevői áfa számlája (f_tukor.id)")),
+                 integer(QStringLiteral("kpszallid"), QStringLiteral("készpénzes szállító számlája (f_tukor.id)")),
+                 integer(QStringLiteral("kpvevoid"), QStringLiteral("készpénzes vevő számlája (f_tukor.id)"))});
+    naplo.columns += validity();
+    naplo.columns += QList<Column>{
+        text(QStringLiteral("megn"), 50, QStringLiteral("megnevezés")),
+        text(QStringLiteral("tartkov"), 1, QStringLiteral("a napló számlájának oldala: T tartozik, K követel")),
+        integer(QStringLiteral("afaid"), QStringLiteral("áfakulcs (X_AFAKLC.id)")),
+        yesNo(QStringLiteral("bevet"), QStringLiteral("1: bevételi napló")),
+        yesNo(QStringLiteral("kiad"), QStringLiteral("1: kiadási napló")),
+        text(QStringLiteral("clipperkod"), 10, QStringLiteral("a régebbi program kódja"))};
+    all << naplo;
+
+    Table partner = tbl(QStringLiteral("X_PARTNER"), QStringLiteral("partnerek"),
+                  {key(), text(QStringLiteral("kod"), 20, QStringLiteral("partner kódja"), false),
+                   text(QStringLiteral("megn"), 100, QStringLiteral("megnevezés"))},
+                  {indexOn({QStringLiteral("kod")})});
+    partner.columns += validity();
+    all << partner;
+
+    Table afaklc = tbl(QStringLiteral("X_AFAKLC"), QStringLiteral("áfakulcsok"),
+                 {key(), text(QStringLiteral("afaklc"), 10, QStringLiteral("áfakulcs kódja"), false)},
+                 {indexOn({QStringLiteral("afaklc")})});
+    afaklc.columns += validity();
+    afaklc.columns += QList<Column>{
+        text(QStringLiteral("jelzo"), 1, QStringLiteral("jelző")),
+        text(QStringLiteral("felirat"), 50, QStringLiteral("felirat a bizonylaton"))};
+    all << afaklc;
+
     Table szerv = tbl(QStringLiteral("x_szerv"), QStringLiteral("szervezetek"),
                 {key(), text(QStringLiteral("szerv"), 5, QStringLiteral("szervezet kódja"), false),
                  text(QStringLiteral("megn"), 50, QStringLiteral("megnevezés"))},

@@ -1,0 +1,88 @@
+#include "hibauzenet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tools {
+
+namespace {
+
+std::function<void(frmhiba&)>& megjelenito()
+{
+    static std::function<void(frmhiba&)> m;
+    return m;
+}
+
+void mutat(frmhiba& w)
+{
+    // The operator reads the message with the normal pointer.
+    const bool homokora = QApplication::overrideCursor() != nullptr;
+    if (homokora)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (megjelenito())
+        megjelenito()(w);
+    else
+        w.exec();
+    if (homokora)
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+frmhiba::frmhiba(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmhiba"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    labuzenet = new QLabel(this);
+    labuzenet->setObjectName(QStringLiteral("labuzenet"));
+    labuzenet->setWordWrap(true);
+    labuzenet->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lsthibak = new QListWidget(this);
+    lsthibak->setObjectName(QStringLiteral("lsthibak"));
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(labuzenet);
+    lay->addWidget(lsthibak, 1);
+    lay->addWidget(cmdOK, 0, Qt::AlignRight);
+    resize(560, 320);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+frmhiba& hibaAblak()
+{
+    static QPointer<frmhiba> w;
+    if (!w)
+        w = new frmhiba;
+    return *w;
+}
+
+void hibauzenet(const QString& source, const QString& message)
+{
+    frmhiba& w = hibaAblak();
+    w.setWindowTitle(source);
+    w.labuzenet->setText(message);
+    mutat(w);
+}
+
+void hibaParanccsal(const QString& source, const QString& message, const QString& command)
+{
+    hibauzenet(source, message);
+    frmhiba& w = hibaAblak();
+    w.labuzenet->setText(message);
+    w.lsthibak->addItem(command);
+    w.lsthibak->scrollToBottom();
+    mutat(w);
+}
+
+void setHibaAblakMegjelenites(std::function<void(frmhiba&)> megjelenites)
+{
+    megjelenito() = std::move(megjelenites);
+}
+
+} // namespace tools

@@ -1,0 +1,118 @@
+// The schema part of the generation script, made at build time for each
+// engine from the same declarations createSchema uses.
+
+#include "GenerationScript.h"
+
+#include "Schema.h"
+#include "SchemaTables.h"
+
+#include "../ado/Dialect.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace server::script {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString literal(const QVariant& v, const ado::Dialect& dialect)
+{
+    if (v.metaType() == QMetaType::fromType<CurrentYear>())
+        return dialect.yearOf(dialect.currentDate());
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+        return QString::number(v.toLongLong());
+    case QMetaType::QDate:
+        return QStringLiteral("'%1'").arg(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case QMetaType::QDateTime:
+        return QStringLiteral("'%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    default:
+        break;
+    }
+    QString text = v.toString();
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return u'\'' + text + u'\'';
+}
+
+void batch(QString& out, const QString& statement)
+{
+    out += statement + kCrLf + QStringLiteral("GO") + kCrLf;
+}
+
+void single(QString& out, const QString& statement)
+{
+    // A value that looked like a batch keyword would swallow the lines
+    // after it up to the next GO.
+    if (lineRule(statement) != LineRule::Insert)
+        throw ado::Error(QStringLiteral("A generáló script sora nem önálló beszúrásként futna: %1").arg(statement),
+                         QStringLiteral("server::script"));
+    out += statement + kCrLf;
+}
+
+} // namespace
+
+LineRule lineRule(const QString& line)
+{
+    const auto has = [&](const char* word) { return line.contains(QLatin1String(word), Qt::CaseInsensitive); };
+    if (has("CREATE") && has("TABLE"))
+        return LineRule::Table;
+    if (has("CREATE") && has("INDEX"))
+        return LineRule::Index;
+    if (has("ALTER TABLE") && !has("DROP CONSTRAINT"))
+        return LineRule::Alter;
+    if (has("CREATE") && has("VIEW"))
+        return LineRule::View;
+    if (has("CREATE") && has("PROC"))
+        return LineRule::Procedure;
+    if (has("INSERT"))
+        return LineRule::Insert;
+    return LineRule::None;
+}
+
+QString engineFolder(ado::Engine e)
+{
+    return e == ado::Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+}
+
+QString rendered(ado::Engine e)
+{
+    const ado::Dialect& dialect = ado::Dialect::of(e);
+    QString out;
+    out += QStringLiteral("-- Az adatbázis szerkezete (%1. verzió) és alapadatai, %2").arg(schemaVersion()).arg(dialect.name()) + kCrLf;
+    for (const schema::Table& t : schema::tables()) {
+        batch(out, schema::createTableStatement(t, dialect));
+        for (const schema::Index& ix : t.indexes)
+            batch(out, schema::createIndexStatement(t, ix));
+    }
+    for (const BasicRows& t : basicRows()) {
+        const QString head = QStringLiteral("insert into %1 (%2) values ").arg(t.table, t.columns.join(QStringLiteral(", ")));
+        for (const QVariantList& row : t.rows) {
+            QStringList values;
+            for (const QVariant& v : row)
+                values << literal(v, dialect);
+            single(out, head + u'(' + values.join(QStringLiteral(", ")) + u')');
+        }
+    }
+    single(out, QStringLiteral("insert into x_schemaver (verzio, frissitve) values (%1, %2)")
+                    .arg(schemaVersion())
+                    .arg(dialect.currentTimestamp()));
+    return out;
+}
+
+QString withCrLf(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QLatin1Char('\n'), kCrLf);
+    return t;
+}
+
+} // namespace server::script
