@@ -485,6 +485,9 @@ void VidrolTorzs::aktivalas()
         csakOlvashato_ = true;
         showFailure();
     }
+    // Whatever the movement code enabled before, nothing may be changed.
+    if (csakOlvashato_)
+        MezokEngedelyezese(QStringLiteral("mind"), false);
     Command1->setEnabled(false);
     Leirrendben->setEnabled(false);
     Tartrendben->setEnabled(false);

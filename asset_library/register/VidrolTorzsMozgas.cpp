@@ -486,7 +486,8 @@ void VidrolTorzs::command1Click()
         cn = &ModVidroldll::kapcsolat();
         ui::BusyCursor busy;
         QStringList oszlopok;
-        for (const ado::FieldInfo& f : cn->execute(QStringLiteral("select * from t_forgalom where id=-1")).fields())
+        const ado::Recordset ures = cn->execute(QStringLiteral("select * from t_forgalom where id=-1"));
+        for (const ado::FieldInfo& f : ures.fields())
             oszlopok.append(f.name);
         const feladas::Fejlec fej{Uc_Mn->Text(),   Uc_Bizsz->Text(),  Uc_Termek->Tag(),  Uc_Termek->Text(),
                                   Uc_Leltsz->Tag(), Uc_Leltsz->Text(), Uc_Datum->Text(),  Uc_Megj->Text(),
