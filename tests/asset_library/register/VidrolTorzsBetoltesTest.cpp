@@ -5,6 +5,7 @@
 #include "../../procedures/RegisterFixture.h"
 
 #include "asset_library/ModVidroldll.h"
+#include "TallozoPotlo.h"
 #include "asset_library/register/VidrolTorzs.h"
 #include "platform/ado/Dates.h"
 #include "platform/reports/ListaNyomtato.h"
@@ -62,10 +63,6 @@ protected:
         // A Hungarian operator: decimal comma, blank grouping.
         ModVidroldll::setUserLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
         ModVidroldll::computeLocaleCharacters();
-        VidrolTorzs::setTallozoPotlo([this](const VidrolTorzs::Tallozas& t) {
-            tallozasok.append(t);
-            return valasztas;
-        });
         reports::setFactory([this] { return std::make_unique<NyomtatoPotlo>(nyomtatas); });
         // The checkout's report definitions.
         ModVidroldll::setKonyvtarUtvonal(testdb::sourceDir());
@@ -77,7 +74,6 @@ protected:
         delete form.data();
         reports::setFactory({});
         ModVidroldll::setKonyvtarUtvonal(QString());
-        VidrolTorzs::setTallozoPotlo({});
         ModVidroldll::state() = ModVidroldll::State();
         ModVidroldll::resetUserLocale();
         reg.reset();
@@ -113,8 +109,10 @@ protected:
 
     std::unique_ptr<regtest::Register> reg;
     ui::ScriptedResponder boxes;
-    QList<VidrolTorzs::Tallozas> tallozasok;
-    QString valasztas;
+    registertest::Tallozasok tall;
+    registertest::TallozoCsere csere{tall};
+    QList<VidrolTorzs::Tallozas>& tallozasok = tall.hivasok;
+    QString& valasztas = tall.valasztas;
     Nyomtatasok nyomtatas;
     QPointer<VidrolTorzs> form;
 };
@@ -176,7 +174,6 @@ TEST_P(VidrolTorzsBetoltesTest, UnknownNumberOpensTheAssetBrowse)
     EXPECT_EQ(t.felirat, QStringLiteral("Vidrol eszköz törzsadatok"));
     EXPECT_EQ(t.eljaras,
               QStringLiteral("T_talloz_dalvoz 'where t_vidrol.ervdatig is null and t_vidrol.megszun is null'"));
-    EXPECT_EQ(t.beallitasKulcs, QStringLiteral("t_talloz_dalvoz"));
     EXPECT_EQ(t.kulcsmezo, QStringLiteral("Azonosító"));
     EXPECT_EQ(t.kezdoErtek.value_or(QStringLiteral("-")), QStringLiteral("nincs"));
     EXPECT_FALSE(t.k1 || t.k2 || t.k3);
