@@ -37,7 +37,9 @@ constexpr int kMezoMagassag = 285;
 
 QFont betu(const char* csalad, double meret, bool felkover)
 {
-    QFont f(QString::fromLatin1(csalad));
+    QFont f;
+    // Where the design's face is missing, one of its width stands in.
+    f.setFamilies({QString::fromLatin1(csalad), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
     f.setPointSizeF(meret);
     f.setBold(felkover);
     return f;
