@@ -1,5 +1,10 @@
 #include "VidrolTorzs.h"
 
+#include "ErtekMezok.h"
+#include "KodKeresesek.h"
+#include "LeiroAdatok.h"
+#include "Tartozekok.h"
+
 #include "asset_library/ModVidroldll.h"
 #include "asset_library/grid_editor/Toltx.h"
 #include "platform/ado/Connection.h"
@@ -32,7 +37,9 @@ constexpr int kMezoMagassag = 285;
 
 QFont betu(const char* csalad, double meret, bool felkover)
 {
-    QFont f(QString::fromLatin1(csalad));
+    QFont f;
+    // Where the design's face is missing, one of its width stands in.
+    f.setFamilies({QString::fromLatin1(csalad), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
     f.setPointSizeF(meret);
     f.setBold(felkover);
     return f;
@@ -59,6 +66,11 @@ VidrolTorzs::VidrolTorzs(QWidget* parent) : LibForm(parent)
                    | Qt::MSWindowsFixedSizeDialogHint);
     felepites();
     bekotes();
+    ertekMezok_ = ErtekMezokBekotese(this, {[this] { return aktBtip_; }, [this] { return aktBtoElojel_; },
+                                            [this] { return csakOlvashato_; }});
+    KodKeresesekBekotese(this, &ellenorzesAtugras_);
+    leiro_ = leiro::bekot(this, {[this] { return csakOlvashato_; }, {}});
+    tartozek_ = tartozek::bekot(this, {[this] { return csakOlvashato_; }, {}});
     enableKeyPreview();
     visszateresFigyelese();
     betoltes();
@@ -342,6 +354,11 @@ void VidrolTorzs::betoltes()
     Uc_Datum->setText(ado::today().toString(QStringLiteral("yyyy.MM.dd")));
 }
 
+Toltx* VidrolTorzs::gx1() const
+{
+    return tartozek_->gx1();
+}
+
 void VidrolTorzs::fulMutatasa(int index, bool lathato)
 {
     SSTab1->setTabVisible(index, lathato);
@@ -485,6 +502,9 @@ void VidrolTorzs::aktivalas()
         csakOlvashato_ = true;
         showFailure();
     }
+    // Whatever the movement code enabled before, nothing may be changed.
+    if (csakOlvashato_)
+        MezokEngedelyezese(QStringLiteral("mind"), false);
     Command1->setEnabled(false);
     Leirrendben->setEnabled(false);
     Tartrendben->setEnabled(false);
@@ -563,7 +583,7 @@ void VidrolTorzs::showEvent(QShowEvent* ev)
 
 void VidrolTorzs::closeEvent(QCloseEvent* ev)
 {
-    delete gx1.data();
+    tartozek_->elengedes();
     ModVidroldll::FormHelyMentes(this);
     ev->accept();
     LibForm::closeEvent(ev);

@@ -10,6 +10,9 @@
 #include <optional>
 
 namespace ado { class Recordset; }
+class ErtekMezok;
+namespace leiro { class LeiroAdatok; }
+namespace tartozek { class Tartozekok; }
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -102,8 +105,8 @@ public:
     void command1Click();
     void command2Click();
 
-    // A browse dialog as the register opens it; the chosen key, "" when
-    // nothing was chosen.
+    // A browse dialog (components::factories().tallozo) as the register
+    // opens it; the chosen key, "" when nothing was chosen.
     struct Tallozas {
         QString felirat;
         QString eljaras;          // call text
@@ -113,8 +116,13 @@ public:
         bool k1 = true, k2 = true, k3 = true;
     };
     QString tallozas(const Tallozas& t);
-    // Tests and try-outs put a scripted dialog in place.
-    static void setTallozoPotlo(std::function<QString(const Tallozas&)> potlo);
+
+    // The pieces the form hosts.
+    ErtekMezok* ertekMezok() const { return ertekMezok_; }
+    leiro::LeiroAdatok* leiroAdatok() const { return leiro_; }
+    tartozek::Tartozekok* tartozekok() const { return tartozek_; }
+    // Controller of the accessories grid; none until tab 4 is first shown.
+    Toltx* gx1() const;
 
 protected:
     bool formKeyDown(QWidget* target, QKeyEvent* ev) override;
@@ -131,12 +139,10 @@ private:
     // Date limits against the asset's latest counted movement; false (with
     // the message shown) when broken.
     bool datumKorlatok(qint64 torzsId);
-    // The hooks of the value rules (Parts run after a load), the
-    // descriptive tab and the accessories tab.
+    // The value rules that follow a load, and the descriptive rows.
     void ertekSzabalyokBetoltesUtan();
     void leiroMezokTorlese();
     void LeiroMezokFelepitese(ado::Recordset& rs);
-    void fulValtas(int elozo, int uj);
 
     QString mozgasnem_;
     bool meghivva_ = false;
@@ -149,7 +155,9 @@ private:
     qint32 ujMozgasId_ = 0;
     bool ellenorzesAtugras_ = false;
     bool masikFormAktiv_ = false;
-    int elozoFul_ = 0;
+    ErtekMezok* ertekMezok_ = nullptr;
+    leiro::LeiroAdatok* leiro_ = nullptr;
+    tartozek::Tartozekok* tartozek_ = nullptr;
 
 public:
     // Header.
@@ -193,7 +201,4 @@ public:
     QLineEdit* TxtKer;
     QComboBox* Cb1;
     QPushButton* Tartrendben;
-
-    // Accessories grid controller; none until tab 4 is first shown.
-    QPointer<Toltx> gx1;
 };

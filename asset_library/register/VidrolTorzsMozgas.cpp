@@ -1,15 +1,19 @@
 // The register form's movement: the movement code, the date, the asset's
 // identification and loading, the posting and the voucher.
 
+#include "ErtekMezok.h"
 #include "Feladas.h"
+#include "KodKeresesek.h"
+#include "LeiroAdatok.h"
 #include "MozgasSzabalyok.h"
-#include "VezerloTomb.h"
 #include "VidrolTorzs.h"
 
 #include "asset_library/ModVidroldll.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
+#include "platform/ado/Error.h"
+#include "platform/components/Components.h"
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
@@ -19,12 +23,6 @@
 #include <QTabWidget>
 
 namespace {
-
-std::function<QString(const VidrolTorzs::Tallozas&)>& tallozoPotlo()
-{
-    static std::function<QString(const VidrolTorzs::Tallozas&)> p;
-    return p;
-}
 
 void uzenet(const QString& szoveg, const QString& cim, QWidget* szulo)
 {
@@ -73,16 +71,26 @@ QString idezve(const QString& s)
 
 } // namespace
 
-void VidrolTorzs::setTallozoPotlo(std::function<QString(const Tallozas&)> potlo)
-{
-    tallozoPotlo() = std::move(potlo);
-}
-
 QString VidrolTorzs::tallozas(const Tallozas& t)
 {
-    if (tallozoPotlo())
-        return tallozoPotlo()(t);
-    return QString();
+    ado::Connection& cn = ModVidroldll::kapcsolat();
+    const double rendezo = KodKeresesek::rendezoOszlop(t.beallitasKulcs);
+    auto d = components::factories().tallozo ? components::factories().tallozo() : nullptr;
+    if (!d)
+        throw ado::Error(QStringLiteral("A tallózó nem nyitható meg."), objectName());
+    d->setConnection(&cn);
+    d->setNyelv(QStringLiteral("HU"));
+    d->setKezeloid(ModVidroldll::state().AktKezeloid);
+    d->setFelirat(t.felirat);
+    d->setTallozoEljaras(t.eljaras);
+    d->setRendezoOszlop(rendezo);
+    d->setKulcsmezo(t.kulcsmezo);
+    if (t.kezdoErtek)
+        d->setKezdoErtek(*t.kezdoErtek);
+    bool igaz = true;
+    QString n = QStringLiteral("N");
+    d->Megjelenit(t.k1, t.k2, t.k3, igaz, n);
+    return d->Valasztott();
 }
 
 void VidrolTorzs::bekotes()
@@ -107,11 +115,6 @@ void VidrolTorzs::bekotes()
     connect(Uc_Termek, &uctlTrusol::Validate, this, [this](bool& c) { termekEllenorzes(c); });
     connect(Command1, &QPushButton::clicked, this, [this] { command1Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { command2Click(); });
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int uj) {
-        const int elozo = elozoFul_;
-        elozoFul_ = uj;
-        fulValtas(elozo, uj);
-    });
 }
 
 void VidrolTorzs::mozgasKezdes()
@@ -486,7 +489,8 @@ void VidrolTorzs::command1Click()
         cn = &ModVidroldll::kapcsolat();
         ui::BusyCursor busy;
         QStringList oszlopok;
-        for (const ado::FieldInfo& f : cn->execute(QStringLiteral("select * from t_forgalom where id=-1")).fields())
+        const ado::Recordset ures = cn->execute(QStringLiteral("select * from t_forgalom where id=-1"));
+        for (const ado::FieldInfo& f : ures.fields())
             oszlopok.append(f.name);
         const feladas::Fejlec fej{Uc_Mn->Text(),   Uc_Bizsz->Text(),  Uc_Termek->Tag(),  Uc_Termek->Text(),
                                   Uc_Leltsz->Tag(), Uc_Leltsz->Text(), Uc_Datum->Text(),  Uc_Megj->Text(),
@@ -561,22 +565,16 @@ void VidrolTorzs::command2Click()
 
 void VidrolTorzs::leiroMezokTorlese()
 {
-    for (int k = vezerlotomb::darab(this, QStringLiteral("Ucc_mx")) - 1; k >= 1; --k) {
-        vezerlotomb::kiurit(this, QStringLiteral("Ucc_mx"), k);
-        vezerlotomb::kiurit(this, QStringLiteral("Labx"), k);
-    }
+    leiro_->sorokTorlese();
 }
-
-// Hooks of the pieces the form hosts.
 
 void VidrolTorzs::ertekSzabalyokBetoltesUtan()
 {
+    ertekMezok_->bruttoSzabaly();
+    ertekMezok_->ecsSzabaly(ErtekMezo::Ecs);
 }
 
-void VidrolTorzs::LeiroMezokFelepitese(ado::Recordset&)
+void VidrolTorzs::LeiroMezokFelepitese(ado::Recordset& rs)
 {
-}
-
-void VidrolTorzs::fulValtas(int, int)
-{
+    leiro_->LeiroMezokFelepitese(rs);
 }

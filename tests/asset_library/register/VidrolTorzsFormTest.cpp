@@ -268,7 +268,7 @@ TEST_F(VidrolTorzsFormTest, TabsAndTheirControls)
     EXPECT_TRUE(form->Cb1->isHidden());
     EXPECT_EQ(form->Tartrendben->parentWidget(), lap4);
     EXPECT_EQ(form->Tartrendben->text(), QStringLiteral("Rendben"));
-    EXPECT_EQ(form->gx1, nullptr);
+    EXPECT_EQ(form->gx1(), nullptr);
 }
 
 TEST_F(VidrolTorzsFormTest, EnablingFieldsByNameOrAll)

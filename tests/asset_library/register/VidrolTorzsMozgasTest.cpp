@@ -4,6 +4,7 @@
 #include "TestDb.h"
 
 #include "asset_library/ModVidroldll.h"
+#include "TallozoPotlo.h"
 #include "asset_library/register/VidrolTorzs.h"
 #include "platform/ado/Dates.h"
 #include "platform/trusol/uctlTrusol.h"
@@ -27,16 +28,11 @@ protected:
         DbTest::SetUp();
         ModVidroldll::state().AktKapcsolat = &cn();
         ModVidroldll::state().AktKezeloid = 1;
-        VidrolTorzs::setTallozoPotlo([this](const VidrolTorzs::Tallozas& t) {
-            tallozasok.append(t);
-            return valasztas;
-        });
         form = new VidrolTorzs;
     }
     void TearDown() override
     {
         delete form.data();
-        VidrolTorzs::setTallozoPotlo({});
         ModVidroldll::state() = ModVidroldll::State();
         DbTest::TearDown();
     }
@@ -67,8 +63,10 @@ protected:
     }
 
     ui::ScriptedResponder boxes;
-    QList<VidrolTorzs::Tallozas> tallozasok;
-    QString valasztas;
+    registertest::Tallozasok tall;
+    registertest::TallozoCsere csere{tall};
+    QList<VidrolTorzs::Tallozas>& tallozasok = tall.hivasok;
+    QString& valasztas = tall.valasztas;
     QPointer<VidrolTorzs> form;
 };
 
@@ -168,6 +166,7 @@ TEST_P(VidrolTorzsMozgasTest, UnknownOrExpiredCodeOpensTheBrowseAndKeepsTheFocus
     cn().execute(QStringLiteral("update f_vez_alttorzs set sorrendmezoindex=2 where sp_tallozando='t_talloz_mozgnem'"));
     for (const char* kod : {"0", "", "51"}) {
         tallozasok.clear();
+        tall.rendezok.clear();
         valasztas = QStringLiteral("50");
         form->Command1->setEnabled(false);
         EXPECT_FALSE(mozgasnem(QString::fromLatin1(kod))) << kod;
@@ -175,10 +174,10 @@ TEST_P(VidrolTorzsMozgasTest, UnknownOrExpiredCodeOpensTheBrowseAndKeepsTheFocus
         const VidrolTorzs::Tallozas& t = tallozasok[0];
         EXPECT_EQ(t.felirat, QStringLiteral("Mozgásnemek karbantartása"));
         EXPECT_EQ(t.eljaras, QStringLiteral("T_talloz_mozgnem "));
-        EXPECT_EQ(t.beallitasKulcs, QStringLiteral("t_talloz_mozgnem"));
         EXPECT_EQ(t.kulcsmezo, QStringLiteral("Mozg_nem"));
         EXPECT_FALSE(t.kezdoErtek.has_value());
         EXPECT_TRUE(t.k1 && t.k2 && t.k3);
+        EXPECT_EQ(tall.rendezok.value(0).toDouble(), 2.0);
         // The pick is shown, not yet accepted.
         EXPECT_EQ(form->Uc_Mn->Text(), QStringLiteral("50"));
         EXPECT_EQ(form->Lb_Mnem->text(), QString());
@@ -282,8 +281,13 @@ TEST_P(VidrolTorzsMozgasTest, TabKeysSelectOnlyShownTabs)
     form->SSTab1->setEnabled(true);
     megnyitas();
     form->Uc_Bizsz->setFocus();
+    // No asset loaded: the accessories tab is left again at once.
+    QTest::keyClick(form->Uc_Bizsz, Qt::Key_3, Qt::AltModifier);
+    EXPECT_EQ(form->SSTab1->currentIndex(), 0);
+    form->Uc_Leltsz->setTag(QStringLiteral("1"));
     QTest::keyClick(form->Uc_Bizsz, Qt::Key_3, Qt::AltModifier);
     EXPECT_EQ(form->SSTab1->currentIndex(), 4);
+    EXPECT_NE(form->gx1(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::AltModifier);
     EXPECT_EQ(form->SSTab1->currentIndex(), 4);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::AltModifier);

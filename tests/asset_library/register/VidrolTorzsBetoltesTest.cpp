@@ -1,0 +1,363 @@
+// The register form with the server's procedures: an asset identified and
+// loaded, a new number proposed, a movement posted and its voucher printed,
+// the form opened from the asset list.
+
+#include "../../procedures/RegisterFixture.h"
+
+#include "asset_library/ModVidroldll.h"
+#include "TallozoPotlo.h"
+#include "asset_library/register/VidrolTorzs.h"
+#include "platform/ado/Dates.h"
+#include "platform/reports/ListaNyomtato.h"
+#include "platform/trusol/uctlTrusol.h"
+#include "platform/ui/Messages.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using trusol::uctlTrusol;
+
+namespace {
+
+struct Nyomtatasok {
+    int db = 0;
+    QString fajl;
+    int sorok = 0;
+    reports::ParameterArray parok;
+};
+
+class NyomtatoPotlo : public reports::ListaNyomtato {
+public:
+    explicit NyomtatoPotlo(Nyomtatasok& n) : n_(n) {}
+    void setNyelv(const QString&) override {}
+    void setConnection(ado::Connection*) override {}
+    void setKezeloid(qint16) override {}
+    void setKimenet(int) override {}
+    void setFejlecLablec(bool) override {}
+    void Nyomtatas(ado::Recordset& rs, const QString& file, const reports::ParameterArray& pairs, const QStringList&,
+                   int) override
+    {
+        ++n_.db;
+        n_.fajl = file;
+        n_.sorok = rs.recordCount();
+        n_.parok = pairs;
+    }
+
+private:
+    Nyomtatasok& n_;
+};
+
+class VidrolTorzsBetoltesTest : public testdb::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        reg = std::make_unique<regtest::Register>(cn());
+        reg->setParams(2026, QDate(2026, 5, 31));
+        ModVidroldll::state().AktKapcsolat = &cn();
+        ModVidroldll::state().AktKezeloid = 1;
+        // A Hungarian operator: decimal comma, blank grouping.
+        ModVidroldll::setUserLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        ModVidroldll::computeLocaleCharacters();
+        reports::setFactory([this] { return std::make_unique<NyomtatoPotlo>(nyomtatas); });
+        // The checkout's report definitions.
+        ModVidroldll::setKonyvtarUtvonal(testdb::sourceDir());
+        form = new VidrolTorzs;
+        form->Uc_Datum->setText(QStringLiteral("2026.06.15"));
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        reports::setFactory({});
+        ModVidroldll::setKonyvtarUtvonal(QString());
+        ModVidroldll::state() = ModVidroldll::State();
+        ModVidroldll::resetUserLocale();
+        reg.reset();
+        DbTest::TearDown();
+    }
+    uctlTrusol* mezo(const char* nev) { return form->findChild<uctlTrusol*>(QString::fromLatin1(nev)); }
+    void mozgasnem(const QString& mn)
+    {
+        form->mozgasKezdes();
+        form->Uc_Mn->setText(mn);
+        bool cancel = false;
+        form->mozgasnemEllenorzes(cancel);
+        ASSERT_FALSE(cancel) << mn.toStdString();
+    }
+    // The inventory number typed, checked and left; true when accepted.
+    bool leltsz(const QString& szoveg)
+    {
+        form->leltszFokusz();
+        form->Uc_Leltsz->setText(szoveg);
+        bool cancel = false;
+        form->leltszEllenorzes(cancel);
+        if (!cancel)
+            form->leltszElhagyas();
+        return !cancel;
+    }
+    QStringList uzenetek() const
+    {
+        QStringList out;
+        for (const ui::Message& m : boxes.boxes())
+            out << m.title + QStringLiteral(" | ") + m.text;
+        return out;
+    }
+
+    std::unique_ptr<regtest::Register> reg;
+    ui::ScriptedResponder boxes;
+    registertest::Tallozasok tall;
+    registertest::TallozoCsere csere{tall};
+    QList<VidrolTorzs::Tallozas>& tallozasok = tall.hivasok;
+    QString& valasztas = tall.valasztas;
+    Nyomtatasok nyomtatas;
+    QPointer<VidrolTorzs> form;
+};
+
+} // namespace
+
+TEST_P(VidrolTorzsBetoltesTest, ExistingAssetIsLoadedIntoTheBoundFields)
+{
+    const qint64 id = reg->addAsset("G-1", QDate(2026, 1, 10),
+                                    {{"brutto", 1000000}, {"brutto_egyeb", 800000}, {"menny", 4}, {"ecskulcs", 14.5},
+                                     {"raktar", "R1"}, {"meret", "kicsi"}, {"tipus", "EPULET"}});
+    reg->addItem(id, "99", QDate(2026, 3, 31), {{"ecs", 30000}, {"ecsado", 20000}, {"ecsegyeb", 10000}});
+    mozgasnem(QStringLiteral("50"));
+    ASSERT_TRUE(leltsz(QStringLiteral(" g-1 "))) << uzenetek().join('\n').toStdString();
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << uzenetek().join('\n').toStdString();
+    EXPECT_EQ(form->Uc_Leltsz->Text(), QStringLiteral("G-1"));
+    EXPECT_EQ(form->Uc_Leltsz->Tag(), QString::number(id));
+    EXPECT_EQ(form->Uc_Leltsz->toolTip(), QString::number(id));
+    EXPECT_EQ(form->Uc_Nev->Text(), QStringLiteral("Eszköz G-1"));
+    EXPECT_EQ(mezo("Uc_Meret")->Text(), QStringLiteral("kicsi"));
+    EXPECT_EQ(mezo("Uc_Raktar")->Text(), QStringLiteral("R1"));
+    EXPECT_EQ(mezo("Uc_Fsz")->Text(), QStringLiteral("131"));
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto")->Text()), 1000000.0);
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Ecskulcs")->Text()), 14.5);
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Ecs")->Text()), 30000.0);
+    // Loaded amounts in the tags, plain numbers.
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Menny")->Tag()), 4.0);
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto")->Tag()), 1000000.0);
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto_egyeb")->Tag()), 800000.0);
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Ecsado")->Tag()), 20000.0);
+    EXPECT_FALSE(mezo("Uc_Brutto")->Tag().contains(QLatin1Char(' ')));
+    // The leaving step: the tab control opens with the descriptive tab.
+    EXPECT_TRUE(form->SSTab1->isEnabled());
+    EXPECT_TRUE(form->SSTab1->isTabVisible(1));
+    EXPECT_EQ(form->SSTab1->tabText(1), QStringLiteral("Leíró adatok (2)"));
+    EXPECT_FALSE(form->SSTab1->isTabVisible(2));
+    EXPECT_FALSE(form->SSTab1->isTabVisible(3));
+    EXPECT_TRUE(form->SSTab1->isTabEnabled(4));
+    EXPECT_FALSE(form->SSTab1->property("Tag").toString().isEmpty());
+    EXPECT_EQ(form->AktBtip(), QStringLiteral("5"));
+
+    // The focus step clears the fields and the tags again.
+    form->leltszFokusz();
+    EXPECT_EQ(form->Uc_Leltsz->Tag(), QStringLiteral("0"));
+    EXPECT_EQ(mezo("Uc_Brutto")->Tag(), QString());
+    EXPECT_EQ(mezo("Uc_Brutto")->Text(), QStringLiteral("0"));
+    EXPECT_FALSE(form->SSTab1->isEnabled());
+    EXPECT_FALSE(form->SSTab1->isTabVisible(1));
+}
+
+TEST_P(VidrolTorzsBetoltesTest, UnknownNumberOpensTheAssetBrowse)
+{
+    const qint64 id = reg->addAsset("G-2", QDate(2026, 1, 10), {{"brutto", 5000}});
+    mozgasnem(QStringLiteral("70"));
+    valasztas = QString::number(id);
+    EXPECT_FALSE(leltsz(QStringLiteral("nincs")));
+    ASSERT_EQ(tallozasok.size(), 1);
+    const VidrolTorzs::Tallozas& t = tallozasok[0];
+    EXPECT_EQ(t.felirat, QStringLiteral("Vidrol eszköz törzsadatok"));
+    EXPECT_EQ(t.eljaras,
+              QStringLiteral("T_talloz_dalvoz 'where t_vidrol.ervdatig is null and t_vidrol.megszun is null'"));
+    EXPECT_EQ(t.kulcsmezo, QStringLiteral("Azonosító"));
+    EXPECT_EQ(t.kezdoErtek.value_or(QStringLiteral("-")), QStringLiteral("nincs"));
+    EXPECT_FALSE(t.k1 || t.k2 || t.k3);
+    EXPECT_EQ(form->Uc_Leltsz->Text(), QStringLiteral("G-2"));
+    EXPECT_EQ(form->Uc_Leltsz->Tag(), QString::number(id));
+    EXPECT_EQ(form->Uc_Nev->Text(), QStringLiteral("Eszköz G-2"));
+    // Leaving again loads the chosen asset.
+    bool cancel = false;
+    form->leltszEllenorzes(cancel);
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto")->Text()), 5000.0);
+}
+
+TEST_P(VidrolTorzsBetoltesTest, DateLimitsAgainstTheLatestItem)
+{
+    const qint64 id = reg->addAsset("G-3", QDate(2026, 1, 10), {{"brutto", 5000}});
+    reg->addItem(id, "70", QDate(2026, 7, 1), {});
+    mozgasnem(QStringLiteral("70"));
+    EXPECT_FALSE(leltsz(QStringLiteral("G-3")));
+    EXPECT_EQ(uzenetek(), QStringList{QStringLiteral("Hiba! | Hibás dátum(ok)! Max.dátum=2026.07.01  Akt.év=2026")});
+    // The loaded data stays.
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto")->Text()), 5000.0);
+    boxes.clear();
+    form->Uc_Datum->setText(QStringLiteral("2026.07.01"));
+    EXPECT_TRUE(leltsz(QStringLiteral("G-3")));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    // Past the open year.
+    reg->setParams(2025, QDate());
+    mozgasnem(QStringLiteral("70"));
+    EXPECT_FALSE(leltsz(QStringLiteral("G-3")));
+    EXPECT_EQ(uzenetek().value(0), QStringLiteral("Hiba! | Hibás dátum(ok)! Max.dátum=2026.07.01  Akt.év=2025"));
+}
+
+TEST_P(VidrolTorzsBetoltesTest, NewAssetNumberProposalAndNumbersInUse)
+{
+    reg->addAsset("KA-0007", QDate(2026, 1, 10), {{"brutto", 5000}});
+    mozgasnem(QStringLiteral("00"));
+    EXPECT_FALSE(leltsz(QString()));
+    EXPECT_FALSE(leltsz(QStringLiteral("   ")));
+    EXPECT_FALSE(leltsz(QStringLiteral(" KA- ")));
+    EXPECT_EQ(form->Uc_Leltsz->Text(), QStringLiteral("KA-0008"));
+    // A number in the journal: refused without a message.
+    EXPECT_FALSE(leltsz(QStringLiteral("KA-0007")));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    ASSERT_TRUE(leltsz(QStringLiteral("KA-0008")));
+    EXPECT_EQ(form->Uc_Leltsz->Tag(), QStringLiteral("0"));
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto")->Text()), 0.0);
+    EXPECT_FALSE(form->SSTab1->isTabVisible(1));
+    EXPECT_TRUE(form->SSTab1->isEnabled());
+    // The Up arrow skips the check once.
+    qint16 fel = 38;
+    emit form->Uc_Leltsz->BillentyuLenyomva(fel, 0);
+    EXPECT_TRUE(leltsz(QStringLiteral("KA-0007")));
+    EXPECT_FALSE(leltsz(QStringLiteral("KA-0007")));
+}
+
+TEST_P(VidrolTorzsBetoltesTest, ProductAndInventoryNumberMayNotBeTheSame)
+{
+    mozgasnem(QStringLiteral("00"));
+    form->Uc_Termek->setText(QStringLiteral("k-1"));
+    EXPECT_FALSE(leltsz(QStringLiteral("K-1")));
+    EXPECT_EQ(uzenetek(), QStringList{QStringLiteral("Hiba! | A termékszám és a leltári szám nem lehet ugyanaz!")});
+}
+
+TEST_P(VidrolTorzsBetoltesTest, ActivationPostedThenReloadedWithItsVoucher)
+{
+    mozgasnem(QStringLiteral("00"));
+    form->Uc_Datum->setText(QStringLiteral("2026.05.20"));
+    form->Uc_Bizsz->setText(QStringLiteral("SZ-1"));
+    ASSERT_TRUE(leltsz(QStringLiteral("A-0001")));
+    form->Uc_Nev->setText(QStringLiteral("Kávéfőző"));
+    mezo("Uc_Fsz")->setText(QStringLiteral("141"));
+    mezo("Uc_EcsFsz")->setText(QStringLiteral("149"));
+    mezo("Uc_KtgFsz")->setText(QStringLiteral("571"));
+    mezo("Uc_Fsz_Esz")->setText(QStringLiteral("161"));
+    mezo("Uc_Menny")->setText(QStringLiteral("1"));
+    mezo("Uc_Brutto")->setText(QStringLiteral("1 250 000"));
+    mezo("Uc_Brutto_egyeb")->setText(QStringLiteral("1250000"));
+    mezo("Uc_Ecskulcs")->setText(QStringLiteral("14,5"));
+    mezo("Uc_Leirmod")->setText(QStringLiteral("1"));
+
+    form->command1Click();
+    ASSERT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")})
+        << uzenetek().join('\n').toStdString();
+    const ado::Recordset tetel = cn().execute(
+        QStringLiteral("select id, torzs_id, brutto, ecskulcs, bizsz, nev from t_forgalom where leltsz='A-0001'"));
+    ASSERT_EQ(tetel.recordCount(), 1);
+    const qint64 ujid = tetel.value(QStringLiteral("id")).toLongLong();
+    EXPECT_EQ(regtest::forints(tetel.value(QStringLiteral("brutto"))), 1250000);
+    EXPECT_DOUBLE_EQ(tetel.value(QStringLiteral("ecskulcs")).toDouble(), 14.5);
+    EXPECT_EQ(tetel.value(QStringLiteral("bizsz")).toString(), QStringLiteral("SZ-1"));
+    EXPECT_EQ(form->UjMozgasId(), ujid);
+    EXPECT_TRUE(form->Command2->isEnabledTo(form->SSTab1));
+    EXPECT_EQ(form->Command2->toolTip(), QStringLiteral("A-0001 Kávéfőző (%1)").arg(ujid));
+    // Reloaded as the movement left it, on the existing-asset road.
+    EXPECT_EQ(form->Uc_Leltsz->Tag(), tetel.value(QStringLiteral("torzs_id")).toString());
+    EXPECT_EQ(form->AktBtip(), QStringLiteral("0"));
+    EXPECT_EQ(form->MentettBtip(), QString());
+    EXPECT_TRUE(form->SSTab1->isTabVisible(1));
+    EXPECT_EQ(form->SSTab1->currentIndex(), 1);
+    EXPECT_FALSE(form->Command1->isEnabledTo(form->SSTab1));
+
+    boxes.clear();
+    form->command2Click();
+    EXPECT_EQ(nyomtatas.db, 1) << uzenetek().join('\n').toStdString();
+    EXPECT_TRUE(nyomtatas.fajl.endsWith(QStringLiteral("listak/T_aktivalasi_jkonyv.rpt")));
+    EXPECT_EQ(nyomtatas.sorok, 1);
+    EXPECT_EQ(nyomtatas.parok[1][1], QStringLiteral("{@Vallalatnev}"));
+    EXPECT_EQ(nyomtatas.parok[2][1], QString());
+    // Twice prints twice.
+    form->command2Click();
+    EXPECT_EQ(nyomtatas.db, 2);
+    for (const ui::Message& m : boxes.boxes())
+        EXPECT_NE(m.title, QStringLiteral("Üzenet")) << m.text.toStdString();
+}
+
+TEST_P(VidrolTorzsBetoltesTest, DecreaseHasNoVoucher)
+{
+    reg->addAsset("D-1", QDate(2026, 1, 10), {{"brutto", 1000000}, {"menny", 4}, {"fsz_esz", ""}});
+    mozgasnem(QStringLiteral("50"));
+    ASSERT_TRUE(leltsz(QStringLiteral("D-1")));
+    mezo("Uc_Menny")->setText(QStringLiteral("1"));
+    mezo("Uc_Brutto")->setText(QStringLiteral("250000"));
+    mezo("Uc_Brutto_egyeb")->setText(QStringLiteral("0"));
+    mezo("Uc_Fsz_Esz")->setText(QStringLiteral("8693"));
+    form->command1Click();
+    ASSERT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")});
+    EXPECT_EQ(reg->balance(form->Uc_Leltsz->Tag().toLongLong()).brutto, 750000);
+    boxes.clear();
+    form->command2Click();
+    EXPECT_EQ(nyomtatas.db, 0);
+    EXPECT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A mozgáshoz nem tartozik bizonylat!")});
+}
+
+TEST_P(VidrolTorzsBetoltesTest, RefusedPostingChangesNothing)
+{
+    mozgasnem(QStringLiteral("00"));
+    ASSERT_TRUE(leltsz(QStringLiteral("A-0002")));
+    form->Uc_Nev->setText(QStringLiteral("Szék"));
+    mezo("Uc_Brutto")->setText(QStringLiteral("1000"));
+    const int sorok = reg->journalRows();
+    form->command1Click();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Hiba!"));
+    EXPECT_FALSE(boxes.boxes()[0].text.isEmpty());
+    EXPECT_EQ(reg->journalRows(), sorok);
+    EXPECT_EQ(form->UjMozgasId(), 0);
+    EXPECT_FALSE(form->Command2->isEnabledTo(form->SSTab1));
+    EXPECT_TRUE(form->Command1->isEnabledTo(form->SSTab1));
+    EXPECT_EQ(form->Uc_Nev->Text(), QStringLiteral("Szék"));
+}
+
+TEST_P(VidrolTorzsBetoltesTest, OpenedFromTheAssetListLoadsThePresetAsset)
+{
+    const qint64 elo = reg->addAsset("L-1", QDate(2026, 1, 10), {{"brutto", 7000}});
+    const qint64 kivezetett = reg->addAsset("L-2", QDate(2026, 1, 10), {{"brutto", 8000}});
+    cn().execute(QStringLiteral("update t_vidrol set kivez_dat=? where id=?"),
+                 ado::positional({regtest::iso(QDate(2026, 2, 1)), kivezetett}));
+    form->Uc_Datum->setText(QStringLiteral("2026.01.01"));
+    form->Megmutat(QStringLiteral("70"), QStringLiteral("L-1"), QString::number(elo), 0);
+    // No date limits from the list.
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << uzenetek().join('\n').toStdString();
+    EXPECT_FALSE(form->CsakOlvashato());
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto")->Text()), 7000.0);
+    EXPECT_EQ(form->Lb_Mnem->text(), QStringLiteral("Adatmódosítás(7)"));
+    EXPECT_TRUE(form->SSTab1->isTabVisible(1));
+    EXPECT_FALSE(form->Command1->isEnabledTo(form->SSTab1));
+    // The activation made the code typable again.
+    EXPECT_TRUE(form->Uc_Mn->Szerkesztheto());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QApplication::setActiveWindow(form);
+    QTest::qWait(20);
+    // The focus is on the tab control: no movement started over the asset.
+    EXPECT_NE(QApplication::focusWidget(), form->Uc_Mn);
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto")->Text()), 7000.0);
+    form->hide();
+
+    delete form.data();
+    form = new VidrolTorzs;
+    form->Megmutat(QStringLiteral("70"), QStringLiteral("L-2"), QString::number(kivezetett), 0);
+    EXPECT_TRUE(form->CsakOlvashato());
+    for (uctlTrusol* f : form->kotottMezok())
+        EXPECT_FALSE(f->isEnabledTo(form->SSTab1)) << f->objectName().toStdString();
+    form->hide();
+}
+
+VIDROL_ENGINES(VidrolTorzsBetoltesTest);
