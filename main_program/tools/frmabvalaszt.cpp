@@ -1,5 +1,7 @@
 #include "frmabvalaszt.h"
 
+#include "FrmMuv.h"
+
 #include "SzkriptFuttato.h"
 #include "Telepito.h"
 #include "ToolForms.h"
@@ -85,29 +87,20 @@ bool betu(QChar c)
     return b >= QLatin1Char('a') && b <= QLatin1Char('z');
 }
 
-// The operation-log window's log, reached by name.
+// The operation-log window's log.
 class MuveletNaplo : public TelepitoNaplo {
 public:
-    void mutat() override
-    {
-        ablak_ = tools::createTool(QStringLiteral("FrmMuv"), nullptr);
-        if (ablak_)
-            ablak_->show();
-    }
+    void mutat() override { tools::FrmMuv::peldany()->show(); }
     void sor(const QString& szoveg, int oszlop, qint32 szin) override
     {
-        if (ablak_)
-            ui::invokeMember(ablak_, QStringLiteral("muveletsor"), {szoveg, oszlop, szin});
+        tools::muveletsor(oszlop, szoveg, static_cast<quint32>(szin));
     }
     void osszeolvaszt(const QString& szerkezetFajl) override
     {
-        if (ablak_)
-            ui::invokeMember(ablak_, QStringLiteral("AdatBazisOsszeOlvaszt"), {szerkezetFajl});
+        QString fajl = szerkezetFajl;
+        tools::FrmMuv::peldany()->AdatBazisOsszeOlvaszt(fajl);
     }
     void esemenyek() override { QApplication::processEvents(); }
-
-private:
-    QPointer<QWidget> ablak_;
 };
 
 void muveletAblakBezarasa()

@@ -1,5 +1,7 @@
 #include "frmkonv.h"
 
+#include "basBrowse.h"
+
 #include "FrmMuv.h"
 #include "ToolForms.h"
 
@@ -18,7 +20,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ frmkonv::MappaValaszto& mappaValaszto()
 
 QString alapMappaValaszto(QWidget* owner, const QString& gyoker)
 {
-    return QFileDialog::getExistingDirectory(owner, QString(), gyoker.isEmpty() ? QDir::homePath() : gyoker);
+    return BrowseForFolder(owner, QString(), QVariant(), gyoker.isEmpty() ? QVariant() : QVariant(gyoker));
 }
 
 [[noreturn]] void hiba(const QString& szoveg)

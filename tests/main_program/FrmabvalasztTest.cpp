@@ -330,9 +330,13 @@ TEST_P(FrmabvalasztTest, TheInstallerIsOffAndARefreshTouchesNothing)
     nyit();
     const QStringList l1 = elemek();
     QTest::mouseClick(w->cmdFrissit, Qt::LeftButton);
-    EXPECT_EQ(elemek(), l1);
     if (GetParam() == ado::Engine::SQLite) {
+        EXPECT_EQ(elemek(), l1);
         EXPECT_EQ(QDir(kozos().dataSource()).entryList(QDir::Files), elotte);
+    } else {
+        // Other tests make and drop databases on the shared server meanwhile.
+        EXPECT_TRUE(l1.contains(db->name()));
+        EXPECT_TRUE(elemek().contains(db->name()));
     }
     for (QWidget* t : QApplication::topLevelWidgets())
         EXPECT_FALSE(t->isVisible() && t != w.data()) << t->objectName().toStdString();
