@@ -38,8 +38,10 @@ constexpr int kMezoMagassag = 285;
 QFont betu(const char* csalad, double meret, bool felkover)
 {
     QFont f;
-    // Where the design's face is missing, one of its width stands in.
-    f.setFamilies({QString::fromLatin1(csalad), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
+    // Where the design's face is missing, one of its width stands in; the
+    // condensed face keeps the labels readable in their design widths.
+    f.setFamilies({QString::fromLatin1(csalad), QStringLiteral("Arial"), QStringLiteral("Helvetica"),
+                   QStringLiteral("DejaVu Sans Condensed")});
     f.setPointSizeF(meret);
     f.setBold(felkover);
     return f;
