@@ -29,33 +29,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchServer.h"
+
 namespace {
 
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name).trimmed();
-}
-
-struct Server {
-    ado::Engine engine;
-    QString masterString;
-};
-
-QString connectionString(const Server& s, const QString& database)
-{
-    QString cs = s.masterString;
-    return cs.replace(QStringLiteral("Initial Catalog=master"), QStringLiteral("Initial Catalog=") + database);
-}
-
-std::unique_ptr<ado::Connection> open(const QString& cs)
-{
-    auto cn = std::make_unique<ado::Connection>();
-    cn->setConnectionString(cs);
-    cn->setCommandTimeout(3600);
-    cn->open();
-    server::install(cn.get());
-    return cn;
-}
+using bench::connectionString;
+using bench::open;
+using bench::Server;
 
 const QString kSelect = QStringLiteral(
     "select leltsz, megnev, hely, csoport, db, ev, ertek, ecs, aktdat, lejar from g_bench order by id");
@@ -152,31 +132,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {1000, 10000, 100000};
+    const QList<int> sizes = bench::sizes(argc, argv, {1000, 10000, 100000});
 
     // Saved column widths go to a folder of the run, not the user's settings.
     QTemporaryDir store;
     settings::setStoreFolder(store.path());
-    try {
-        QTemporaryDir folder;
-        benchEngine({ado::Engine::SQLite, QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=master").arg(folder.path())},
-                    sizes);
-        if (!env("VIDROL_TEST_PG_HOST").isEmpty()) {
-            QString host = env("VIDROL_TEST_PG_HOST");
-            if (!env("VIDROL_TEST_PG_PORT").isEmpty())
-                host += QLatin1Char(',') + env("VIDROL_TEST_PG_PORT");
-            const QString cs = QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=master;User ID=%2;Password=\"%3\"")
-                                   .arg(host, env("VIDROL_TEST_PG_USER"),
-                                        qEnvironmentVariable("VIDROL_TEST_PG_PASSWORD").replace(QLatin1Char('"'), QStringLiteral("\"\"")));
-            benchEngine({ado::Engine::PostgreSQL, cs}, sizes);
-        }
-    } catch (const ado::Error& e) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(e.source()), qPrintable(e.description()));
-        return 1;
-    }
-    return 0;
+    return bench::onEveryServer([&](const Server& s) { benchEngine(s, sizes); });
 }

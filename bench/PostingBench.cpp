@@ -26,33 +26,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchServer.h"
+
 namespace {
 
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name).trimmed();
-}
-
-struct Server {
-    ado::Engine engine;
-    QString masterString;
-};
-
-QString connectionString(const Server& s, const QString& database)
-{
-    QString cs = s.masterString;
-    return cs.replace(QStringLiteral("Initial Catalog=master"), QStringLiteral("Initial Catalog=") + database);
-}
-
-std::unique_ptr<ado::Connection> open(const QString& cs)
-{
-    auto cn = std::make_unique<ado::Connection>();
-    cn->setConnectionString(cs);
-    cn->setCommandTimeout(3600);
-    cn->open();
-    server::install(cn.get());
-    return cn;
-}
+using bench::connectionString;
+using bench::open;
+using bench::Server;
 
 const int kYear = 2022;
 
@@ -210,24 +190,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int assets = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int n = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
-    try {
-        QTemporaryDir folder;
-        benchEngine({ado::Engine::SQLite,
-                     QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=master").arg(folder.path())},
-                    assets, n);
-        if (!env("VIDROL_TEST_PG_HOST").isEmpty()) {
-            QString host = env("VIDROL_TEST_PG_HOST");
-            if (!env("VIDROL_TEST_PG_PORT").isEmpty())
-                host += QLatin1Char(',') + env("VIDROL_TEST_PG_PORT");
-            const QString cs =
-                QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=master;User ID=%2;Password=\"%3\"")
-                    .arg(host, env("VIDROL_TEST_PG_USER"),
-                         qEnvironmentVariable("VIDROL_TEST_PG_PASSWORD").replace(QLatin1Char('"'), QStringLiteral("\"\"")));
-            benchEngine({ado::Engine::PostgreSQL, cs}, assets, n);
-        }
-    } catch (const ado::Error& e) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(e.source()), qPrintable(e.description()));
-        return 1;
-    }
-    return 0;
+    return bench::onEveryServer([&](const Server& s) { benchEngine(s, assets, n); });
 }

@@ -1,0 +1,77 @@
+#pragma once
+
+// The servers a benchmark runs on: SQLite in a folder of the run always,
+// PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER, _PASSWORD) name one.
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/Error.h"
+#include "platform/server/Procedures.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace bench {
+
+inline QString env(const char* name)
+{
+    return qEnvironmentVariable(name).trimmed();
+}
+
+struct Server {
+    ado::Engine engine;
+    QString masterString;   // connection string of "master"
+};
+
+inline QString connectionString(const Server& s, const QString& database)
+{
+    QString cs = s.masterString;
+    return cs.replace(QStringLiteral("Initial Catalog=master"), QStringLiteral("Initial Catalog=") + database);
+}
+
+inline std::unique_ptr<ado::Connection> open(const QString& cs)
+{
+    auto cn = std::make_unique<ado::Connection>();
+    cn->setConnectionString(cs);
+    cn->setCommandTimeout(3600);
+    cn->open();
+    server::install(cn.get());
+    return cn;
+}
+
+// The sizes given on the command line, else the defaults.
+inline QList<int> sizes(int argc, char** argv, const QList<int>& defaults)
+{
+    QList<int> out;
+    for (int i = 1; i < argc; ++i)
+        out << QString::fromLocal8Bit(argv[i]).toInt();
+    return out.isEmpty() ? defaults : out;
+}
+
+// Runs the benchmark on every server; 1 with the error printed when one fails.
+inline int onEveryServer(const std::function<void(const Server&)>& run)
+{
+    try {
+        QTemporaryDir folder;
+        run({ado::Engine::SQLite, QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=master").arg(folder.path())});
+        if (!env("VIDROL_TEST_PG_HOST").isEmpty()) {
+            QString host = env("VIDROL_TEST_PG_HOST");
+            if (!env("VIDROL_TEST_PG_PORT").isEmpty())
+                host += QLatin1Char(',') + env("VIDROL_TEST_PG_PORT");
+            const QString cs =
+                QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=master;User ID=%2;Password=\"%3\"")
+                    .arg(host, env("VIDROL_TEST_PG_USER"),
+                         qEnvironmentVariable("VIDROL_TEST_PG_PASSWORD").replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+            run({ado::Engine::PostgreSQL, cs});
+        }
+    } catch (const ado::Error& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(e.source()), qPrintable(e.description()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace bench
