@@ -119,6 +119,34 @@ TEST_F(Szerkesztes, OpeningRefusalsAndPlacement)
     EXPECT_EQ(g().Height(), 1500);
 }
 
+// Over a filled cell the editor opens with the text selected, so typing
+// replaces it; the length cap holds as before. A preset is not selected.
+TEST_F(Szerkesztes, TypingOverAFilledCellReplacesItsText)
+{
+    build(3);
+    t->OszlopLeiras(1, -1, 0, QStringLiteral("n"), 6, 2, QString(), QStringLiteral("Arány"), QStringLiteral("#0.00"),
+                    QStringLiteral("#0.00"));
+    g().setTextMatrix(1, 1, QStringLiteral("87,50"));
+    nyit(1, 1);
+    ASSERT_TRUE(uc().hasFocus());
+    EXPECT_EQ(uc().selectedText(), "87,50");
+    QTest::keyClicks(&uc(), QStringLiteral("25"));
+    EXPECT_EQ(uc().Text(), "25");
+    QTest::keyClicks(&uc(), QStringLiteral("12345"));
+    EXPECT_EQ(uc().Text(), "251234");
+
+    g().setTextMatrix(2, 1, QString());
+    nyit(2, 1);
+    QTest::keyClicks(&uc(), QStringLiteral("7"));
+    EXPECT_EQ(uc().Text(), "7");
+
+    t->InputMezoErtek = QStringLiteral("1");
+    nyit(1, 1);
+    EXPECT_FALSE(uc().hasSelectedText());
+    QTest::keyClicks(&uc(), QStringLiteral("2"));
+    EXPECT_EQ(uc().Text(), "12");
+}
+
 TEST_F(Szerkesztes, MandatoryFromTheLeftAndTheUniqueColumn)
 {
     build(6);
