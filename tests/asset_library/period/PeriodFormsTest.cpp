@@ -553,7 +553,8 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     EXPECT_EQ(texts(boxes), QStringList{"Üzenet | A tárolt eljárás lefutott!"});
     EXPECT_EQ(cn().execute("select nev from t_vidrol").value(0).toString(), QString("Kávéfőző"));
 
-    // First run: proposed from the opening item; Enter in the date moves to the button.
+    // First run: proposed from the opening item; Enter in the date moves to
+    // the button, Enter on the button starts the run.
     boxes.clear();
     whileShown([&](QWidget* form) {
         EXPECT_EQ(form->windowTitle(), QString("ECS elszámolás"));
@@ -564,7 +565,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
         dat->setFocus();
         QTest::keyClick(dat, Qt::Key_Return);
         EXPECT_TRUE(button(form)->hasFocus());
-        QTest::keyClick(button(form), Qt::Key_Space);
+        QTest::keyClick(button(form), Qt::Key_Return);
         EXPECT_EQ(label(form, "Lb_Utelsz"), y + ".01.31");
         QTest::keyClick(form, Qt::Key_Escape);
         EXPECT_FALSE(form && form->isVisible());
