@@ -45,6 +45,18 @@ money::Money amountOf(const QVariant& v)
     return v.isNull() || !v.isValid() ? money::Money() : money::Money::fromVariant(v);
 }
 
+// A rate of a recordset (numeric(7,3), which an engine may give as the
+// text "14.500") as a number, so that a grid writes it in the locale's
+// form; NULL stays empty.
+QVariant rateOf(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? QVariant(d) : v;
+}
+
 QString textOf(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -317,7 +329,7 @@ QList<ado::Recordset> felosztando(ProcContext& ctx)
         QList<QVariantList> rows;
         rows.reserve(rs.recordCount());
         for (const QVariantList& r : rs.rows())
-            rows << QVariantList{r.at(0), r.at(1), r.at(2), r.at(3),
+            rows << QVariantList{r.at(0), r.at(1), r.at(2), rateOf(r.at(3)),
                                  r.at(4), QString(), r.at(5), r.at(6),
                                  amountOf(r.at(7)).toVariant(), amountOf(r.at(8)).toVariant()};
         return {ado::Recordset(fields, rows)};
@@ -346,7 +358,7 @@ QList<ado::Recordset> felosztando(ProcContext& ctx)
     for (const QVariantList& r : rs.rows()) {
         const money::Money arany = amountOf(r.at(0));
         // Hundredths of a percent: the share is balance × arany / 10000.
-        rows << QVariantList{arany.toVariant(), r.at(1), r.at(2), r.at(3), r.at(4), r.at(5), r.at(6),
+        rows << QVariantList{arany.toVariant(), r.at(1), rateOf(r.at(2)), r.at(3), r.at(4), r.at(5), r.at(6),
                              brutto.times(arany.filler(), 10000).toVariant(), ecs.times(arany.filler(), 10000).toVariant(),
                              r.at(7)};
     }

@@ -298,18 +298,23 @@ TEST_P(PeriodFormsTest, TheDepreciationCycleTellsTheOperatorAtEachRefusal)
     button(closing)->click();
     EXPECT_EQ(texts(boxes), (QStringList{"Kérdés | Biztos, hogy lezárja a 2022. évet?", "Üzenet | A 2022. év lezárva!"}));
 
-    // The closed year's run: the form still open from before the closing
-    // is refused by the server; activated again it offers nothing.
-    EXPECT_EQ(reverse(), (QStringList{"Kérdés | Biztos, hogy sztornózza a 2022.12.31.-i Écs-t?",
-                                      "Hiba! | A 2022.12.31-i Écs elszámolás a már lezárt 2022. évhez tartozik, ezért nem "
-                                      "sztornózható!"}));
-    EXPECT_EQ(reg->ecsdat(), QDate(2022, 12, 31));
-    EXPECT_EQ(reg->aktEv(), 2023);
+    // The closed year's run, from the form still open from before the
+    // closing and from the form activated again: offered, and refused by
+    // the server with its reason.
+    const QStringList refused{"Kérdés | Biztos, hogy sztornózza a 2022.12.31.-i Écs-t?",
+                              "Hiba! | A 2022.12.31-i Écs elszámolás a már lezárt 2022. évhez tartozik, ezért nem "
+                              "sztornózható!"};
+    EXPECT_EQ(reverse(), refused);
     boxes.clear();
     storno->aktivalas();
-    EXPECT_FALSE(button(storno)->isEnabled());
-    EXPECT_EQ(label(storno, "Lb_Utecsid"), label(storno, "Lb_UtmozId"));
     EXPECT_TRUE(boxes.boxes().isEmpty()) << str(texts(boxes));
+    EXPECT_EQ(label(storno, "Lb_Utecsid"), label(storno, "Lb_UtmozId"));
+    ASSERT_TRUE(button(storno)->isEnabled());
+    EXPECT_EQ(reverse(), refused);
+    EXPECT_FALSE(button(storno)->isEnabled());
+    EXPECT_EQ(reg->ecsdat(), QDate(2022, 12, 31));
+    EXPECT_EQ(reg->aktEv(), 2023);
+    EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin where storno=0").value(0).toInt(), 1);
     delete closing;
     delete storno;
     delete run;
@@ -548,7 +553,8 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     EXPECT_EQ(texts(boxes), QStringList{"Üzenet | A tárolt eljárás lefutott!"});
     EXPECT_EQ(cn().execute("select nev from t_vidrol").value(0).toString(), QString("Kávéfőző"));
 
-    // First run: proposed from the opening item; Enter in the date moves to the button.
+    // First run: proposed from the opening item; Enter in the date moves to
+    // the button, Enter on the button starts the run.
     boxes.clear();
     whileShown([&](QWidget* form) {
         EXPECT_EQ(form->windowTitle(), QString("ECS elszámolás"));
@@ -559,7 +565,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
         dat->setFocus();
         QTest::keyClick(dat, Qt::Key_Return);
         EXPECT_TRUE(button(form)->hasFocus());
-        QTest::keyClick(button(form), Qt::Key_Space);
+        QTest::keyClick(button(form), Qt::Key_Return);
         EXPECT_EQ(label(form, "Lb_Utelsz"), y + ".01.31");
         QTest::keyClick(form, Qt::Key_Escape);
         EXPECT_FALSE(form && form->isVisible());
