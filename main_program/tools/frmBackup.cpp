@@ -107,6 +107,9 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
         optval[i]->setObjectName(QStringLiteral("optval"));
         optval[i]->setProperty("Index", i);
         hatter(optval[i], szinek[i]);
+        // A button fills its background with the button colour: its own
+        // colour here, under its light caption.
+        optval[i]->setBackgroundRole(QPalette::Window);
         connect(optval[i], &QRadioButton::clicked, this, [this, i] { modValtas(i); });
     }
 
