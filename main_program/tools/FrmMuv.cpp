@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tools {
 
@@ -38,6 +39,19 @@ void FrmMuv::unload()
         w->hide();
         delete w;
     }
+}
+
+void FrmMuv::mutat(QWidget* gazda)
+{
+    QWidget* ablak = gazda ? gazda->window() : nullptr;
+    if (ablak == this)
+        ablak = nullptr;
+    if (ablak)
+        ablak->winId();
+    winId();
+    windowHandle()->setTransientParent(ablak ? ablak->windowHandle() : nullptr);
+    show();
+    raise();
 }
 
 FrmMuv::FrmMuv(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -266,7 +266,7 @@ void frmkonv::konverzio()
     const Vidrol::Allapot& s = Vidrol::allapot();
     try {
         cmdOk->setEnabled(false);
-        FrmMuv::peldany()->show();
+        FrmMuv::peldany()->mutat(this);
         haladas(1);
         FrmMuv::peldany()->Pb_state->setMaximum(6);
 
@@ -328,7 +328,7 @@ void frmkonv::konverzio()
         m.icon = QMessageBox::Information;
         ui::show(m, this);
         muveletsor(1, QStringLiteral("Hiba történt!"), kPiros);
-        FrmMuv::peldany()->show();
+        FrmMuv::peldany()->mutat(this);
         cmdOk->setEnabled(true);
         return;
     }
