@@ -54,7 +54,9 @@ void FrmMuv::mutat(QWidget* gazda)
     raise();
 }
 
-FrmMuv::FrmMuv(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+// A dialog-type window: only those may stand over another window on X11
+// (a transient-for hint), a plain top-level window may not.
+FrmMuv::FrmMuv(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                                       Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("FrmMuv"));

@@ -290,6 +290,8 @@ TEST_P(FrmkonvTest, AMissingTableStopsTheRunInRed)
     // The log stands over the form as a window of its own, and stays when
     // the form goes.
     EXPECT_EQ(FrmMuv::peldany()->parentWidget(), nullptr);
+    // The kind of window the X11 platform gives a transient-for hint.
+    EXPECT_EQ(FrmMuv::peldany()->windowType(), Qt::Dialog);
     ASSERT_NE(FrmMuv::peldany()->windowHandle(), nullptr);
     EXPECT_EQ(FrmMuv::peldany()->windowHandle()->transientParent(), f->windowHandle());
     delete f;
