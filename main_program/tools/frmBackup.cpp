@@ -7,6 +7,7 @@
 #include "platform/components/SqlServerValaszto.h"
 #include "platform/server/Backup.h"
 #include "platform/ui/ErrorDescription.h"
+#include "platform/ui/FixedBorder.h"
 #include "platform/ui/Members.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
@@ -82,7 +83,7 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Adatbázis mentés-visszatöltés"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::setFixedBorder(this);
     setAttribute(Qt::WA_DeleteOnClose);
     hatter(this, kHatter);
 

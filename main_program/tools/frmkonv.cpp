@@ -11,6 +11,7 @@
 #include "platform/components/ListaFuttato.h"
 #include "platform/rutinok/Rutinok.h"
 #include "platform/ui/ErrorDescription.h"
+#include "platform/ui/FixedBorder.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 #include "procedures/MealTicket.h"
@@ -75,7 +76,7 @@ frmkonv::frmkonv(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmkonv"));
     setWindowTitle(QStringLiteral("Konverzió régi programból"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::setFixedBorder(this);
 
     auto cimke = [this](const char* nev, const QString& szoveg, bool vastag) {
         auto* l = new QLabel(szoveg, this);
