@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -99,6 +100,27 @@ TEST_F(FrmBackupForm, OpensInBackupModeOnTheBackupFolder)
     EXPECT_EQ(w->cmdAktiv->text(), QStringLiteral("Visszatöltés &indítása"));
     EXPECT_FALSE(w->File1->isHidden());
     EXPECT_TRUE(w->txtMentes->isHidden() && w->labmentes->isHidden() && w->labki->isHidden());
+}
+
+// The mode buttons read light on their own dark colour: "&Mentés" on dark
+// green, "&Visszatöltés" on dark red.
+TEST_F(FrmBackupForm, ModeButtonsShowTheirColours)
+{
+    w->show();
+    const QColor szinek[2] = {QColor(0, 0x40, 0), QColor(0x40, 0, 0)};
+    for (int i = 0; i < 2; ++i) {
+        const QImage kep = w->optval[i]->grab().toImage();
+        int hatter = 0, vilagos = 0;
+        for (int y = 0; y < kep.height(); ++y)
+            for (int x = 0; x < kep.width(); ++x) {
+                const QColor c = kep.pixelColor(x, y);
+                hatter += c == szinek[i];
+                vilagos += c.lightness() > 200;
+            }
+        const int pixelek = kep.width() * kep.height();
+        EXPECT_GT(hatter, pixelek / 2) << i;
+        EXPECT_GT(vilagos, 20) << i;   // the caption
+    }
 }
 
 TEST_F(FrmBackupForm, NameFilterAndPathLine)
