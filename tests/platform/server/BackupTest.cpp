@@ -369,7 +369,7 @@ TEST_P(BackupTest, RestoreHoldsExactlyTheBackup)
     // The database keeps its name; nothing of the restore's work is left.
     EXPECT_EQ(cn().databaseName(), db->name());
     EXPECT_TRUE(admin::databases(*master).contains(db->name()));
-    EXPECT_EQ(workDatabases(), QStringList());
+    EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
     // And again on the restored database.
     addLater();
     restoreAlone(bak);
