@@ -420,8 +420,10 @@ void frmBackup::visszatoltes(ado::Connection& cn, const QString& adatbazis)
     if (!f || !f->isSelected())
         return;
     const QString forras = QDir(Dir1->path()).filePath(f->text());
-    // The file is checked before anything changes, the question comes after.
+    // The file is checked before anything changes (the whole of it, which
+    // takes a while), the question comes after.
     try {
+        Munka ellenorzes(fra);
         server::admin::checkBackup(cn, forras);
     } catch (...) {
         ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
