@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +76,7 @@ VidrolTorzs::VidrolTorzs(QWidget* parent) : LibForm(parent)
     tartozek_ = tartozek::bekot(this, {[this] { return csakOlvashato_; }, {}});
     enableKeyPreview();
     visszateresFigyelese();
+    fulValtasFigyelese();
     betoltes();
 }
 
@@ -371,6 +373,85 @@ void VidrolTorzs::fulEngedelyezese(int index, bool enabled)
     SSTab1->setTabEnabled(index, enabled);
 }
 
+bool VidrolTorzs::fokuszFulsavra()
+{
+    // The window's own focus widget: also while another window is active.
+    QWidget* lap = SSTab1->currentWidget();
+    if (!lap || !lap->isAncestorOf(focusWidget()))
+        return true;
+    SSTab1->setFocus(Qt::OtherFocusReason);
+    return !lap->isAncestorOf(focusWidget());
+}
+
+bool VidrolTorzs::fulKivalasztas(int index)
+{
+    if (index == SSTab1->currentIndex())
+        return true;
+    if (!fokuszFulsavra())
+        return false;
+    SSTab1->setCurrentIndex(index);
+    return SSTab1->currentIndex() == index;
+}
+
+void VidrolTorzs::fulValtasFigyelese()
+{
+    SSTab1->tabBar()->installEventFilter(this);
+    SSTab1->installEventFilter(this);
+    for (int i = 0; i < SSTab1->count(); ++i)
+        SSTab1->widget(i)->installEventFilter(this);
+    // Emitted once the new page is shown.
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this] { fulValtas_ = false; });
+}
+
+bool VidrolTorzs::eventFilter(QObject* obj, QEvent* ev)
+{
+    QTabBar* sav = SSTab1->tabBar();
+    switch (ev->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (obj == sav) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            const int i = sav->tabAt(me->position().toPoint());
+            // A field check that keeps the focus keeps the tab too.
+            if (me->button() == Qt::LeftButton && i >= 0 && i != sav->currentIndex() && sav->isTabEnabled(i)
+                && !fokuszFulsavra())
+                return true;
+        }
+        break;
+    case QEvent::Wheel:
+        if (obj == sav && !fokuszFulsavra())
+            return true;
+        break;
+    case QEvent::KeyPress:
+        // Ctrl+Tab and Ctrl+PgUp/PgDn of the tab control, from a page.
+        if (obj == SSTab1) {
+            auto* ke = static_cast<QKeyEvent*>(ev);
+            const int k = ke->key();
+            if ((ke->modifiers() & Qt::ControlModifier)
+                && (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_PageUp || k == Qt::Key_PageDown)
+                && !fokuszFulsavra()) {
+                ke->accept();
+                return true;
+            }
+        }
+        break;
+    case QEvent::Hide: {
+        // Sent before the page's controls are hidden and before Qt passes
+        // the focus on along the chain, which would wrap round to Uc_Mn.
+        auto* lap = qobject_cast<QWidget*>(obj);
+        const int i = lap ? SSTab1->indexOf(lap) : -1;
+        if (i >= 0 && lap->isHidden() && i != SSTab1->currentIndex() && lap->isAncestorOf(focusWidget())) {
+            fulValtas_ = true;
+            SSTab1->setFocus(Qt::OtherFocusReason);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return LibForm::eventFilter(obj, ev);
+}
+
 bool VidrolTorzs::tabulatoron(const QWidget* w) const
 {
     if (!w)
@@ -548,15 +629,15 @@ bool VidrolTorzs::formKeyDown(QWidget*, QKeyEvent* ev)
         return true;
     }
     case Qt::Key_1:
-        SSTab1->setCurrentIndex(0);
+        fulKivalasztas(0);
         return true;
     case Qt::Key_2:
         if (SSTab1->isTabVisible(1))
-            SSTab1->setCurrentIndex(1);
+            fulKivalasztas(1);
         return true;
     case Qt::Key_3:
         if (SSTab1->isTabVisible(4))
-            SSTab1->setCurrentIndex(4);
+            fulKivalasztas(4);
         return true;
     default:
         return false;
