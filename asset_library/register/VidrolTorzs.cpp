@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,16 +37,49 @@ namespace {
 constexpr int kFulSav = 330;
 constexpr int kMezoMagassag = 285;
 
+// The design's face, then faces that stand in where it is missing, the
+// narrower ones last (the design's face is a narrow bitmap face).
 QFont betu(const char* csalad, double meret, bool felkover)
 {
     QFont f;
-    // Where the design's face is missing, one of its width stands in; the
-    // condensed face keeps the labels readable in their design widths.
     f.setFamilies({QString::fromLatin1(csalad), QStringLiteral("Arial"), QStringLiteral("Helvetica"),
-                   QStringLiteral("DejaVu Sans Condensed")});
+                   QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial Narrow")});
     f.setPointSizeF(meret);
     f.setBold(felkover);
     return f;
+}
+
+// For captions: the first of those faces in which every caption fits the
+// design width (in pixels), else the narrowest. Each face is measured as
+// the font system resolves it alone: the first name always resolves to
+// some face, so a list would never reach the later ones.
+QFont betu(const char* csalad, double meret, bool felkover, const QStringList& feliratok, int szelesseg)
+{
+    const QFont lista = betu(csalad, meret, felkover);
+    QFont legkeskenyebb;
+    int legkisebb = -1;
+    for (const QString& csal : lista.families()) {
+        QFont f = lista;
+        f.setFamilies({csal});
+        const QFontMetrics fm(f);
+        int kell = 0;
+        for (const QString& t : feliratok)
+            kell = qMax(kell, fm.horizontalAdvance(t));
+        if (kell <= szelesseg)
+            return f;
+        if (legkisebb < 0 || kell < legkisebb) {
+            legkisebb = kell;
+            legkeskenyebb = f;
+        }
+    }
+    return legkisebb < 0 ? lista : legkeskenyebb;
+}
+
+// A caption's label takes its face once it has its design width.
+void illeszt(QLabel* l, const char* csalad, double meret, const QStringList& feliratok = {})
+{
+    l->setFont(betu(csalad, meret, l->font().bold(), feliratok.isEmpty() ? QStringList{l->text()} : feliratok,
+                    l->contentsRect().width()));
 }
 
 void hely(QWidget* w, int left, int top, int width, int height = kMezoMagassag)
@@ -86,11 +120,14 @@ void VidrolTorzs::felepites()
 {
     ui::setGeometryTwips(this, 2790, 2430, 14145, 7245);
 
-    auto cimke = [](QWidget* szulo, const char* nev, const QString& szoveg, bool felkover = false) {
+    // Captions take their face at the end, in their design widths.
+    QList<QLabel*> feliratosak;
+    auto cimke = [&feliratosak](QWidget* szulo, const char* nev, const QString& szoveg, bool felkover = false) {
         auto* l = new QLabel(szoveg, szulo);
         l->setObjectName(QString::fromLatin1(nev));
         l->setFont(betu("MS Sans Serif", 8.25, felkover));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        feliratosak.append(l);
         return l;
     };
     auto infoCimke = [](QWidget* szulo, const char* nev) {
@@ -345,6 +382,11 @@ void VidrolTorzs::felepites()
     Cb1->hide();
     Tartrendben = gomb(t4, "Tartrendben", QStringLiteral("Rendben"));
     fulHely(Tartrendben, 90, 4995, 13785, 375);
+
+    for (QLabel* l : feliratosak)
+        illeszt(l, "MS Sans Serif", 8.25,
+                // The date's caption of an activation is the longer one.
+                l == Label4 ? QStringList{Label4->text(), QStringLiteral("Aktiválás dátuma:")} : QStringList{});
 
 }
 
