@@ -49,6 +49,8 @@ public:
         ucc0->setObjectName(QStringLiteral("Ucc_mx_0"));
         ucc0->setGeometry(px(2160), 0, px(1560), py(285));
         ucc0->setU_automeret(true);
+        // Built as the register builds it: a number field, right-aligned.
+        ucc0->setAlignmentCode(1);
         ucc0->setText(QStringLiteral("0,00"));
         ucc0->hide();
 
