@@ -369,6 +369,8 @@ void VidrolTorzs::felepites()
     QWidget* t4 = lap[4];
     Grd1 = new flexgrid::FlexGrid(t4);
     Grd1->setObjectName(QStringLiteral("Grd1"));
+    // No fixed column: "Sorszám" is a stored number, edited like the rest.
+    Grd1->setFixedCols(0);
     fulHely(Grd1, 90, 360, 13830, 4560);
     Ucc_Gm1 = mezo(t4, "Ucc_Gm1", "", 0, "", "", "0,00");
     Ucc_Gm1->hide();

@@ -57,6 +57,7 @@ public:
         QWidget* lap4 = tab->widget(4);
         grid = new flexgrid::FlexGrid(lap4);
         grid->setObjectName(QStringLiteral("Grd1"));
+        grid->setFixedCols(0);
         grid->setGeometry(px(90), py(360), px(13830), py(4560));
         gm1 = new trusol::uctlTrusol(lap4);
         gm1->setObjectName(QStringLiteral("Ucc_Gm1"));

@@ -8,6 +8,7 @@
 #include "TallozoPotlo.h"
 #include "asset_library/register/VidrolTorzs.h"
 #include "platform/ado/Dates.h"
+#include "asset_library/grid_editor/Toltx.h"
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/reports/ListaNyomtato.h"
 #include "platform/trusol/uctlTrusol.h"
@@ -402,6 +403,47 @@ TEST_P(VidrolTorzsBetoltesTest, TabChangesAfterAPostingStartNoMovement)
     // The voucher of the posting is still there.
     QTest::mouseClick(form->Command2, Qt::LeftButton);
     EXPECT_EQ(nyomtatas.db, 1) << uzenetek().join('\n').toStdString();
+    form->hide();
+}
+
+// The accessories grid has no fixed column: the row number is a stored,
+// editable number like the other columns.
+TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesRowNumberIsAnEditableColumn)
+{
+    const qint64 id = reg->addAsset("T-1", QDate(2026, 1, 10), {{"brutto", 5000}});
+    cn().execute(QStringLiteral("insert into t_vidrol_tartozek (torzs_id, sorszam, me, mennyiseg, ertek, megnevezes, "
+                                "gyart_szam, megjegyzes) values (?, 7, 'db', 1, 100, 'Kanna', '', '')"),
+                 ado::positional({id}));
+    form->show();
+    mozgasnem(QStringLiteral("70"));
+    ASSERT_TRUE(leltsz(QStringLiteral("T-1")));
+    form->SSTab1->setCurrentIndex(4);
+    ASSERT_NE(form->gx1(), nullptr);
+    flexgrid::FlexGrid* g = form->Grd1;
+    EXPECT_EQ(g->FixedCols(), 0);
+    EXPECT_EQ(form->gx1()->ElsoEditoszlop, 0);
+    EXPECT_EQ(g->TextMatrix(0, 0), QStringLiteral("Sorszám"));
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("7"));
+    EXPECT_GE(g->ColWidth(0), 8 * 120 - 15);
+    // A click reaches it as any other cell.
+    const auto cella = [g](int c) { return g->visualRect(g->model()->index(1, c)); };
+    EXPECT_GT(cella(0).width(), 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella(4).center());
+    ASSERT_EQ(g->Col(), 4);
+    QTest::keyClick(g, Qt::Key_Escape);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella(0).center());
+    EXPECT_EQ(g->Col(), 0);
+    QTest::keyClick(g, Qt::Key_Escape);
+    form->SSTab1->setCurrentIndex(0);
+    form->SSTab1->setCurrentIndex(4);
+    // The cursor starts on it, and Enter opens the cell editor there.
+    EXPECT_EQ(g->Col(), 0);
+    EXPECT_EQ(g->Row(), 1);
+    QTest::keyClick(g, Qt::Key_Return);
+    auto* szerkeszto = form->findChild<uctlTrusol*>(QStringLiteral("Ucc_Gm1"));
+    ASSERT_NE(szerkeszto, nullptr);
+    EXPECT_TRUE(szerkeszto->isVisible());
+    EXPECT_EQ(szerkeszto->Text(), QStringLiteral("7"));
     form->hide();
 }
 
