@@ -53,6 +53,12 @@ die() {
     DYING=1
     shot failure || true
     where_is_focus || true
+    # For a look at the window by hand: the display stays for that long.
+    if [ -n "${VIDROL_GUI_HOLD:-}" ]; then
+      log "holding DISPLAY=$DISPLAY HOME=$HOME for ${VIDROL_GUI_HOLD} s"
+      sleep "$VIDROL_GUI_HOLD" &
+      wait $! || true
+    fi
   fi
   exit 1
 }
@@ -123,8 +129,10 @@ gui_init() {
   trap 'FAILURES=$((FAILURES + 1)); log "FAIL: the scenario did not end within $LIMIT s"; exit 124' TERM
   # The whole scenario is bounded: past the bound the script is stopped
   # and cleans up (every step in it is bounded, so the trap runs soon).
-  ( sleep "$LIMIT" && kill -TERM $$ ) >/dev/null 2>&1 &
-  WATCHDOG_PID=$!
+  if [ -z "${VIDROL_GUI_HOLD:-}" ]; then
+    ( sleep "$LIMIT" && kill -TERM $$ ) >/dev/null 2>&1 &
+    WATCHDOG_PID=$!
+  fi
   log "scenario $SCENARIO on $ENGINE; screenshots and program output: $OUT"
 }
 
@@ -335,12 +343,12 @@ keys() {  # window id key...
   local w=$1
   shift
   require_focus "$w"
-  timeout 10 xdotool key --delay 60 "$@" || die "xdotool key $* failed"
+  timeout 10 xdotool key --delay 30 "$@" || die "xdotool key $* failed"
 }
 
 typetext() {  # window id text
   require_focus "$1"
-  timeout 20 xdotool type --delay 25 -- "$2" || die "xdotool type failed"
+  timeout 20 xdotool type --delay 12 -- "$2" || die "xdotool type failed"
 }
 
 # A click at a place given in pixels from the window's client origin.
@@ -413,6 +421,21 @@ wait_widget_focus() {  # window id x y w h description [seconds]
     sleep 0.15
   done
   die "$what does not hold the focus within ${limit} s"
+}
+
+# A rectangle of the window (pixels from the client origin) as a checksum.
+region_sum() {  # window id x y w h
+  geometry "$1"
+  timeout 10 import -window root -crop "${4}x${5}+$((GX + $2))+$((GY + $3))" +repage ppm:- 2>/dev/null | md5sum
+}
+
+# Waits until that rectangle differs from a checksum taken before.
+wait_region_change() {  # window id x y w h checksum description [seconds]
+  local end=$(( $(date +%s%3N) + ${8:-$WAIT_FOCUS} * 1000 ))
+  while [ "$(region_sum "$1" "$2" "$3" "$4" "$5")" == "$6" ]; do
+    [ "$(date +%s%3N)" -lt "$end" ] || die "$7: the window did not change"
+    sleep 0.1
+  done
 }
 
 # Dark pixels in a rectangle: the caption of an enabled button is black, a
