@@ -534,10 +534,11 @@ Error sqlError(const QSqlError& err, const QString& source, int commandTimeout)
     // Engine texts the operator meets in daily work, in Hungarian; the
     // engine's own words stay in the detail.
     const QString detail = state.isEmpty() || code != 0 ? text : QStringLiteral("%1 (%2)").arg(text, state);
-    // PostgreSQL: 55P03 lock not available (lock_timeout), 40P01 deadlock,
-    // 57014 cancelled: the statement_timeout, the lock wait being shorter,
-    // means that the work took longer (with no time-out, a cancel by
-    // request keeps the engine's text); SQLite: 5 busy, 6 locked.
+    // PostgreSQL: 55P03 lock not available (lock_timeout) and 40P01
+    // deadlock are another operator's work; 57014 is the statement_timeout,
+    // which the shorter lock_timeout leaves to work that took longer itself
+    // (with no time-out it is a cancel by request: the engine's text stays).
+    // SQLite: 5 busy, 6 locked.
     if (state == u"57014" && commandTimeout != 0)
         return Error(commandTimeout > 0
                          ? QStringLiteral("A művelet hosszabb volt az időkorlátnál (%1 mp); növelje a "
