@@ -158,7 +158,7 @@ TEST_P(ExactNumbersTest, WaitingPastTheTimeoutSaysAnotherOperatorIsWorking)
         EXPECT_TRUE(e.description().contains(QStringLiteral("másik kezelő"))) << e.description().toStdString();
         EXPECT_FALSE(e.description().contains(QStringLiteral("timeout")));
         EXPECT_FALSE(e.description().contains(QStringLiteral("locked")));
-        const QString engineText = GetParam() == Engine::PostgreSQL ? QStringLiteral("statement timeout")
+        const QString engineText = GetParam() == Engine::PostgreSQL ? QStringLiteral("lock timeout")
                                                                     : QStringLiteral("database is locked");
         EXPECT_TRUE(e.detail().contains(engineText)) << e.detail().toStdString();
     }
