@@ -480,6 +480,11 @@ QVariant toDb(const QVariant& v, Engine e)
         // rest as REAL: the double bound is the very value SQLite would make
         // of the text, and compares as a number wherever it is used.
         const money::Money m = v.value<money::Money>();
+        // Beyond 15 significant digits SQLite's REAL would round it: refused
+        // on both engines alike.
+        if (!m.isStorable())
+            throw Error(money::rangeSentence(), QStringLiteral("ado"), 0,
+                        QStringLiteral("%1 > %2").arg(m.toString(), money::Money::maxStored().toString()));
         if (e == Engine::PostgreSQL)
             return m.toString();
         if (m.filler() % 100 == 0)
