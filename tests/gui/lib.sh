@@ -195,15 +195,26 @@ gui_start() {
   unset QT_QPA_PLATFORM XAUTHORITY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
   export LANG=${LANG:-C.UTF-8}
 
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$TMP/display" >"$OUT/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  wait_until 10 "display" display_ready || die "Xvfb gave no display number (see xvfb.log)"
-  export DISPLAY=:$(tr -d '[:space:]' <"$TMP/display")
-  log "display $DISPLAY"
+  # A display that another X server on the machine took or lost at the
+  # same moment is given up and a new one started, twice at most.
+  local attempt
+  for attempt in 1 2 3; do
+    : >"$TMP/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$TMP/display" >>"$OUT/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    wait_until 10 "display" display_ready || die "Xvfb gave no display number (see xvfb.log)"
+    export DISPLAY=:$(tr -d '[:space:]' <"$TMP/display")
+    log "display $DISPLAY"
 
-  openbox --config-file "$OPENBOX_RC" >"$OUT/openbox.log" 2>&1 &
-  WM_PID=$!
-  wait_until 10 "window manager" wm_ready || die "openbox did not take the display (see openbox.log)"
+    openbox --config-file "$OPENBOX_RC" >>"$OUT/openbox.log" 2>&1 &
+    WM_PID=$!
+    if wait_until 10 "window manager" wm_ready; then break; fi
+    [ "$attempt" -lt 3 ] || die "openbox did not take the display (see openbox.log)"
+    log "openbox did not take $DISPLAY; a new display"
+    stop_pid "$WM_PID"
+    stop_pid "$XVFB_PID"
+    WM_PID="" XVFB_PID=""
+  done
   setxkbmap hu || die "setxkbmap hu failed"
 
   "$PROGRAM" >"$OUT/program.out" 2>"$OUT/program.err" &
