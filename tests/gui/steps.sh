@@ -154,6 +154,9 @@ declare -A PLACE=(
   [Uc_Ecs]="t 5625 4545 1680 285"        [Uc_Ecsado]="t 7380 4545 1680 285"
   [Uc_Ecsegyeb]="t 9135 4545 1680 285"   [Uc_Ecs_esz]="t 6210 4950 1080 285"
   [Command1]="t 90 4905 2445 465"        [Command2]="t 2655 4905 1905 465"
+  # tab 1: the first descriptive field, as wide as the shortest text
+  # column makes it
+  [Ucc_mx_1]="t 2250 780 1500 285"
 )
 # The tab order of tab 0.
 TAB0_ORDER=(Uc_Meret Uc_Jegyzszam Uc_Fsz Uc_EcsFsz Uc_KtgFsz Uc_FcKt_elhat Uc_Szervezet Uc_Munkaszam
@@ -223,6 +226,23 @@ click_tab() {  # index of the visible tab, from 0
   before=$(region_sum "$REG" 10 145 920 320)
   click "$REG" "$x" 128
   wait_region_change "$REG" 10 145 920 320 "$before" "the tab's page"
+}
+
+# A tab chosen by its access key (Alt+1, Alt+2, Alt+3); it has taken
+# effect when the page below has changed.
+alt_tab() {  # 1, 2 or 3
+  local before
+  before=$(region_sum "$REG" 10 145 920 320)
+  keys "$REG" "alt+$1"
+  wait_region_change "$REG" 10 145 920 320 "$before" "the tab's page (Alt+$1)"
+}
+
+# A click into the movement code starts the next movement there; the code
+# shown is deleted, so the next one can be typed.
+click_movement_code() {
+  click_control Uc_Mn
+  field_focus Uc_Mn
+  keys "$REG" End BackSpace BackSpace
 }
 
 # A right-aligned caption wider than its label loses its first letters at
