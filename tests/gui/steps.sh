@@ -157,6 +157,8 @@ declare -A PLACE=(
   # tab 1: the first descriptive field, as wide as the shortest text
   # column makes it
   [Ucc_mx_1]="t 2250 780 1500 285"
+  # tab 4
+  [Grd1]="t 90 360 13830 4560"           [Tartrendben]="t 90 4995 13785 375"
 )
 # The tab order of tab 0.
 TAB0_ORDER=(Uc_Meret Uc_Jegyzszam Uc_Fsz Uc_EcsFsz Uc_KtgFsz Uc_FcKt_elhat Uc_Szervezet Uc_Munkaszam
@@ -243,6 +245,31 @@ click_movement_code() {
   click_control Uc_Mn
   field_focus Uc_Mn
   keys "$REG" End BackSpace BackSpace
+}
+
+# The accessories grid: a cell of the first row, by the left and right
+# edge of its column in pixels from the grid's left edge (with the font's
+# row height of 17 pixels under a header row as high).
+GRID_ROW1_TOP=18
+GRID_ROW_HEIGHT=17
+accessory_cell_click() {  # column left, column right
+  place Grd1
+  click "$REG" $((PX + ($1 + $2) / 2)) $((PY + GRID_ROW1_TOP + GRID_ROW_HEIGHT / 2))
+}
+
+# Waits until the floating cell editor holds the focus in that column of
+# the first row.
+accessory_editor_in() {  # column left, column right, description
+  place Grd1
+  wait_outline_within "$REG" $((PX + $1 - 2)) $((PY + GRID_ROW1_TOP - 4)) $(($2 - $1 + 4)) $((GRID_ROW_HEIGHT + 8)) \
+    "the cell editor in $3"
+}
+
+# The strip along the grid's bottom edge, down to the button under it: it
+# stays the same while the grid keeps its height.
+accessory_grid_bottom() {
+  place Grd1
+  region_sum "$REG" "$PX" $((PY + PH - 24)) "$PW" 28
 }
 
 # A right-aligned caption wider than its label loses its first letters at

@@ -513,6 +513,47 @@ TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesRowNumberIsAnEditableColumn)
     form->hide();
 }
 
+// The accessories grid stands at its designed height above "Rendben"
+// while its cells are edited; its rows are not of a height that divides it.
+TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesGridKeepsItsHeightWhileEdited)
+{
+    const qint64 id = reg->addAsset("T-1", QDate(2026, 1, 10), {{"brutto", 5000}});
+    cn().execute(QStringLiteral("insert into t_vidrol_tartozek (torzs_id, sorszam, me, mennyiseg, ertek, megnevezes, "
+                                "gyart_szam, megjegyzes) values (?, 1, 'db', 1, 100, 'Kanna', '', '')"),
+                 ado::positional({id}));
+    // Keyed as at the window.
+    form->Uc_Datum->setText(QStringLiteral("2026.05.20"));
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClicks(form->Uc_Mn, QStringLiteral("70"));
+    QTest::keyClick(form->Uc_Mn, Qt::Key_Tab);
+    QTest::mouseClick(form->Uc_Leltsz, Qt::LeftButton);
+    QTest::keyClicks(form->Uc_Leltsz, QStringLiteral("T-1"));
+    QTest::keyClick(form->Uc_Leltsz, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->Uc_Nev) << uzenetek().join('\n').toStdString();
+    QTest::keyClick(form->Uc_Nev, Qt::Key_3, Qt::AltModifier);
+    ASSERT_EQ(form->SSTab1->currentIndex(), 4);
+    ASSERT_NE(form->gx1(), nullptr);
+    flexgrid::FlexGrid* g = form->Grd1;
+    EXPECT_EQ(g->Height(), 4560);
+    ASSERT_NE(4560 % g->RowHeight(0), 0) << "rows of " << g->RowHeight(0) << " twips divide the height";
+    const QRect elotte = g->geometry();
+    auto* szerkeszto = form->findChild<uctlTrusol*>(QStringLiteral("Ucc_Gm1"));
+    ASSERT_NE(szerkeszto, nullptr);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 0)).center());
+    ASSERT_TRUE(szerkeszto->hasFocus());
+    QTest::keyClicks(szerkeszto, QStringLiteral("2"));
+    QTest::keyClick(szerkeszto, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(g->geometry(), elotte);
+    EXPECT_EQ(g->Height(), 4560);
+    EXPECT_LT(g->geometry().bottom(), form->Tartrendben->geometry().top());
+    EXPECT_GE(g->geometry().bottom() + 8, form->Tartrendben->geometry().top());
+    form->hide();
+}
+
 TEST_P(VidrolTorzsBetoltesTest, DecreaseHasNoVoucher)
 {
     reg->addAsset("D-1", QDate(2026, 1, 10), {{"brutto", 1000000}, {"menny", 4}, {"fsz_esz", ""}});
