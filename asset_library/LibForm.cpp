@@ -81,8 +81,10 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
-        if (ev->type() == QEvent::KeyRelease) {
-            // The press before it has gone its whole way.
+        if (ev->type() == QEvent::KeyRelease || (ev->type() == QEvent::WindowActivate && obj == form_)) {
+            // The press before it has gone its whole way. A release can be
+            // lost (a message box the press opened took it): coming back
+            // to the form ends the press too.
             last_ = nullptr;
             return false;
         }
@@ -91,18 +93,23 @@ protected:
         auto* w = static_cast<QWidget*>(obj);
         if (w->window() != form_)
             return false;
+        auto* key = static_cast<QKeyEvent*>(ev);
         // A key the control did not take travels on to its parents: it was
-        // previewed at the first of them.
-        if (ev == last_ && lastTarget_ && w != lastTarget_ && w->isAncestorOf(lastTarget_))
+        // previewed at the first of them. A later press may be made at the
+        // same address, so the time stamp is compared too.
+        if (ev == last_ && key->timestamp() == lastTime_ && lastTarget_ && w != lastTarget_
+            && w->isAncestorOf(lastTarget_))
             return false;
         last_ = ev;
+        lastTime_ = key->timestamp();
         lastTarget_ = w;
-        return form_->formKeyDown(w, static_cast<QKeyEvent*>(ev));
+        return form_->formKeyDown(w, key);
     }
 
 private:
     LibForm* form_;
     const QEvent* last_ = nullptr;
+    quint64 lastTime_ = 0;
     QPointer<QWidget> lastTarget_;
 };
 

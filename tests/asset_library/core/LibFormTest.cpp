@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // Records what its key preview saw; takes F9.
@@ -112,4 +114,33 @@ TEST_F(LibFormTest, WithoutKeyHandlingEscAndEnterDoNothing)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_TRUE(form->seen.isEmpty());
+}
+
+// A press whose release never came (a message box it opened took it) does
+// not hide the next press made at the same address from the preview.
+TEST_F(LibFormTest, APressWithoutItsReleaseHidesNoLaterKey)
+{
+    auto* form = new PreviewForm(true);
+    auto* button = new QPushButton(QStringLiteral("Indít"), form);
+    form->layout()->addWidget(button);
+    form->show();
+
+    for (const bool comesBack : {false, true}) {
+        SCOPED_TRACE(comesBack ? "the form activated again" : "a later time stamp");
+        form->seen.clear();
+        std::optional<QKeyEvent> ev;   // one place for both presses
+        ev.emplace(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        ev->setTimestamp(1000);
+        QApplication::sendEvent(button, &*ev);
+        if (comesBack) {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(form, &activate);
+        }
+        ev.emplace(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        ev->setTimestamp(comesBack ? 1000 : 5000);
+        QApplication::sendEvent(form, &*ev);
+        ASSERT_EQ(form->seen.size(), 2);
+        EXPECT_EQ(form->seen[1].target, form);
+        EXPECT_EQ(form->seen[1].key, Qt::Key_Escape);
+    }
 }
