@@ -9,8 +9,10 @@ pkgs=(cmake g++ make pkg-config
       libsodium-dev libshp-dev libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
       postgresql-15 postgresql-client-15 libcups2-dev poppler-utils fonts-dejavu-core fonts-dejavu-extra ccache
       libfreexl-dev libzip-dev)
-# The tests also read spreadsheet exports back through LibreOffice.
-if [ "${1:-}" = test ]; then pkgs+=(libreoffice-calc-nogui); fi
+# The tests also read spreadsheet exports back through LibreOffice; the
+# real-window scenarios need an X server, openbox, xdotool, xprop, setxkbmap,
+# ImageMagick and the SQLite shell.
+if [ "${1:-}" = test ]; then pkgs+=(libreoffice-calc-nogui xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick sqlite3); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
