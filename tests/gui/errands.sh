@@ -81,13 +81,15 @@ open_item() {  # menu key, index, caption
 }
 
 # A message box of that title holding the focus, answered with a key;
-# afterwards the focus is back in the given window.
-answer() {  # title key window-after [label]
+# afterwards the focus is back in the given window (none: another box
+# follows).
+answer() {  # title key window-after|"" [label]
   local b
   b=$(wait_focused_window "$1")
   shot "${4:-box}"
   keys "$b" "$2"
   wait_window_gone "$b"
+  [ -n "$3" ] || return 0
   local end=$(( $(date +%s%3N) + WAIT_FOCUS * 1000 ))
   until [ "$(focused_window)" == "$3" ]; do
     [ "$(date +%s%3N)" -lt "$end" ] || die "\"$(window_name "$3")\" did not get the focus back after \"$1\""
