@@ -237,7 +237,9 @@ private:
 QString Posting::label(const QString& col) const
 {
     const BoundField* b = movement::boundField(col);
-    return b ? QStringLiteral("%1 (@%2)").arg(b->caption, b->column) : QStringLiteral("@") + col;
+    // The operator knows the fields by their captions, not by the call's
+    // parameters.
+    return b ? b->caption : col;
 }
 
 void Posting::readKind()
@@ -295,10 +297,7 @@ void Posting::checkHeaderTexts()
         const QString v = ctx_.text(QString::fromLatin1(h.param));
         const int size = column(QString::fromLatin1(h.column)).size;
         if (v.size() > size)
-            refuse(s("A(z) %1 (@%2) legfeljebb %3 karakter lehet: \"%4\"")
-                       .arg(s(h.caption), QString::fromLatin1(h.param))
-                       .arg(size)
-                       .arg(v));
+            refuse(s("A(z) %1 legfeljebb %2 karakter lehet: \"%3\"").arg(s(h.caption)).arg(size).arg(v));
     }
 }
 
@@ -378,7 +377,7 @@ void Posting::checkNewNumber(const QString& leltsz)
     if (leltsz.isEmpty())
         refuse(s("Nincs megadva az új eszköz leltári száma!"));
     if (leltsz.size() > column(QStringLiteral("leltsz")).size)
-        refuse(s("A leltári szám (@leltsz) legfeljebb %1 karakter lehet: \"%2\"")
+        refuse(s("A leltári szám legfeljebb %1 karakter lehet: \"%2\"")
                    .arg(column(QStringLiteral("leltsz")).size)
                    .arg(leltsz));
     const ado::Recordset used = ctx_.prepared(
@@ -544,7 +543,7 @@ qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const 
     const qint64 termekid = ctx_.integer(QStringLiteral("termekid"));
     const std::optional<qint64> menny0 = scaledNumber(ctx_.arg(QStringLiteral("menny0")), 0);
     if (!menny0)
-        refuse(s("A(z) @menny0 értéke nem szám: \"%1\"").arg(ctx_.text(QStringLiteral("menny0"))));
+        refuse(s("A(z) Mennyiség (készletből) értéke nem szám: \"%1\"").arg(ctx_.text(QStringLiteral("menny0"))));
     ado::Params params = ado::positional(
         {a.id, kind_.mn, dbDate(datum_), 1, ctx_.text(QStringLiteral("bizsz")), a.leltsz, a.nev, kezelo_,
          ctx_.text(QStringLiteral("megjegyzes")), ctx_.text(QStringLiteral("termek")),
@@ -583,9 +582,9 @@ QList<ado::Recordset> Posting::run()
     const qint64 leltszid = ctx_.integer(QStringLiteral("leltszid"));
     const qint64 termekid = keszlet_ ? ctx_.integer(QStringLiteral("termekid")) : 0;
     if (!ujEszkoz_ && leltszid <= 0)
-        refuse(s("Nincs kiválasztva az eszköz, amelyre a mozgás vonatkozik (@leltszid)!"));
+        refuse(s("Nincs kiválasztva az eszköz, amelyre a mozgás vonatkozik (Leltári szám)!"));
     if (keszlet_ && termekid <= 0)
-        refuse(s("A(z) %1 mozgáshoz meg kell adni a raktári készletet adó eszközt (termékszám, @termekid)!")
+        refuse(s("A(z) %1 mozgáshoz meg kell adni a raktári készletet adó eszközt (Termékszám)!")
                    .arg(kind_.mn));
     if (keszlet_ && !ujEszkoz_ && termekid == leltszid)
         refuse(s("A raktári készlet eszköze nem lehet maga a mozgatott eszköz!"));

@@ -7,7 +7,7 @@ pkgs=(cmake g++ make pkg-config
       qt6-translations-l10n qt6-qpa-plugins
       libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
       libsodium-dev libshp-dev libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
-      postgresql-15 postgresql-client-15 libcups2-dev poppler-utils fonts-dejavu-core fonts-dejavu-extra ccache
+      postgresql-15 postgresql-client-15 libcups2-dev poppler-utils fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 ccache
       libfreexl-dev libzip-dev)
 # The tests also read spreadsheet exports back through LibreOffice; the
 # real-window scenarios need an X server, openbox, xdotool, xprop, setxkbmap,

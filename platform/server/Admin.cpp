@@ -266,7 +266,7 @@ QStringList databases(ado::Connection& master)
                                                       "where datallowconn and not datistemplate order by datname"));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QString name = rs.value(0).toString();
-        if (!isReserved(name))
+        if (!isReserved(name) && !isRestoreWorkDatabase(name))
             out << name;
     }
     return out;

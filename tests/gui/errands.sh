@@ -167,7 +167,7 @@ wait_current_row() {  # window x y0 y1 row description
 ctrl_right_click() {  # window x y
   require_focus "$1"
   geometry "$1"
-  timeout 10 xdotool mousemove --sync $((GX + $2)) $((GY + $3)) || die "mouse move failed"
+  move_pointer $((GX + $2)) $((GY + $3))
   timeout 10 xdotool keydown ctrl click 3 keyup ctrl || die "Ctrl+right click failed"
 }
 

@@ -346,16 +346,27 @@ keys() {  # window id key...
   timeout 10 xdotool key --delay 30 "$@" || die "xdotool key $* failed"
 }
 
+# The text goes through standard input, so no password shows in a process
+# list.
 typetext() {  # window id text
   require_focus "$1"
-  timeout 20 xdotool type --delay 12 -- "$2" || die "xdotool type failed"
+  printf '%s' "$2" | timeout 20 xdotool type --delay 12 --file - || die "xdotool type failed"
 }
 
 # A click at a place given in pixels from the window's client origin.
 click() {  # window id x y
   geometry "$1"
-  timeout 10 xdotool mousemove --sync $((GX + $2)) $((GY + $3)) || die "mouse move failed"
+  move_pointer $((GX + $2)) $((GY + $3))
   timeout 10 xdotool click 1 || die "click failed"
+}
+
+# --sync waits for the pointer to move, so it is left out when the pointer
+# is there already.
+move_pointer() {  # x y (screen)
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  [ "${X:-}" == "$1" ] && [ "${Y:-}" == "$2" ] && return 0
+  timeout 10 xdotool mousemove --sync "$1" "$2" || die "the pointer did not move to $1,$2"
 }
 
 # The middle of a rectangle given in twips from the client origin.
@@ -371,7 +382,7 @@ click_close_button() {  # window id
   frame_extents "$1"
   local x=$((GX + GW + FR - 11)) y=$((GY - FT / 2 - 1))
   log "title-bar close at $x,$y (client ${GW}x${GH}+${GX}+${GY}, frame $FL,$FR,$FT,$FB)"
-  timeout 10 xdotool mousemove --sync "$x" "$y" || die "mouse move failed"
+  move_pointer "$x" "$y"
   timeout 10 xdotool click 1 || die "click failed"
 }
 

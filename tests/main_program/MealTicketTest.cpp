@@ -210,6 +210,20 @@ TEST_P(MealTicketTest, ImportsTheXlsMadeByLibreOfficeAndTheShippedSample)
     EXPECT_EQ(clients()[3], (QStringList{"1003", "Tóth Gáborné", "<null>", "9021 Győr, Baross Gábor út 12."}));
 }
 
+// The shipped sample keeps the "Árfajta" column with no code in it, so it
+// imports into a company that has no price types yet.
+TEST_P(MealTicketTest, TheShippedSampleImportsIntoANewCompany)
+{
+    const QString minta = QDir(testdb::sourceDir()).filePath("main_program/ugyfelek.xls");
+    const QList<QStringList> lap = mealticket::readFirstSheet(minta);
+    ASSERT_FALSE(lap.isEmpty());
+    EXPECT_EQ(lap.first(), (QStringList{"Kód", "Név", "Árfajta", "Cím"}));
+    ASSERT_EQ(failure("e_excelimport", {minta}), "");
+    EXPECT_EQ(clients(), (QList<QStringList>{{"1001", "Kovács János", "<null>", "1051 Budapest, Fő utca 1."},
+                                             {"1002", "Szabó Éva", "<null>", "6720 Szeged, Kárász utca 5."},
+                                             {"1003", "Tóth Gáborné", "<null>", "9021 Győr, Baross Gábor út 12."}}));
+}
+
 VIDROL_ENGINES(MealTicketTest);
 
 } // namespace

@@ -380,37 +380,37 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         {"number in use", fresh([](Call& c) { c.leltsz = "g-1"; }), "g-1 leltári szám már foglalt"},
         {"number too long", fresh([](Call& c) { c.leltsz = "1234567890123456"; }), "legfeljebb 15 karakter"},
         {"no asset account", fresh([](Call& c) { c.fields.insert("fsz", " "); }), "Új eszközhöz meg kell adni: Főkönyvi szám"},
-        {"no cost account", fresh([](Call& c) { c.fields.insert("ktgfsz", ""); }), "Költségszámla (@ktgfsz)"},
-        {"unknown account", fresh([](Call& c) { c.fields.insert("ecsfsz", "999"); }), "Écs. fők.szám (@ecsfsz) kódja (\"999\") nem könyvelhető számla"},
+        {"no cost account", fresh([](Call& c) { c.fields.insert("ktgfsz", ""); }), "meg kell adni: Költségszámla!"},
+        {"unknown account", fresh([](Call& c) { c.fields.insert("ecsfsz", "999"); }), "Écs. fők.szám kódja (\"999\") nem könyvelhető számla"},
         {"group account", fresh([](Call& c) { c.fields.insert("fsz", "13"); }), "(\"13\") nem könyvelhető számla"},
-        {"unknown organisation", fresh([](Call& c) { c.fields.insert("szervezet", "ZZ"); }), "Szervezet (@szervezet) kódja (\"ZZ\") nem érvényes szervezet"},
+        {"unknown organisation", fresh([](Call& c) { c.fields.insert("szervezet", "ZZ"); }), "Szervezet kódja (\"ZZ\") nem érvényes szervezet"},
         {"unknown warehouse", fresh([](Call& c) { c.fields.insert("raktar", "R9"); }), "nem érvényes raktár"},
         {"unknown employee", fresh([](Call& c) { c.fields.insert("dzm", "D99"); }), "nem érvényes dolgozó"},
         {"unknown work number", fresh([](Call& c) { c.fields.insert("munkaszam", "M-9"); }), "nem érvényes munkaszám"},
-        {"no gross contra account", fresh([](Call& c) { c.fields.insert("fsz_esz", ""); }), "ellenszámlát: Ellenszámla (bruttó érték)"},
-        {"no depreciation contra account", fresh([](Call& c) { c.fields.insert("ecs", "10"); }), "ellenszámlát: Ellenszámla (écs.)"},
-        {"write-off mode", fresh([](Call& c) { c.fields.insert("leirmod", "3"); }), "Leírási mód (@leirmod) csak üres, \"1\" vagy \"2\""},
-        {"rate above 100", fresh([](Call& c) { c.fields.insert("adokulcs", "100,5"); }), "Écs.kulcs (adó) (@adokulcs) 0 és 100 között"},
-        {"negative ratio", fresh([](Call& c) { c.fields.insert("tamogatasi_arany", "-1"); }), "Tám. % (@tamogatasi_arany) 0 és 100 között"},
-        {"negative residual value", fresh([](Call& c) { c.fields.insert("maradvany", "-5"); }), "Maradvány (@maradvany) nem lehet negatív"},
-        {"negative gross", fresh([](Call& c) { c.fields.insert("brutto", "-150"); }), "Bruttó érték (@brutto) nem lehet negatív"},
-        {"negative other gross", fresh([](Call& c) { c.fields.insert("brutto_egyeb", "-0,4"); }), "Egyéb bruttó (@brutto_egyeb) nem lehet negatív"},
-        {"negative reserve", onG("40", {{"fejltart", "-1"}, {"fsz_esz", "454"}}), "Fejlesztési tartalék (@fejltart) nem lehet negatív"},
-        {"negative subsidy", onG("40", {{"fck_tamogatas", "-1"}}), "Fck támogatás (@fck_tamogatas) nem lehet negatív"},
-        {"not a number", onG("40", {{"brutto", "sok"}}), "Bruttó érték (@brutto) értéke nem szám"},
+        {"no gross contra account", fresh([](Call& c) { c.fields.insert("fsz_esz", ""); }), "ellenszámlát: Ellenszámla (bruttó érték)!"},
+        {"no depreciation contra account", fresh([](Call& c) { c.fields.insert("ecs", "10"); }), "ellenszámlát: Ellenszámla (écs.)!"},
+        {"write-off mode", fresh([](Call& c) { c.fields.insert("leirmod", "3"); }), "Leírási mód csak üres, \"1\" vagy \"2\""},
+        {"rate above 100", fresh([](Call& c) { c.fields.insert("adokulcs", "100,5"); }), "Écs.kulcs (adó) 0 és 100 között"},
+        {"negative ratio", fresh([](Call& c) { c.fields.insert("tamogatasi_arany", "-1"); }), "Tám. % 0 és 100 között"},
+        {"negative residual value", fresh([](Call& c) { c.fields.insert("maradvany", "-5"); }), "Maradvány nem lehet negatív"},
+        {"negative gross", fresh([](Call& c) { c.fields.insert("brutto", "-150"); }), "Bruttó érték nem lehet negatív"},
+        {"negative other gross", fresh([](Call& c) { c.fields.insert("brutto_egyeb", "-0,4"); }), "Egyéb bruttó nem lehet negatív"},
+        {"negative reserve", onG("40", {{"fejltart", "-1"}, {"fsz_esz", "454"}}), "Fejlesztési tartalék nem lehet negatív"},
+        {"negative subsidy", onG("40", {{"fck_tamogatas", "-1"}}), "Fck támogatás nem lehet negatív"},
+        {"not a number", onG("40", {{"brutto", "sok"}}), "Bruttó érték értéke nem szám"},
         {"decrease above the balance", onG("50", {{"brutto", "1200001"}, {"fsz_esz", "8693"}}),
-         "Bruttó érték (@brutto) csökkenése (1 200 001) nagyobb, mint a(z) G-1 eszköz egyenlege (1 200 000)"},
-        {"quantity above the balance", onG("50", {{"menny", "5"}}), "Mennyiség (@menny) csökkenése (5)"},
+         "Bruttó érték csökkenése (1 200 001) nagyobb, mint a(z) G-1 eszköz egyenlege (1 200 000)"},
+        {"quantity above the balance", onG("50", {{"menny", "5"}}), "Mennyiség csökkenése (5)"},
         {"depreciation above the base", onG("90", {{"ecs", "1200001"}, {"ecs_esz", "571"}}),
-         "Halm.Écs (számvitel) (@ecs) egyenlege a mozgás után (1 200 001) nem lehet nagyobb"},
+         "Halm.Écs (számvitel) egyenlege a mozgás után (1 200 001) nem lehet nagyobb"},
         {"depreciation below zero", onG("91", {{"ecsado", "1"}}), "csökkenése (1) nagyobb"},
         {"from stock without the stock asset", fresh([](Call& c) { c.mn = "02"; }), "raktári készletet adó eszközt"},
         {"into stock onto itself", [&] { Call c = onG("80", {{"menny", "1"}}); c.termekid = c.leltszid; return c; }(),
          "nem lehet maga a mozgatott eszköz"},
         {"too long a document number", [&] { Call c = onG("70", {}); c.bizsz = QString(51, u'x'); return c; }(),
-         "Biz.szám (@bizsz) legfeljebb 50 karakter"},
-        {"too long a size", onG("70", {{"meret", QString(51, u'm')}}), "Méret (@meret) legfeljebb 50 karakter"},
-        {"withdrawal without its contra account", movement("61", g, {}), "ellenszámlát: Ellenszámla (bruttó érték)"},
+         "Biz.szám legfeljebb 50 karakter"},
+        {"too long a size", onG("70", {{"meret", QString(51, u'm')}}), "Méret legfeljebb 50 karakter"},
+        {"withdrawal without its contra account", movement("61", g, {}), "ellenszámlát: Ellenszámla (bruttó érték)!"},
     };
     const int rows = reg->journalRows();
     const int assets = reg->assetRows();
@@ -419,6 +419,8 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         SCOPED_TRACE(c.what);
         const QString refusal = reg->refusal(c.call);
         EXPECT_TRUE(refusal.contains(text(c.message))) << refusal.toStdString();
+        // Fields by their captions, never by the call's parameters.
+        EXPECT_FALSE(refusal.contains(u'@')) << refusal.toStdString();
         EXPECT_EQ(reg->journalRows(), rows);
         EXPECT_EQ(reg->assetRows(), assets);
     }
@@ -496,7 +498,7 @@ TEST_P(RegisterPostingTest, TwoOperatorsDecreasingOneAsset)
     QThread::msleep(300);
     EXPECT_FALSE(capped.done());
     cn().commit();
-    EXPECT_TRUE(capped.refusal().contains(text("Mennyiség (@menny) csökkenése (3) nagyobb, mint a(z) K-1 eszköz egyenlege (1)")));
+    EXPECT_TRUE(capped.refusal().contains(text("Mennyiség csökkenése (3) nagyobb, mint a(z) K-1 eszköz egyenlege (1)")));
     EXPECT_EQ(reg->balance(asset).menny, 1);
     EXPECT_EQ(reg->balance(asset).brutto, 100000);
 }

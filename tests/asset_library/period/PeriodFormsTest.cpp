@@ -1,7 +1,9 @@
 // The period forms as the operator meets them: labels, the enabled button,
 // and every box they show, over a fresh database; then a walk through all
-// four opened by name as the main program opens them.
+// four opened by name as the main program opens them, each a fixed-border
+// dialog.
 
+#include "FixedBorderCheck.h"
 #include "PeriodFixture.h"
 
 #include "asset_library/EcsSzamitas.h"
@@ -542,6 +544,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
 
     // Conversion: the folder, the parameters ticked, Rendben, then the close box.
     whileShown([&](QWidget* form) {
+        testui::expectFixedBorder(form);
         EXPECT_EQ(form->windowTitle(), QString("Adatok konvertálása"));
         QTest::keyClicks(form->findChild<QLineEdit*>("Uc_Utvonal"), dir.path());
         form->findChild<QCheckBox*>("C_Paramok")->setChecked(true);
@@ -557,6 +560,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // the button, Enter on the button starts the run.
     boxes.clear();
     whileShown([&](QWidget* form) {
+        testui::expectFixedBorder(form);
         EXPECT_EQ(form->windowTitle(), QString("ECS elszámolás"));
         waitFilled(form, "Lb_Aktev");
         EXPECT_EQ(label(form, "Lb_Utmoz"), y + ".01.01");
@@ -576,6 +580,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // Reverse it.
     boxes.clear();
     whileShown([&](QWidget* form) {
+        testui::expectFixedBorder(form);
         EXPECT_EQ(form->windowTitle(), QString("Utolsó Écs Visszavonása"));
         waitFilled(form, "Lb_Aktev");
         EXPECT_TRUE(button(form)->isEnabled());
@@ -590,6 +595,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // One run to the year's end.
     boxes.clear();
     whileShown([&](QWidget* form) {
+        testui::expectFixedBorder(form);
         waitFilled(form, "Lb_Aktev");
         EXPECT_EQ(label(form, "Lb_Utelsz"), "");
         form->findChild<QDateEdit*>("DatVal")->setDate(QDate(year, 12, 31));
@@ -604,6 +610,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // Close the year.
     boxes.clear();
     whileShown([&](QWidget* form) {
+        testui::expectFixedBorder(form);
         EXPECT_EQ(form->windowTitle(), QString("Év zárása"));
         waitFilled(form, "Lb_Aktev");
         EXPECT_TRUE(button(form)->isEnabled());

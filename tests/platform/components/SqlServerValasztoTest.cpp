@@ -1,6 +1,7 @@
 // The server and database chooser: first start, new database, listing,
 // connection strings; on PostgreSQL when the test cluster is up.
 
+#include "FixedBorderCheck.h"
 #include "TestDb.h"
 #include "platform/components/Bejelentkezes.h"
 #include "platform/components/SqlServerValaszto.h"
@@ -70,6 +71,8 @@ TEST_F(ValasztoTest, FirstStartMakesADatabaseInTheDefaultFolder)
     {
         components::SqlServerValasztoAblak ablak(kKulcs);
         EXPECT_TRUE(ablak.elsoInditas());
+        ablak.show();
+        testui::expectFixedBorder(&ablak);
         EXPECT_EQ(mezo<QLineEdit>(ablak, "txtMappa")->text(), mappa);
         EXPECT_EQ(mezo<QLineEdit>(ablak, "txtUjNev")->text(), QStringLiteral("vidrol"));
         EXPECT_EQ(mezo<QLineEdit>(ablak, "txtKezelo")->text(), QStringLiteral("Rendszergazda"));
