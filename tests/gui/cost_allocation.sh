@@ -43,19 +43,19 @@ edit_percentage() {  # row text
   keys "$K" Return
 }
 
-store() {
+# "Rendben, adatok tárolása": storing shows nothing on success, a refusal
+# shows its box.
+store() {  # description expected lines
   click "$K" $BUTTON_X $BUTTON_Y
-  # Storing shows nothing on success; a refusal would show its box.
-  sleep 0.5
+  wait_db "$1" "$lines" "$2"
   no_box "Hiba!" && no_box "Üzenet" || miss "storing the lines showed a message"
 }
 
 # --- a new line ----------------------------------------------------------------
 edit_percentage 1 100
 shot new-line
-store
+store "lines after the new one" "100|Kávéfőző gép|14.5|571|||"
 shot stored-one
-expect_eq "lines after the new one" "$(db "$lines")" "100|Kávéfőző gép|14.5|571|||"
 
 # --- the percentage retyped, a second line ------------------------------------------
 edit_percentage 1 60
@@ -67,9 +67,8 @@ wait_widget_focus "$K" 58 $(( $(row_middle "$K" $COL $LINES_TOP $BUTTON_TOP 2) -
 typetext "$K" "Raktári rész"
 keys "$K" Return
 shot two-lines
-store
-shot stored-two
-expect_eq "lines after the retyped percentage" "$(db "$lines")" "60|Kávéfőző gép|14.5|571|||
+store "lines after the retyped percentage" "60|Kávéfőző gép|14.5|571|||
 40|Raktári rész|14.5|571|||"
+shot stored-two
 close_form "$K" alt+F4
 gui_done

@@ -97,6 +97,31 @@ answer() {  # title key window-after|"" [label]
   done
 }
 
+# A read of the company database while the program may be writing it:
+# on SQLite the reader waits for the write to end instead of failing.
+db_busy() {  # sql
+  case "$ENGINE" in
+    sqlite)
+      timeout 20 sqlite3 -batch -noheader -separator '|' -cmd '.timeout 5000' "$DB_FILE" "$1" \
+        || die "sqlite3 failed: $1"
+      ;;
+    *) db "$1" ;;
+  esac
+}
+
+# Waits until a query of the company database gives the expected rows
+# (work the program does after a click that shows nothing).
+wait_db() {  # description sql expected [seconds]
+  local end=$(( $(date +%s%3N) + ${4:-$WAIT_FOCUS} * 1000 )) got
+  while :; do
+    got=$(db_busy "$2")
+    [ "$got" == "$3" ] && { log "ok: $1 = $3"; return 0; }
+    [ "$(date +%s%3N)" -lt "$end" ] || break
+    sleep 0.2
+  done
+  miss "$1: expected [$3], got [$got]"
+}
+
 # Whether no box of that title is shown.
 no_box() {  # title
   [ -z "$(windows_named "$1")" ]
