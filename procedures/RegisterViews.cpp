@@ -4,6 +4,8 @@
 
 #include "RegisterViews.h"
 
+#include "Operator.h"
+
 #include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
 #include "platform/money/Money.h"
@@ -414,12 +416,8 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
     if (counted.recordCount() < 1)
         ctx.fail(QStringLiteral("A(z) %1 leltári számú eszköznek nincs érvényes tétele, a felosztása nem tárolható!")
                      .arg(leltsz));
-    if (kezelo != 0) {
-        const ado::Recordset op =
-            ctx.query(QStringLiteral("select count(*) from x_kezelok where id=?"), ado::positional({kezelo}));
-        if (op.value(0).toLongLong() < 1)
-            ctx.fail(QStringLiteral("Nincs %1 azonosítójú kezelő, a felosztás nem tárolható!").arg(kezelo));
-    }
+    if (kezelo != 0)
+        requireOperator(ctx, kezelo, QStringLiteral("a felosztás nem tárolható"));
 
     WorkTable wt(ctx.cn, tabla);
     ado::Recordset rs = wt.rows();
@@ -442,12 +440,20 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
     QList<Line> lines;
     QHash<qint64, qint64> sorOf;   // idmezo___ -> line number
     money::Money osszeg;
+    // A number too large for an amount is outside 0-100 like any other.
+    const auto outside = [&](qint64 sor, const QString& what, const QString& value) {
+        ctx.fail(QStringLiteral("A(z) %1. sor %2 (%3) 0 és 100 között lehet, a felosztás nem tárolható!")
+                     .arg(sor)
+                     .arg(what, value));
+    };
     const auto percent = [&](const QVariant& v, qint64 sor, const QString& what) {
         if (v.isNull())
             return money::Money();
         try {
             return money::Money::fromVariant(v);
-        } catch (const money::Error&) {
+        } catch (const money::Error& e) {
+            if (e.outOfRange())
+                outside(sor, what, v.toString());
             ctx.fail(QStringLiteral("A(z) %1. sor %2 nem szám: %3").arg(sor).arg(what, v.toString()));
         }
     };
@@ -460,13 +466,9 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
         l.megnevezes = textOf(rs.value(at[1]));
         l.ecs = percent(rs.value(at[2]), l.sor, QStringLiteral("écs kulcsa"));
         if (l.arany < money::Money() || l.arany > szaz)
-            ctx.fail(QStringLiteral("A(z) %1. sor aránya (%2) 0 és 100 között lehet, a felosztás nem tárolható!")
-                         .arg(l.sor)
-                         .arg(percentText(l.arany)));
+            outside(l.sor, QStringLiteral("aránya"), percentText(l.arany));
         if (l.ecs < money::Money() || l.ecs > szaz)
-            ctx.fail(QStringLiteral("A(z) %1. sor écs kulcsa (%2) 0 és 100 között lehet, a felosztás nem tárolható!")
-                         .arg(l.sor)
-                         .arg(percentText(l.ecs)));
+            outside(l.sor, QStringLiteral("écs kulcsa"), percentText(l.ecs));
         if (l.megnevezes.size() > megnevezesHossz)
             ctx.fail(QStringLiteral("A(z) %1. sor megnevezése hosszabb %2 karakternél, a felosztás nem tárolható!")
                          .arg(l.sor)

@@ -312,7 +312,7 @@ void createDatabase(ado::Connection& master, const QString& name, const QString&
         fail(QStringLiteral("A kezelő neve legfeljebb 50 karakter lehet."));
     if (master.inTransaction())
         fail(QStringLiteral("Adatbázis tranzakció közben nem hozható létre."));
-    if (databaseExists(master, name))
+    if (nameTaken(master, name))
         fail(QStringLiteral("Már van \"%1\" nevű adatbázis.").arg(name));
 
     const QString hash = passwordHash(operatorPassword);

@@ -6,6 +6,7 @@
 #include "RegisterFixture.h"
 
 #include "platform/ado/Error.h"
+#include "platform/money/Money.h"
 #include "platform/server/Procedures.h"
 
 #include <QThread>
@@ -342,6 +343,40 @@ TEST_P(RegisterPostingTest, RoundingAndTheWholeQuantity)
     EXPECT_EQ(reg->balance(asset), Balance{});
 }
 
+// An amount of 15 significant digits is the largest kept exactly on both
+// engines: it posts and reads back to the forint; a balance beyond it is
+// refused. 100 000 items of 0,01 balance to exactly 1 000,00, which a
+// decrease of 1 000 then takes to nothing.
+TEST_P(RegisterPostingTest, AmountsUpToTheLimitPostAndBalanceExactly)
+{
+    const qint64 big = activate("MAX-1", "9 999 999 999 999", "1");
+    Balance limit{1, 9'999'999'999'999, 9'999'999'999'999};
+    EXPECT_EQ(reg->balance(big), limit);
+    const ado::Recordset item = cn().execute("select brutto from t_forgalom where torzs_id=?", ado::positional({big}));
+    EXPECT_EQ(item.value(0).value<money::Money>().toString(), "9999999999999.00");
+
+    const int rows = reg->journalRows();
+    const QString refusal = reg->refusal(movement("40", big, {{"brutto", "1"}, {"fsz_esz", "454"}}));
+    EXPECT_EQ(refusal, text("A(z) Bruttó érték (@brutto) egyenlege a mozgás után a(z) MAX-1 eszköznél túl nagy "
+                            "(legfeljebb 9 999 999 999 999,99): 10 000 000 000 000\n"
+                            "Egy szám kívül esik a megengedett tartományon."));
+    EXPECT_EQ(reg->journalRows(), rows);
+    EXPECT_EQ(reg->balance(big), limit);
+
+    const qint64 small = activate("FILL-1", "0", "1");
+    cn().execute("insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, kezelo_id, brutto) "
+                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                 "select ?, '40', ?, 1, 'FILL-1', 'Eszköz FILL-1', 1, ? from n",
+                 ado::positional({small, iso(QDate(2024, 2, 1)), money::Money::fromFiller(1).toVariant()}));
+    const ado::Recordset load =
+        cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(small), "50", "2024.05.02", "FILL-1"})).value(0);
+    EXPECT_EQ(money::Money::fromVariant(load.value("brutto")), money::Money::fromForint(1000));
+    reg->post(movement("50", small, {{"brutto", "1000"}, {"fsz_esz", "8693"}}));
+    const ado::Recordset left =
+        cn().execute("select sum(brutto) from t_forgalom where torzs_id=? and stno=1", ado::positional({small}));
+    EXPECT_EQ(money::Money::fromVariant(left.value(0)), money::Money());
+}
+
 TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
 {
     const qint64 g = activate("G-1");
@@ -398,6 +433,24 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         {"negative reserve", onG("40", {{"fejltart", "-1"}, {"fsz_esz", "454"}}), "Fejlesztési tartalék nem lehet negatív"},
         {"negative subsidy", onG("40", {{"fck_tamogatas", "-1"}}), "Fck támogatás nem lehet negatív"},
         {"not a number", onG("40", {{"brutto", "sok"}}), "Bruttó érték értéke nem szám"},
+        {"one forint beyond the limit", onG("40", {{"brutto", "10 000 000 000 000"}}),
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999,99): 10 000 000 000 000\n"
+         "Egy szám kívül esik a megengedett tartományon."},
+        {"sixteen digits", onG("40", {{"brutto", "1234567890123456"}}),
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999,99): 1234567890123456\nEgy szám kívül esik"},
+        {"1e30 as text", fresh([](Call& c) { c.fields.insert("brutto_egyeb", "1e30"); }),
+         "Egyéb bruttó túl nagy (legfeljebb 9 999 999 999 999,99): 1e30\nEgy szám kívül esik"},
+        {"1e30 as a number", fresh([](Call& c) { c.fields.insert("brutto", 1e30); }),
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999,99): 1e+30\nEgy szám kívül esik"},
+        {"residual value beyond the limit", fresh([](Call& c) { c.fields.insert("maradvany", "99999999999999999999"); }),
+         "Maradvány túl nagy"},
+        {"a rate of 1e30", fresh([](Call& c) { c.fields.insert("ecskulcs", "1e30"); }),
+         "Écs.kulcs (számvitel) 0 és 100 között lehet: 1e30"},
+        {"stock quantity beyond the limit", fresh([](Call& c) { c.menny0 = "1e30"; }), "Mennyiség (készletből) értéke túl nagy"},
+        {"an operator who is nobody", [&] { Call c = onG("70", {}); c.kezelo = -1; return c; }(),
+         "Nincs -1 azonosítójú kezelő, a mozgás nem könyvelhető!"},
+        {"an operator id of nobody", fresh([](Call& c) { c.kezelo = 999999; }),
+         "Nincs 999999 azonosítójú kezelő, a mozgás nem könyvelhető!"},
         {"decrease above the balance", onG("50", {{"brutto", "1200001"}, {"fsz_esz", "8693"}}),
          "Bruttó érték csökkenése (1 200 001) nagyobb, mint a(z) G-1 eszköz egyenlege (1 200 000)"},
         {"quantity above the balance", onG("50", {{"menny", "5"}}), "Mennyiség csökkenése (5)"},

@@ -403,10 +403,49 @@ TEST_P(AllocationTest, RefusalsNameTheLineAndStoreNothing)
     } catch (const ado::Error& e) {
         EXPECT_TRUE(e.description().startsWith(QStringLiteral("A(z) 2. sor munkaszáma"))) << e.description().toStdString();
     }
+    for (const qint64 nobody : {qint64(-1), qint64(999999)}) {
+        try {
+            cn().call("T_feloszt_felir", ado::positional({journaltest::allocationWorkTable(cn(), {ok}), asset, nobody}));
+            ADD_FAILURE() << "stored";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.description(),
+                      QStringLiteral("Nincs %1 azonosítójú kezelő, a felosztás nem tárolható!").arg(nobody));
+        }
+    }
     for (const QString& name : {QStringLiteral("t_feloszt"), QStringLiteral("X_Grd_1; drop table t_feloszt")})
         EXPECT_THROW(cn().call("T_feloszt_felir", ado::positional({name, asset, kezelo})), ado::Error);
     EXPECT_TRUE(cn().dialect().tableExists(cn(), "t_feloszt"));
     EXPECT_EQ(lines(), before);
+}
+
+// A percentage too large for any amount (a work table filled by hand) is
+// outside 0-100 like 100,01; PostgreSQL's decimal(7,2) already refuses it
+// in the work table, with the same sentence.
+TEST_P(AllocationTest, APercentageTooLargeForANumberIsOutsideTheRange)
+{
+    const QStringList before = lines();
+    for (const char* huge : {"1e30", "-1e30"}) {
+        SCOPED_TRACE(huge);
+        QString table;
+        try {
+            table = journaltest::allocationWorkTable(cn(), {{huge, "", "0", "", "", "", ""}});
+        } catch (const ado::Error& e) {
+            ASSERT_EQ(GetParam(), ado::Engine::PostgreSQL) << e.description().toStdString();
+            EXPECT_EQ(e.description(), QStringLiteral("Egy szám kívül esik a megengedett tartományon."));
+            continue;
+        }
+        ASSERT_EQ(GetParam(), ado::Engine::SQLite);
+        try {
+            cn().call("T_feloszt_felir", ado::positional({table, asset, kezelo}));
+            ADD_FAILURE() << "stored";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("A(z) 1. sor aránya (")))
+                << e.description().toStdString();
+            EXPECT_TRUE(e.description().endsWith(QStringLiteral(") 0 és 100 között lehet, a felosztás nem tárolható!")))
+                << e.description().toStdString();
+        }
+        EXPECT_EQ(lines(), before);
+    }
 }
 
 VIDROL_ENGINES(AllocationTest);
