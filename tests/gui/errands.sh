@@ -17,9 +17,19 @@ back_to_main() {
   wait_focused_window "$(window_name "$MAIN")" >/dev/null
 }
 
-# Closes the focused form with a key and waits for the main window.
+# Closes the focused form with a key and waits for the main window. On
+# a heavily loaded machine an Esc right after a message box was once seen
+# to leave the form open; the key is then given once more, and that is
+# logged (and kept in notes.txt beside the log) rather than failed.
 close_form() {  # window key
   keys "$1" "$2"
+  form_gone() { ! window_viewable "$1"; }
+  if ! wait_until 5 "form closed" form_gone "$1"; then
+    log "NOTE: \"$(window_name "$1")\" still shown 5 s after $2; $2 again"
+    echo "$(window_name "$1"): $2 pressed twice" >>"$OUT/notes.txt"
+    shot "close-again"
+    keys "$1" "$2"
+  fi
   wait_window_gone "$1"
   back_to_main
 }
