@@ -257,12 +257,17 @@ private:
     QHash<QString, qint64> codeCounts_;  // 1 where the code was found
 };
 
-QString Posting::label(const QString& col) const
+// The operator knows the fields by their captions, not by the call's
+// parameters.
+QString fieldCaption(const QString& col)
 {
     const BoundField* b = movement::boundField(col);
-    // The operator knows the fields by their captions, not by the call's
-    // parameters.
     return b ? b->caption : col;
+}
+
+QString Posting::label(const QString& col) const
+{
+    return fieldCaption(col);
 }
 
 void Posting::readKind()
@@ -769,10 +774,7 @@ QString numberRefusal(NumberFault fault, const QString& what, const QString& val
 
 QString balanceRefusal(const QHash<QString, qint64>& after, const QString& leltsz)
 {
-    const auto label = [](const char* col) {
-        const BoundField* b = movement::boundField(QString::fromLatin1(col));
-        return QStringLiteral("%1 (@%2)").arg(b->caption, b->column);
-    };
+    const auto label = [](const char* col) { return fieldCaption(QString::fromLatin1(col)); };
     const auto value = [&](const char* col) { return after.value(QString::fromLatin1(col)); };
     for (const char* col : {"menny", "brutto", "brutto_egyeb", "fejltart", "fck_tamogatas", "ecs", "ecsado", "ecsegyeb"}) {
         if (value(col) < 0)

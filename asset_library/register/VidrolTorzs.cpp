@@ -409,6 +409,11 @@ Toltx* VidrolTorzs::gx1() const
 
 void VidrolTorzs::fulMutatasa(int index, bool lathato)
 {
+    // Hiding the selected tab, the tab bar would select the next one, the
+    // accessories too, whose selection loads them and gives the grid the
+    // focus. The first tab, always shown, is selected instead.
+    if (!lathato && index != 0 && index == SSTab1->currentIndex())
+        SSTab1->setCurrentIndex(0);
     SSTab1->setTabVisible(index, lathato);
 }
 

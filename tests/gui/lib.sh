@@ -195,15 +195,26 @@ gui_start() {
   unset QT_QPA_PLATFORM XAUTHORITY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
   export LANG=${LANG:-C.UTF-8}
 
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$TMP/display" >"$OUT/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  wait_until 10 "display" display_ready || die "Xvfb gave no display number (see xvfb.log)"
-  export DISPLAY=:$(tr -d '[:space:]' <"$TMP/display")
-  log "display $DISPLAY"
+  # A display that another X server on the machine took or lost at the
+  # same moment is given up and a new one started, twice at most.
+  local attempt
+  for attempt in 1 2 3; do
+    : >"$TMP/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$TMP/display" >>"$OUT/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    wait_until 10 "display" display_ready || die "Xvfb gave no display number (see xvfb.log)"
+    export DISPLAY=:$(tr -d '[:space:]' <"$TMP/display")
+    log "display $DISPLAY"
 
-  openbox --config-file "$OPENBOX_RC" >"$OUT/openbox.log" 2>&1 &
-  WM_PID=$!
-  wait_until 10 "window manager" wm_ready || die "openbox did not take the display (see openbox.log)"
+    openbox --config-file "$OPENBOX_RC" >>"$OUT/openbox.log" 2>&1 &
+    WM_PID=$!
+    if wait_until 10 "window manager" wm_ready; then break; fi
+    [ "$attempt" -lt 3 ] || die "openbox did not take the display (see openbox.log)"
+    log "openbox did not take $DISPLAY; a new display"
+    stop_pid "$WM_PID"
+    stop_pid "$XVFB_PID"
+    WM_PID="" XVFB_PID=""
+  done
   setxkbmap hu || die "setxkbmap hu failed"
 
   "$PROGRAM" >"$OUT/program.out" 2>"$OUT/program.err" &
@@ -400,17 +411,42 @@ ring_pixels() {  # x y w h
         -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
 }
 
+# The box around the outline-coloured pixels of a window, as WxH+X+Y from
+# its client origin ("1x1-1-1" when there are none).
+outline_box() {  # window id
+  geometry "$1"
+  timeout 10 import -window root -crop "${GW}x${GH}+${GX}+${GY}" +repage png:- 2>/dev/null \
+    | convert png:- -fuzz 5% -fill black +opaque "$RING_COLOR" -fill white -opaque "$RING_COLOR" -trim \
+        -format '%wx%h%O' info: 2>/dev/null || true
+}
+
 # Where the outlines are in the window, for the log.
 where_is_focus() {
   local w
   w=$(focused_window)
   [ -n "$w" ] || return 0
-  geometry "$w"
-  local box
-  box=$(timeout 10 import -window root -crop "${GW}x${GH}+${GX}+${GY}" +repage png:- 2>/dev/null \
-        | convert png:- -fuzz 5% -fill black +opaque "$RING_COLOR" -fill white -opaque "$RING_COLOR" -trim \
-            -format '%wx%h%O' info: 2>/dev/null || true)
-  log "focused window: \"$(window_name "$w")\"; focus outline within it: ${box:-none}"
+  log "focused window: \"$(window_name "$w")\"; focus outline within it: $(outline_box "$w")"
+}
+
+# Waits until the window holds the focus and its focus outline lies
+# inside a rectangle (pixels from the client origin): for a control with
+# no place of its own, such as a grid's floating cell editor.
+wait_outline_within() {  # window id x y w h description [seconds]
+  local wid=$1 x=$2 y=$3 w=$4 h=$5 what=$6 limit=${7:-$WAIT_FOCUS}
+  local end=$(( $(date +%s%3N) + limit * 1000 )) box bw bh bx by
+  while :; do
+    if [ "$(focused_window)" == "$wid" ]; then
+      box=$(outline_box "$wid")
+      if [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
+        bw=${BASH_REMATCH[1]} bh=${BASH_REMATCH[2]} bx=${BASH_REMATCH[3]} by=${BASH_REMATCH[4]}
+        [ "$bw" -gt 4 ] && [ "$bx" -ge "$x" ] && [ "$by" -ge "$y" ] && [ $((bx + bw)) -le $((x + w)) ] \
+          && [ $((by + bh)) -le $((y + h)) ] && return 0
+      fi
+    fi
+    [ "$(date +%s%3N)" -lt "$end" ] || break
+    sleep 0.15
+  done
+  die "$what does not hold the focus within ${limit} s (outline: ${box:-none})"
 }
 
 has_ring() {  # x y w h (screen pixels, the widget's own rectangle)

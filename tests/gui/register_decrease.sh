@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A partial scrapping "50" of one unit of an asset of quantity 3: the asset
-# is taken over by an opening "01", then the decrease is keyed with the
-# quantity alone; the form prorates the gross values and the accumulated
-# depreciation of all three tracks, and the journal item holds them to the
-# fillér.
+# is taken over by an opening "01" and an accessory typed into its grid;
+# then, in the same form, a click into the movement code starts the
+# decrease, keyed with the quantity alone; the form prorates the gross
+# values and the accumulated depreciation of all three tracks, and the
+# journal item holds them to the fillér.
 . "$(dirname "$0")/lib.sh"
 . "$GUI_DIR/steps.sh"
 gui_init "$@"
@@ -28,11 +29,34 @@ posted
 require_eq "the opening's amounts" "$(db "select $AMOUNTS from t_forgalom order by id")" \
   "300|10000000|10000000|4000000|5000000|1000000"
 
-keys "$REG" alt+F4
-wait_window_gone "$REG"
+# --- an accessory typed into the grid after the posting -------------------------
+# The posting showed the descriptive tab; the accessories are one key away.
+alt_tab 3
+bottom=$(accessory_grid_bottom)
+shot accessories
+accessory_cell_click 257 505
+accessory_editor_in 257 505 "Megnevezés"
+typetext "$REG" "Párna"
+keys "$REG" Return
+# Accepted: the editor moves on to the next column.
+accessory_editor_in 505 713 "Gyárt_szám"
+shot accessory-typed
+[ "$(accessory_grid_bottom)" == "$bottom" ] || miss "the accessories grid got shorter after a cell edit"
+keys "$REG" alt+r
+accessory_stored() { [ "$(db "select count(*), max(megnevezes) from t_vidrol_tartozek")" == "1|Párna" ]; }
+wait_until 10 "the accessory stored" accessory_stored \
+  || miss "the accessory is not stored: $(db "select count(*), max(megnevezes) from t_vidrol_tartozek")"
+# The other tabs keep the asset and the voucher of the posting.
+alt_tab 1
+field_has_focus Uc_Mn && miss "Alt+1 after the posting started a new movement (the focus is in Uc_Mn)"
+control_enabled Command2 || miss "\"Bizonylat\" is disabled after Alt+1 following the posting"
+alt_tab 2
+click_control Ucc_mx_1
+field_focus Ucc_mx_1
 
-# --- one of the three scrapped ---------------------------------------------------
-open_register
+# --- one of the three scrapped, keyed in the same form --------------------------
+# A click from the descriptive field into the movement code starts it.
+click_movement_code
 movement_header 50 "S-1" "Egy szék selejtezése"
 typetext "$REG" "SZK-0001"
 keys "$REG" Tab

@@ -55,6 +55,17 @@ else
   miss "\"Bizonylat\" is disabled after choosing tab 0 following the posting"
 fi
 
+# A click into the movement code from the document number, with the
+# descriptive tab shown as the posting left it, starts a new movement
+# there: the code typed is looked up and Tab goes on.
+alt_tab 2
+click_control Uc_Bizsz
+field_focus Uc_Bizsz
+click_movement_code
+typetext "$REG" "01"
+tab_to Uc_Bizsz
+shot next-movement-started
+
 # Closed by the title bar's close button.
 click_close_button "$REG"
 wait_window_gone "$REG"

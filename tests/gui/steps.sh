@@ -154,6 +154,11 @@ declare -A PLACE=(
   [Uc_Ecs]="t 5625 4545 1680 285"        [Uc_Ecsado]="t 7380 4545 1680 285"
   [Uc_Ecsegyeb]="t 9135 4545 1680 285"   [Uc_Ecs_esz]="t 6210 4950 1080 285"
   [Command1]="t 90 4905 2445 465"        [Command2]="t 2655 4905 1905 465"
+  # tab 1: the first descriptive field, as wide as the shortest text
+  # column makes it
+  [Ucc_mx_1]="t 2250 780 1500 285"
+  # tab 4
+  [Grd1]="t 90 360 13830 4560"           [Tartrendben]="t 90 4995 13785 375"
 )
 # The tab order of tab 0.
 TAB0_ORDER=(Uc_Meret Uc_Jegyzszam Uc_Fsz Uc_EcsFsz Uc_KtgFsz Uc_FcKt_elhat Uc_Szervezet Uc_Munkaszam
@@ -223,6 +228,48 @@ click_tab() {  # index of the visible tab, from 0
   before=$(region_sum "$REG" 10 145 920 320)
   click "$REG" "$x" 128
   wait_region_change "$REG" 10 145 920 320 "$before" "the tab's page"
+}
+
+# A tab chosen by its access key (Alt+1, Alt+2, Alt+3); it has taken
+# effect when the page below has changed.
+alt_tab() {  # 1, 2 or 3
+  local before
+  before=$(region_sum "$REG" 10 145 920 320)
+  keys "$REG" "alt+$1"
+  wait_region_change "$REG" 10 145 920 320 "$before" "the tab's page (Alt+$1)"
+}
+
+# A click into the movement code starts the next movement there; the code
+# shown is deleted, so the next one can be typed.
+click_movement_code() {
+  click_control Uc_Mn
+  field_focus Uc_Mn
+  keys "$REG" End BackSpace BackSpace
+}
+
+# The accessories grid: a cell of the first row, by the left and right
+# edge of its column in pixels from the grid's left edge (with the font's
+# row height of 17 pixels under a header row as high).
+GRID_ROW1_TOP=18
+GRID_ROW_HEIGHT=17
+accessory_cell_click() {  # column left, column right
+  place Grd1
+  click "$REG" $((PX + ($1 + $2) / 2)) $((PY + GRID_ROW1_TOP + GRID_ROW_HEIGHT / 2))
+}
+
+# Waits until the floating cell editor holds the focus in that column of
+# the first row.
+accessory_editor_in() {  # column left, column right, description
+  place Grd1
+  wait_outline_within "$REG" $((PX + $1 - 2)) $((PY + GRID_ROW1_TOP - 4)) $(($2 - $1 + 4)) $((GRID_ROW_HEIGHT + 8)) \
+    "the cell editor in $3"
+}
+
+# The strip along the grid's bottom edge, down to the button under it: it
+# stays the same while the grid keeps its height.
+accessory_grid_bottom() {
+  place Grd1
+  region_sum "$REG" "$PX" $((PY + PH - 24)) "$PW" 28
 }
 
 # A right-aligned caption wider than its label loses its first letters at

@@ -357,7 +357,7 @@ TEST_P(RegisterPostingTest, AmountsUpToTheLimitPostAndBalanceExactly)
 
     const int rows = reg->journalRows();
     const QString refusal = reg->refusal(movement("40", big, {{"brutto", "1"}, {"fsz_esz", "454"}}));
-    EXPECT_EQ(refusal, text("A(z) Bruttó érték (@brutto) egyenlege a mozgás után a(z) MAX-1 eszköznél túl nagy "
+    EXPECT_EQ(refusal, text("A(z) Bruttó érték egyenlege a mozgás után a(z) MAX-1 eszköznél túl nagy "
                             "(legfeljebb 9 999 999 999 999,99): 10 000 000 000 000\n"
                             "Egy szám kívül esik a megengedett tartományon."));
     EXPECT_EQ(reg->journalRows(), rows);

@@ -108,15 +108,16 @@ TEST_F(Szerkesztes, OpeningRefusalsAndPlacement)
     EXPECT_TRUE(t->InputMezoErtek.isEmpty());
     EXPECT_EQ(tipusok, (QStringList{"s", "s"}));
 
-    // The height snaps to whole rows, unless row 0 is hidden.
-    t->Gridmagassag = 2000;
+    // The grid keeps the height its host gave it, also when the rows do
+    // not divide it and when row 0 is hidden.
+    g().setHeight(1995);
+    t->Gridmagassag = 1995;
     g().setRowHeight(0, 300);
     nyit(1, 1);
-    EXPECT_EQ(g().Height(), 1800);
+    EXPECT_EQ(g().Height(), 1995);
     g().setRowHeight(0, 0);
-    g().setHeight(1500);
     nyit(1, 1);
-    EXPECT_EQ(g().Height(), 1500);
+    EXPECT_EQ(g().Height(), 1995);
 }
 
 // Over a filled cell the editor opens with the text selected, so typing

@@ -239,7 +239,7 @@ TEST_P(ConversionTest, AFaultyFileIsNamedAndNothingIsTakenOver)
                        {"ECS", FTDouble, 15, 2}},
                       {{QString("X-1"), QString("Gép"), 1000, 1000}, {QString("X-2"), QString("Gép"), 1000, 1001}});
          },
-         "000", "vidrol.dbf", "egyenlege a mozgás után (1 001) nem lehet nagyobb, mint a(z) Bruttó érték (@brutto) "
+         "000", "vidrol.dbf", "egyenlege a mozgás után (1 001) nem lehet nagyobb, mint a(z) Bruttó érték "
                               "egyenlege (1 000) a(z) X-2 eszköznél! (%1, 2. rekord)"},
         {"a rate with four decimals",
          [](ConversionTest& t) {

@@ -102,6 +102,36 @@ protected:
             form->leltszElhagyas();
         return !cancel;
     }
+    // An activation keyed and posted as at the window: the form shown and
+    // active, the focus starting in the movement code. The asset's id.
+    void aktivalasAblakban(const QString& leltszam, QString& id)
+    {
+        form->show();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ASSERT_EQ(QApplication::focusWidget(), form->Uc_Mn);
+        form->Uc_Datum->setText(QStringLiteral("2026.05.20"));
+        QTest::keyClicks(form->Uc_Mn, QStringLiteral("00"));
+        QTest::keyClick(form->Uc_Mn, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->Uc_Bizsz);
+        QTest::mouseClick(form->Uc_Leltsz, Qt::LeftButton);
+        QTest::keyClicks(form->Uc_Leltsz, leltszam);
+        QTest::keyClick(form->Uc_Leltsz, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->Uc_Nev) << uzenetek().join('\n').toStdString();
+        form->Uc_Nev->setText(QStringLiteral("Kávéfőző"));
+        mezo("Uc_Fsz")->setText(QStringLiteral("141"));
+        mezo("Uc_EcsFsz")->setText(QStringLiteral("149"));
+        mezo("Uc_KtgFsz")->setText(QStringLiteral("571"));
+        mezo("Uc_Fsz_Esz")->setText(QStringLiteral("161"));
+        mezo("Uc_Menny")->setText(QStringLiteral("1"));
+        mezo("Uc_Brutto")->setText(QStringLiteral("90000"));
+        mezo("Uc_Leirmod")->setText(QStringLiteral("1"));
+        QTest::keyClick(form->Uc_Nev, Qt::Key_R, Qt::AltModifier);
+        ASSERT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")})
+            << uzenetek().join('\n').toStdString();
+        id = form->Uc_Leltsz->Tag();
+        boxes.clear();
+    }
     QStringList uzenetek() const
     {
         QStringList out;
@@ -298,31 +328,8 @@ TEST_P(VidrolTorzsBetoltesTest, ActivationPostedThenReloadedWithItsVoucher)
 // agree, and the voucher stays reachable after the posting.
 TEST_P(VidrolTorzsBetoltesTest, TabChangesAfterAPostingStartNoMovement)
 {
-    // Keyed as at the window: the focus starts in the movement code.
-    form->show();
-    QApplication::setActiveWindow(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    ASSERT_EQ(QApplication::focusWidget(), form->Uc_Mn);
-    form->Uc_Datum->setText(QStringLiteral("2026.05.20"));
-    QTest::keyClicks(form->Uc_Mn, QStringLiteral("00"));
-    QTest::keyClick(form->Uc_Mn, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->Uc_Bizsz);
-    QTest::mouseClick(form->Uc_Leltsz, Qt::LeftButton);
-    QTest::keyClicks(form->Uc_Leltsz, QStringLiteral("A-0001"));
-    QTest::keyClick(form->Uc_Leltsz, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->Uc_Nev) << uzenetek().join('\n').toStdString();
-    form->Uc_Nev->setText(QStringLiteral("Kávéfőző"));
-    mezo("Uc_Fsz")->setText(QStringLiteral("141"));
-    mezo("Uc_EcsFsz")->setText(QStringLiteral("149"));
-    mezo("Uc_KtgFsz")->setText(QStringLiteral("571"));
-    mezo("Uc_Fsz_Esz")->setText(QStringLiteral("161"));
-    mezo("Uc_Menny")->setText(QStringLiteral("1"));
-    mezo("Uc_Brutto")->setText(QStringLiteral("90000"));
-    mezo("Uc_Leirmod")->setText(QStringLiteral("1"));
-    QTest::keyClick(form->Uc_Nev, Qt::Key_R, Qt::AltModifier);
-    ASSERT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")})
-        << uzenetek().join('\n').toStdString();
-    const QString id = form->Uc_Leltsz->Tag();
+    QString id;
+    ASSERT_NO_FATAL_FAILURE(aktivalasAblakban(QStringLiteral("A-0001"), id));
     cn().execute(QStringLiteral("insert into t_vidrol_tartozek (torzs_id, sorszam, me, mennyiseg, ertek, megnevezes, "
                                 "gyart_szam, megjegyzes) values (?, 1, 'db', 1, 100, 'Kanna', '', '')"),
                  ado::positional({id.toLongLong()}));
@@ -406,6 +413,65 @@ TEST_P(VidrolTorzsBetoltesTest, TabChangesAfterAPostingStartNoMovement)
     form->hide();
 }
 
+// After a posting the descriptive tab is selected and the accessories are
+// enabled. A click into the movement code starts the next movement there,
+// once: hiding the selected tab selects no other one that would take the
+// focus, and what is typed next goes into the field.
+TEST_P(VidrolTorzsBetoltesTest, AClickIntoTheMovementCodeAfterAPostingKeepsTheFocusThere)
+{
+    int n = 0;
+    for (const char* honnan : {"Ucc_mx_1", "Uc_Bizsz"}) {
+        SCOPED_TRACE(honnan);
+        if (n++ > 0) {
+            delete form.data();
+            form = new VidrolTorzs;
+        }
+        QString id;
+        ASSERT_NO_FATAL_FAILURE(aktivalasAblakban(QStringLiteral("A-000%1").arg(n), id));
+        ASSERT_EQ(form->SSTab1->currentIndex(), 1);
+        ASSERT_TRUE(form->SSTab1->isTabEnabled(4));
+        auto* elozo = form->findChild<uctlTrusol*>(QString::fromLatin1(honnan));
+        ASSERT_NE(elozo, nullptr);
+        elozo->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), elozo);
+
+        int kezdesek = 0, ellenorzesek = 0;
+        const auto k = QObject::connect(form->Uc_Mn, &uctlTrusol::GotFocus, [&] { ++kezdesek; });
+        const auto e = QObject::connect(form->Uc_Mn, &uctlTrusol::Validate, [&](bool&) { ++ellenorzesek; });
+        QTest::mouseClick(form->Uc_Mn, Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), form->Uc_Mn);
+        EXPECT_EQ(kezdesek, 1);
+        EXPECT_EQ(ellenorzesek, 0);
+        // The movement started over an empty form; the accessories were
+        // not read on the way.
+        EXPECT_EQ(form->SSTab1->currentIndex(), 0);
+        EXPECT_TRUE(form->SSTab1->widget(0)->isVisible());
+        EXPECT_FALSE(form->SSTab1->isTabVisible(1));
+        EXPECT_FALSE(form->SSTab1->isEnabled());
+        EXPECT_EQ(form->Uc_Leltsz->Text(), QString());
+        EXPECT_FALSE(form->Command2->isEnabledTo(form->SSTab1));
+        EXPECT_EQ(form->gx1(), nullptr);
+
+        // The next movement is keyed there.
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        QTest::keyClick(f, Qt::Key_End);
+        QTest::keyClick(f, Qt::Key_Backspace);
+        QTest::keyClick(f, Qt::Key_Backspace);
+        QTest::keyClicks(f, QStringLiteral("70"));
+        EXPECT_EQ(form->Uc_Mn->Text(), QStringLiteral("70"));
+        QTest::keyClick(f, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), form->Uc_Bizsz);
+        EXPECT_EQ(form->Lb_Mnem->text(), QStringLiteral("Adatmódosítás(7)"));
+        EXPECT_EQ(kezdesek, 1);
+        EXPECT_EQ(ellenorzesek, 1);
+        QObject::disconnect(k);
+        QObject::disconnect(e);
+        EXPECT_TRUE(boxes.boxes().isEmpty()) << uzenetek().join('\n').toStdString();
+        form->hide();
+    }
+}
+
 // The accessories grid has no fixed column: the row number is a stored,
 // editable number like the other columns.
 TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesRowNumberIsAnEditableColumn)
@@ -444,6 +510,47 @@ TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesRowNumberIsAnEditableColumn)
     ASSERT_NE(szerkeszto, nullptr);
     EXPECT_TRUE(szerkeszto->isVisible());
     EXPECT_EQ(szerkeszto->Text(), QStringLiteral("7"));
+    form->hide();
+}
+
+// The accessories grid stands at its designed height above "Rendben"
+// while its cells are edited; its rows are not of a height that divides it.
+TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesGridKeepsItsHeightWhileEdited)
+{
+    const qint64 id = reg->addAsset("T-1", QDate(2026, 1, 10), {{"brutto", 5000}});
+    cn().execute(QStringLiteral("insert into t_vidrol_tartozek (torzs_id, sorszam, me, mennyiseg, ertek, megnevezes, "
+                                "gyart_szam, megjegyzes) values (?, 1, 'db', 1, 100, 'Kanna', '', '')"),
+                 ado::positional({id}));
+    // Keyed as at the window.
+    form->Uc_Datum->setText(QStringLiteral("2026.05.20"));
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClicks(form->Uc_Mn, QStringLiteral("70"));
+    QTest::keyClick(form->Uc_Mn, Qt::Key_Tab);
+    QTest::mouseClick(form->Uc_Leltsz, Qt::LeftButton);
+    QTest::keyClicks(form->Uc_Leltsz, QStringLiteral("T-1"));
+    QTest::keyClick(form->Uc_Leltsz, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->Uc_Nev) << uzenetek().join('\n').toStdString();
+    QTest::keyClick(form->Uc_Nev, Qt::Key_3, Qt::AltModifier);
+    ASSERT_EQ(form->SSTab1->currentIndex(), 4);
+    ASSERT_NE(form->gx1(), nullptr);
+    flexgrid::FlexGrid* g = form->Grd1;
+    EXPECT_EQ(g->Height(), 4560);
+    ASSERT_NE(4560 % g->RowHeight(0), 0) << "rows of " << g->RowHeight(0) << " twips divide the height";
+    const QRect elotte = g->geometry();
+    auto* szerkeszto = form->findChild<uctlTrusol*>(QStringLiteral("Ucc_Gm1"));
+    ASSERT_NE(szerkeszto, nullptr);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 0)).center());
+    ASSERT_TRUE(szerkeszto->hasFocus());
+    QTest::keyClicks(szerkeszto, QStringLiteral("2"));
+    QTest::keyClick(szerkeszto, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(g->geometry(), elotte);
+    EXPECT_EQ(g->Height(), 4560);
+    EXPECT_LT(g->geometry().bottom(), form->Tartrendben->geometry().top());
+    EXPECT_GE(g->geometry().bottom() + 8, form->Tartrendben->geometry().top());
     form->hide();
 }
 
