@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     QTemporaryDir store, runtime;
     settings::setStoreFolder(store.path());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    spreadsheetml::setMegnyito([](const QString&, const QString&) {});
+    spreadsheetml::setMegnyito([](const QString&, const QString&) { return true; });
 
     std::printf("%8s %12s %12s %7s %12s\n", "rows", "export ms", "plain ms", "ratio", "export us/row");
     for (int n : sizes) {

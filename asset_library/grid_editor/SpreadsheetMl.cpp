@@ -184,17 +184,14 @@ QString exportMappa(QString* hiba)
     return mappa;
 }
 
-void megnyitas(const QString& program, const QString& file)
+bool megnyitas(const QString& program, const QString& file)
 {
-    if (megnyito()) {
-        megnyito()(program, file);
-        return;
-    }
+    if (megnyito())
+        return megnyito()(program, file);
     const QFileInfo fi(program);
     if (!program.isEmpty() && fi.isFile() && fi.isExecutable())
-        QProcess::startDetached(program, {file});
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        return QProcess::startDetached(program, {file});
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 void setMegnyito(Megnyito m)

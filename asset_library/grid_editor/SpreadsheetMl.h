@@ -25,9 +25,10 @@ QByteArray pont(int twips);
 QString exportMappa(QString* hiba = nullptr);
 
 // Opens a written export: with a program path, that program with the file
-// as its one argument; otherwise the desktop's default application.
-using Megnyito = std::function<void(const QString& program, const QString& file)>;
-void megnyitas(const QString& program, const QString& file);
+// as its one argument; otherwise the desktop's default application. False
+// when nothing could be started.
+using Megnyito = std::function<bool(const QString& program, const QString& file)>;
+bool megnyitas(const QString& program, const QString& file);
 // Tests record the opening instead (an empty function restores the real one).
 void setMegnyito(Megnyito m);
 

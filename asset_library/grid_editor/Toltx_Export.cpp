@@ -149,8 +149,14 @@ bool Toltx::EgerLenyomasExport(qint16 Button, qint16 Shift)
         ui::error(hiba, QStringLiteral("Hiba!"), form);
         return true;
     }
-    spreadsheetml::megnyitas(settings::get(QStringLiteral("Vidroldllproj"), QStringLiteral("Startup"),
-                                           QStringLiteral("Excel_utvonal")),
-                             utvonal);
+    // The file is there either way; without a program to open it the
+    // operator is told where it is rather than left with nothing.
+    if (!spreadsheetml::megnyitas(settings::get(QStringLiteral("Vidroldllproj"), QStringLiteral("Startup"),
+                                                QStringLiteral("Excel_utvonal")),
+                                  utvonal))
+        ui::info(QStringLiteral("Az exportált táblázatot nem sikerült megnyitni: nincs beállított táblázatkezelő program, "
+                                "és az asztali környezet sem tudja megnyitni.\n\nA fájl itt található: %1")
+                     .arg(QDir::toNativeSeparators(utvonal)),
+                 QStringLiteral("Üzenet"), form);
     return true;
 }

@@ -28,6 +28,7 @@ struct Export : ::testing::Test {
         settings::setStoreFolder(store.path());
         spreadsheetml::setMegnyito([this](const QString& program, const QString& file) {
             megnyitva << program + u'|' + file;
+            return megnyithato;
         });
         t = std::make_unique<Toltx>();
         host.setWindowTitle(QStringLiteral("Tartozékok"));
@@ -67,6 +68,7 @@ struct Export : ::testing::Test {
     GridHost host;
     std::unique_ptr<Toltx> t;
     QStringList megnyitva;
+    bool megnyithato = true;
     ui::ScriptedResponder boxes;
 };
 
@@ -92,6 +94,21 @@ TEST_F(Export, TheConfiguredProgramGetsTheFileAndOnlyCtrlAloneWithTheRightButton
     EXPECT_FALSE(QFile::exists(fajl()));
     emit host.grid->MouseDown(2, 2, 0, 0);
     EXPECT_EQ(megnyitva, QStringList({"/usr/bin/true|" + fajl()}));
+}
+
+// No program and no desktop to open the file: the file stays, and the
+// operator is told so and where it is.
+TEST_F(Export, AFileNothingCanOpenIsToldWithItsPlace)
+{
+    megnyithato = false;
+    t->ExportToXML();
+    EXPECT_EQ(megnyitva, QStringList({u'|' + fajl()}));
+    EXPECT_FALSE(tartalom().isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].title, "Üzenet");
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Az exportált táblázatot nem sikerült megnyitni"));
+    EXPECT_TRUE(boxes.boxes()[0].text.endsWith(fajl()));
+    EXPECT_EQ(host.windowTitle(), "Tartozékok");
 }
 
 TEST_F(Export, AFolderThatIsNotTheUsersOwnIsRefusedAndNothingOpens)

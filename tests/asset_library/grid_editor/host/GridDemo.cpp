@@ -231,6 +231,7 @@ int main(int argc, char** argv)
         spreadsheetml::setMegnyito([&](const QString&, const QString& file) {
             std::printf("exported %s\n", qPrintable(file));
             app.exit(0);
+            return true;
         });
         QTimer::singleShot(300, &window, [&] { tarolt.ExportToXML(); });
     }

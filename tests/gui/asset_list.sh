@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The asset list on a new company with two activated assets: the search
+# form (F3) finds the second one by its inventory number, the card of that
+# asset opens and prints to the preview, and its last item is reversed
+# (Ctrl+Del); closing the card takes the asset off the list.
+. "$(dirname "$0")/lib.sh"
+. "$GUI_DIR/steps.sh"
+. "$GUI_DIR/errands.sh"
+gui_init "$@"
+gui_start
+first_start
+
+activate GEP "Kávéfőző gép" 150000 14,5 14,5 14,5
+activate IRO "Íróasztal" 80000 14,5 14,5 14,5
+items="select leltsz, mn, stno from t_forgalom order by id"
+require_eq "items keyed" "$(db "$items")" "GEP-0001|00|1
+IRO-0001|00|1"
+
+# --- the list ------------------------------------------------------------------
+open_item t 2 "$LIST"
+L=$FORM
+shot list
+# The grid's rows, read in the "Megnevezés" column (the current cell, in
+# the first column, is painted a stronger blue): the header row starts
+# below the toolbar.
+COL=200
+geometry "$L"
+TOP=26
+BOTTOM=$((GH - 20))
+expect_eq "rows of the list" "$(grid_row_count "$L" $COL $TOP $BOTTOM)" 2
+# The first key on a freshly filled grid goes to the grid controller's
+# gate: the operator clicks the grid first.
+click "$L" 60 "$(row_middle "$L" $COL $TOP $BOTTOM 1)"
+wait_current_row "$L" $COL $TOP $BOTTOM 1 "the list after the click"
+
+# --- F3: the search form beside the modal list ---------------------------------------
+keys "$L" F3
+S=$(wait_focused_window "$SEARCH")
+shot search-form
+expect_eq "the search form belongs to" "$(transient_for "$S")" "$(window_hex "$L")"
+has_state "$S" _NET_WM_STATE_MODAL && miss "the search form is modal"
+# The focus starts in the column list ("Lelt.szám"); one Tab reaches the
+# text searched for.
+keys "$S" Tab
+typetext "$S" "iro"
+keys "$S" alt+k
+wait_current_row "$L" $COL $TOP $BOTTOM 2 "the list after \"Következö keresése\""
+shot search-found
+require_focus "$S"
+keys "$S" Escape
+wait_window_gone "$S"
+wait_focused_window "$LIST" >/dev/null
+expect_eq "the list's current row after the search form" "$(current_row "$L" $COL $TOP $BOTTOM)" 2
+
+# --- the card of the asset found ------------------------------------------------------
+keys "$L" alt+k
+C=$(wait_focused_window "$CARD")
+shot card
+has_state "$C" _NET_WM_STATE_MODAL || miss "the card is not modal"
+# "Nyomtat", right of the check boxes: its report in the print preview.
+geometry "$C"
+click "$C" $((GW - 84 + 40)) 95
+P=$(wait_focused_window "Tárgyi eszköz karton")
+shot card-preview
+expect_eq "the card's preview belongs to" "$(transient_for "$P")" "$(window_hex "$C")"
+keys "$P" Escape
+wait_window_gone "$P"
+wait_focused_window "$CARD" >/dev/null
+
+# The card's items: below the labels and options.
+CTOP=114
+geometry "$C"
+CBOTTOM=$((GH - 20))
+expect_eq "items on the card" "$(grid_row_count "$C" 150 $CTOP $CBOTTOM)" 1
+click "$C" 50 "$(row_middle "$C" 150 $CTOP $CBOTTOM 1)"
+keys "$C" ctrl+Delete
+answer "Megerősítés" Return "$C" reversal-question
+shot card-reversed
+operator=$(db "select id from x_kezelok where nev='$OPERATOR'")
+expect_eq "items after the reversal" \
+  "$(db "select leltsz, mn, stno, coalesce(storno_kezelo_id, '') from t_forgalom order by id")" \
+  "GEP-0001|00|1|
+IRO-0001|00|0|$operator"
+
+# Closing the card: the list drops the asset that has no counted item left.
+keys "$C" Escape
+wait_window_gone "$C"
+wait_focused_window "$LIST" >/dev/null
+shot list-after-card
+expect_eq "rows of the list after the reversal" "$(grid_row_count "$L" $COL $TOP $BOTTOM)" 1
+close_form "$L" Escape
+gui_done

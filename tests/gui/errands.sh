@@ -1,0 +1,210 @@
+# Steps of the errands beyond the register form: assets keyed in, the
+# library's forms opened from the menu, message boxes answered, grids read
+# by their colours. Sourced after lib.sh and steps.sh.
+
+LIST="Vidrol eszközök lekérdezései"
+CARD="Vidrol eszköz karton"
+SEARCH="Keresés"
+ECS="ECS elszámolás"
+ECS_STORNO="Utolsó Écs Visszavonása"
+EVZARAS="Év zárása"
+KTGOSZT="Költségfelosztás"
+BACKUP="Adatbázis mentés-visszatöltés"
+IMPORT="Ügyféltörzs importálása..."
+
+# The main window has the focus again.
+back_to_main() {
+  wait_focused_window "$(window_name "$MAIN")" >/dev/null
+}
+
+# Closes the focused form with a key and waits for the main window. On
+# a heavily loaded machine an Esc right after a message box was once seen
+# to leave the form open; the key is then given once more, and that is
+# logged (and kept in notes.txt beside the log) rather than failed.
+close_form() {  # window key
+  keys "$1" "$2"
+  form_gone() { ! window_viewable "$1"; }
+  if ! wait_until 5 "form closed" form_gone "$1"; then
+    log "NOTE: \"$(window_name "$1")\" still shown 5 s after $2; $2 again"
+    echo "$(window_name "$1"): $2 pressed twice" >>"$OUT/notes.txt"
+    shot "close-again"
+    keys "$1" "$2"
+  fi
+  wait_window_gone "$1"
+  back_to_main
+}
+
+# --- assets ---------------------------------------------------------------------
+
+# movement_header with a date typed over the proposed one: the date is
+# typed once the date field holds the focus on the way through.
+movement_header_on() {  # date code document note
+  local datum=$1
+  shift
+  eval "$(declare -f tab_to | sed '1s/^tab_to/_errands_tab_to/')"
+  tab_to() {
+    _errands_tab_to "$@"
+    if [ "$1" = Uc_Datum ]; then typetext "$REG" "$datum"; fi
+    return 0
+  }
+  movement_header "$@"
+  eval "$(declare -f _errands_tab_to | sed '1s/^_errands_tab_to/tab_to/')"
+  unset -f _errands_tab_to
+}
+
+# An activation "00" of one unit keyed into the register form ("Vidrol
+# eszközök") and posted, dated as proposed or on the given day; the form
+# is closed with Alt+F4. The asset's number is the prefix and 0001.
+activate() {  # prefix name gross rate tax-rate other-rate [date yyyy.mm.dd]
+  open_register
+  if [ -n "${7:-}" ]; then
+    movement_header_on "$7" 00 "A-$1" "Aktiválás"
+  else
+    movement_header 00 "A-$1" "Aktiválás"
+  fi
+  new_asset "$1-" "$2"
+  tab0_fields Uc_Meret Uc_Jegyzszam Uc_Fsz=141 Uc_EcsFsz=149 Uc_KtgFsz=571 \
+    Uc_FcKt_elhat Uc_Szervezet Uc_Munkaszam Uc_Raktar Uc_Dzm Uc_Egyeb \
+    Uc_Menny=1 "Uc_Brutto=$3" Uc_Fsz_Esz=161 Uc_Brutto_egyeb Uc_Fejltart Uc_Maradvany Uc_Leirmod=1 \
+    Uc_Fck_Tamogatas Uc_Fckt_arbev Uc_tamogatasi_arany "Uc_Ecskulcs=$4" "Uc_Adokulcs=$5" "Uc_Egyebkulcs=$6"
+  shot "activation-$1"
+  keys "$REG" alt+r
+  posted
+  keys "$REG" alt+F4
+  wait_window_gone "$REG"
+  back_to_main
+  [ "$(db "select count(*) from t_forgalom where mn='00' and leltsz='$1-0001' and stno=1")" = 1 ] \
+    || die "the activation of $1-0001 is not in t_forgalom"
+}
+
+# --- forms and boxes ------------------------------------------------------------
+
+# An item of "&Törzsadatok karbantartása" (from 0: 2 the asset list, 3 the
+# depreciation run, 4 its reversal, 5 the year-end closing, 7 the cost
+# allocation) or of "Szer&víz" (0 backup, 5 client import); waits for the
+# form to hold the focus and sets FORM to its window.
+FORM=""
+open_item() {  # menu key, index, caption
+  menu_item "$1" "$2"
+  FORM=$(wait_focused_window "$3")
+  has_state "$FORM" _NET_WM_STATE_MODAL || miss "\"$3\" is not modal"
+}
+
+# A message box of that title holding the focus, answered with a key;
+# afterwards the focus is back in the given window (none: another box
+# follows).
+answer() {  # title key window-after|"" [label]
+  local b
+  b=$(wait_focused_window "$1")
+  shot "${4:-box}"
+  keys "$b" "$2"
+  wait_window_gone "$b"
+  [ -n "$3" ] || return 0
+  local end=$(( $(date +%s%3N) + WAIT_FOCUS * 1000 ))
+  until [ "$(focused_window)" == "$3" ]; do
+    [ "$(date +%s%3N)" -lt "$end" ] || die "\"$(window_name "$3")\" did not get the focus back after \"$1\""
+    sleep 0.1
+  done
+}
+
+# A read of the company database while the program may be writing it:
+# on SQLite the reader waits for the write to end instead of failing.
+db_busy() {  # sql
+  case "$ENGINE" in
+    sqlite)
+      timeout 20 sqlite3 -batch -noheader -separator '|' -cmd '.timeout 5000' "$DB_FILE" "$1" \
+        || die "sqlite3 failed: $1"
+      ;;
+    *) db "$1" ;;
+  esac
+}
+
+# Waits until a query of the company database gives the expected rows
+# (work the program does after a click that shows nothing).
+wait_db() {  # description sql expected [seconds]
+  local end=$(( $(date +%s%3N) + ${4:-$WAIT_FOCUS} * 1000 )) got
+  while :; do
+    got=$(db_busy "$2")
+    [ "$got" == "$3" ] && { log "ok: $1 = $3"; return 0; }
+    [ "$(date +%s%3N)" -lt "$end" ] || break
+    sleep 0.2
+  done
+  miss "$1: expected [$3], got [$got]"
+}
+
+# Whether no box of that title is shown.
+no_box() {  # title
+  [ -z "$(windows_named "$1")" ]
+}
+
+# The caption of the button along the bottom of a small form is drawn
+# black when the button is enabled, grey when it is not.
+bottom_button_enabled() {  # window
+  geometry "$1"
+  [ "$(dark_pixels $((GX + 14)) $((GY + GH - 32)) $((GW - 28)) 22)" -gt 30 ]
+}
+
+# --- grids ----------------------------------------------------------------------
+# The grid draws a line of GRID_LINE between its rows; the current row is
+# painted CURRENT_ROW (the current cell a stronger blue).
+
+GRID_LINE='#C7C7C7'
+CURRENT_ROW='#AAFFFF'
+
+# Colours of one pixel column of the window, "y colour" a line, from y0 to y1
+# (pixels from the client origin).
+pixel_column() {  # window x y0 y1
+  geometry "$1"
+  timeout 10 import -window root -crop "1x$(($4 - $3))+$((GX + $2))+$((GY + $3))" +repage png:- 2>/dev/null \
+    | convert png:- txt:- 2>/dev/null | awk -v y0="$3" 'NR > 1 { split($1, a, /[,:]/); print a[2] + y0, $3 }'
+}
+
+# The lines below the header row and below each data row, as y values; a
+# grid whose top is at y0 (its header row first).
+grid_lines() {  # window x y0 y1
+  pixel_column "$@" | awk -v c="$GRID_LINE" '$2 == c { print $1 }'
+}
+
+# The number of the current data row (1 = the first below the header), 0
+# when no row is painted current.
+current_row() {  # window x y0 y1
+  pixel_column "$@" | awk -v c="$GRID_LINE" -v h="$CURRENT_ROW" \
+    '$2 == c { n++ } $2 == h { print n; found = 1; exit } END { if (!found) print 0 }'
+}
+
+# The data rows of a grid: the lines below its header and rows, less one.
+grid_row_count() {  # window x y0 y1
+  local n
+  n=$(grid_lines "$@" | wc -l)
+  echo $((n > 0 ? n - 1 : 0))
+}
+
+# The middle of a data row, as y from the client origin.
+row_middle() {  # window x y0 y1 row
+  local -a l
+  mapfile -t l < <(grid_lines "$1" "$2" "$3" "$4")
+  [ ${#l[@]} -gt "$5" ] || die "the grid has no row $5 (lines: ${l[*]})"
+  echo $(( (l[$5 - 1] + l[$5]) / 2 ))
+}
+
+wait_current_row() {  # window x y0 y1 row description
+  local end=$(( $(date +%s%3N) + WAIT_FOCUS * 1000 )) r
+  while :; do
+    r=$(current_row "$1" "$2" "$3" "$4")
+    [ "$r" = "$5" ] && { log "ok: $6: row $5"; return 0; }
+    [ "$(date +%s%3N)" -lt "$end" ] || break
+    sleep 0.15
+  done
+  miss "$6: the current row is $r, not $5"
+}
+
+# A click with the right button while Ctrl is held.
+ctrl_right_click() {  # window x y
+  require_focus "$1"
+  geometry "$1"
+  move_pointer $((GX + $2)) $((GY + $3))
+  timeout 10 xdotool keydown ctrl click 3 keyup ctrl || die "Ctrl+right click failed"
+}
+
+# Amounts in fillér, as integers, for comparing.
+m() { echo "cast(round($1 * 100) as integer)"; }
