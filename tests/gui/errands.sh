@@ -23,13 +23,6 @@ back_to_main() {
 # logged (and kept in notes.txt beside the log) rather than failed.
 close_form() {  # window key
   keys "$1" "$2"
-  form_gone() { ! window_viewable "$1"; }
-  if ! wait_until 5 "form closed" form_gone "$1"; then
-    log "NOTE: \"$(window_name "$1")\" still shown 5 s after $2; $2 again"
-    echo "$(window_name "$1"): $2 pressed twice" >>"$OUT/notes.txt"
-    shot "close-again"
-    keys "$1" "$2"
-  fi
   wait_window_gone "$1"
   back_to_main
 }
