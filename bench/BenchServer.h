@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -40,6 +41,20 @@ inline std::unique_ptr<ado::Connection> open(const QString& cs)
     cn->open();
     server::install(cn.get());
     return cn;
+}
+
+// Rounds of a measure and its baselines, taken one after the other in the
+// same run; what counts is the median of the rounds' own ratios.
+constexpr int kRounds = 5;
+
+// The middle value; the mean of the two middle ones for an even count.
+inline double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype m = v.size() / 2;
+    return v.size() % 2 ? v.at(m) : (v.at(m - 1) + v.at(m)) / 2;
 }
 
 // The sizes given on the command line, else the defaults.
