@@ -2,6 +2,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dialect.h"
+#include "platform/ui/FixedBorder.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -11,8 +12,7 @@
 
 PeriodForm::PeriodForm(QWidget* parent) : LibForm(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    ui::setFixedBorder(this);
 }
 
 bool PeriodForm::formKeyDown(QWidget*, QKeyEvent* ev)

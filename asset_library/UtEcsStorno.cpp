@@ -2,7 +2,6 @@
 
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
@@ -84,11 +83,9 @@ void UtEcsStorno::aktivalas()
         const qint64 mozgasId = utolso.value(QStringLiteral("idd")).toLongLong();
         Lb_UtmozId->setText(QString::number(mozgasId));
 
-        // A run of a closed year is not offered: that year stays closed.
-        const QDate futas = ado::dateOf(futasDatum_);
-        const qint64 aktEv = par.aktEv.toLongLong();
-        const bool lezartEv = futas.isValid() && aktEv != 0 && futas.year() < aktEv;
-        Command1->setEnabled(bbizsz_ >= 0 && mozgasId != 0 && tetelId != 0 && mozgasId == tetelId && !lezartEv);
+        // A closed year's run is offered as well: the server refuses it
+        // with its reason.
+        Command1->setEnabled(bbizsz_ >= 0 && mozgasId != 0 && tetelId != 0 && mozgasId == tetelId);
     } catch (const std::exception&) {
         Command1->setEnabled(false);
         showFailure();

@@ -5,13 +5,17 @@
 // database as it was. vidrol.dbf holds the assets with their values at the
 // opening of the given year: each becomes an asset with one opening item
 // ("01") dated 1 January of that year, or its activation day when that is
-// later in the year.
+// later in the year. Its numbers obey the posting's rules (no negative
+// amount, rates of 0-100, amounts of at most 15 significant digits, the
+// depreciation within its base), checked by the posting's own functions.
 
 #include "Conversion.h"
 #include "Period.h"
+#include "Register.h"
 #include "platform/ado/Dates.h"
 #include "platform/ado/Files.h"
 #include "platform/money/Money.h"
+#include "platform/server/MovementKinds.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
@@ -105,9 +109,11 @@ int textLength(const QString& column)
 
 // A number of the file for a numeric column, exactly: an amount (two
 // decimals) as Money, other scales as decimal text; an empty string with
-// the reason when it does not fit the column.
-QVariant exactNumber(const QString& text, const schema::Column& c, QString* why)
+// the reason when it does not fit the column (an amount: beyond
+// money::Money::maxStored(), *tooLarge set).
+QVariant exactNumber(const QString& text, const schema::Column& c, QString* why, bool* tooLarge)
 {
+    *tooLarge = false;
     static const QRegularExpression parts(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
     const auto m = parts.match(text);
     QString whole = m.captured(2);
@@ -120,6 +126,11 @@ QVariant exactNumber(const QString& text, const schema::Column& c, QString* why)
         *why = QStringLiteral("legfeljebb %1 tizedesjegy lehet").arg(c.scale);
         return QVariant();
     }
+    if (c.scale == 2 && whole.size() > 13) {
+        *why = QStringLiteral("túl nagy szám (legfeljebb 9 999 999 999 999,99)");
+        *tooLarge = true;
+        return QVariant();
+    }
     if (whole.size() > c.size - c.scale && whole != u"0") {
         *why = QStringLiteral("túl nagy szám (legfeljebb %1 egész jegy)").arg(c.size - c.scale);
         return QVariant();
@@ -129,6 +140,18 @@ QVariant exactNumber(const QString& text, const schema::Column& c, QString* why)
     if (c.scale == 2)
         return money::Money::parse(exact).toVariant();
     return exact;
+}
+
+// An exact decimal text of at most three decimals ("500", "12.5") in
+// thousandths.
+qint64 thousandths(const QString& exact)
+{
+    const bool negative = exact.startsWith(u'-');
+    const QString t = negative || exact.startsWith(u'+') ? exact.mid(1) : exact;
+    const qsizetype dot = t.indexOf(u'.');
+    const QString frac = dot < 0 ? QString() : t.mid(dot + 1);
+    const qint64 n = (dot < 0 ? t : t.left(dot)).toLongLong() * 1000 + frac.leftJustified(3, u'0').toLongLong();
+    return negative ? -n : n;
 }
 
 // Amount and rate columns of the journal are not null.
@@ -237,9 +260,20 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
                     break;
                 }
                 QString why;
-                const QVariant value = exactNumber(n, *c, &why);
+                bool tooLarge = false;
+                const QVariant value = exactNumber(n, *c, &why, &tooLarge);
                 if (!value.isValid())
-                    ctx.fail(QStringLiteral("Hibás szám: \"%1\", %2 (%3)").arg(text, why, where));
+                    ctx.fail(QStringLiteral("Hibás szám: \"%1\", %2 (%3)").arg(text, why, where)
+                             + (tooLarge ? u'\n' + money::rangeSentence() : QString()));
+                // A number the opening item posts: the posting's rules.
+                const movement::BoundField* b = movement::boundField(s(f.column));
+                if (b && b->number) {
+                    const qint64 scaled = reg::isRate(b->column) ? thousandths(value.toString())
+                                                                 : money::Money::fromVariant(value).filler();
+                    if (const reg::NumberFault fault = reg::numberFault(b->column, scaled);
+                        fault != reg::NumberFault::None)
+                        ctx.fail(reg::numberRefusal(fault, QStringLiteral("A(z) %1 (%2)").arg(b->caption, where), text));
+                }
                 row.insert(s(f.column), value);
                 break;
             }
@@ -394,6 +428,13 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
                          .arg(akt.toString(QStringLiteral("yyyy.MM.dd")))
                          .arg(ev)
                          .arg(where(*v, i)));
+        // The opening item is the asset's balance: the posting's rules.
+        QHash<QString, qint64> balance;
+        for (const movement::BoundField& b : movement::boundFields())
+            if (b.role == movement::Role::Amount && !r.value(b.column).isNull())
+                balance.insert(b.column, money::Money::fromVariant(r.value(b.column)).filler());
+        if (const QString why = reg::balanceRefusal(balance, leltsz); !why.isEmpty())
+            ctx.fail(QStringLiteral("%1 (%2)").arg(why, where(*v, i)));
     }
 
     // Writing.

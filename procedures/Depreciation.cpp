@@ -12,6 +12,7 @@
 // SQLite read from a work table filled by multi-row prepared inserts): the
 // cost grows linearly with the number of assets.
 
+#include "Operator.h"
 #include "Period.h"
 #include "platform/money/Money.h"
 #include "platform/server/Procedures.h"
@@ -230,15 +231,6 @@ QDate lastCountedMovement(ProcContext& ctx)
     return rs.recordCount() > 0 ? toDate(rs.value(0)) : QDate();
 }
 
-// The operator a run is booked under must exist.
-void requireOperator(ProcContext& ctx, qint64 kezelo)
-{
-    const ado::Recordset rs =
-        ctx.query(QStringLiteral("select count(*) from x_kezelok where id=?"), ado::positional({kezelo}));
-    if (rs.value(0).toLongLong() < 1)
-        ctx.fail(QStringLiteral("Nincs %1 azonosítójú kezelő, az Écs nem számolható el!").arg(kezelo));
-}
-
 struct Posting {
     qint64 utolsoId;   // the asset's latest counted item
     qint64 ecs, ecsado, ecsegyeb;
@@ -453,7 +445,8 @@ QList<ado::Recordset> ecsszam(ProcContext& ctx)
     const QDate utmoz = lastCountedMovement(ctx);
     if (utmoz.isValid() && datum < utmoz)
         ctx.fail(nem + QStringLiteral("korábbi az utolsó mozgásnál (%1)!").arg(dotted(utmoz)));
-    requireOperator(ctx, kezelo);
+    // The operator a run is booked under must exist.
+    requireOperator(ctx, kezelo, QStringLiteral("az Écs nem számolható el"));
 
     const std::vector<Posting> postings = computePostings(ctx, datum);
     const qint64 tetelek = qint64(postings.size());

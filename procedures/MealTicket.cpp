@@ -349,6 +349,25 @@ QString key(const char* k)
     return QString::fromUtf8(k);
 }
 
+// "A", "B", ... "Z", "AA" for column 0, 1, ... 25, 26.
+QString columnLetters(int c)
+{
+    QString s;
+    for (++c; c > 0; c = (c - 1) / 26)
+        s.prepend(QChar(u'A' + (c - 1) % 26));
+    return s;
+}
+
+// A formula cell whose result is not read is refused rather than taken
+// as empty. The text holds none of the form's key texts, so it is shown
+// as it is.
+[[noreturn]] void formulaCell(ProcContext& ctx, int line, const QString& column)
+{
+    ctx.fail(QStringLiteral("Az EXCEL fájl %1. sora, %2 oszlop: képlet; mentse értékként vagy .xlsx-ként.")
+                 .arg(line)
+                 .arg(column));
+}
+
 QList<ado::Recordset> excelImport(ProcContext& ctx)
 {
     using namespace importerror;
@@ -360,18 +379,25 @@ QList<ado::Recordset> excelImport(ProcContext& ctx)
     if (!QFileInfo(fajl).isFile())
         ctx.fail(key(kNotFound) + QStringLiteral(" a fájlt: %1").arg(fajl));
 
-    QList<QStringList> sheet;
+    Worksheet read;
     try {
-        sheet = readFirstSheet(fajl);
+        read = readFirstSheet(fajl);
     } catch (const WorkbookError& e) {
         ctx.fail((e.kind() == WorkbookError::NotFound ? key(kNotFound) + QLatin1Char(' ') : key(kFormat) + QStringLiteral(": "))
                  + e.description());
     }
+    const QList<QStringList>& sheet = read.rows;
     if (sheet.isEmpty())
         ctx.fail(key(kFormat) + QStringLiteral(": az első munkalap üres (%1).").arg(fajl));
 
     // Headings in the first row.
     const QStringList headings = sheet.first();
+    int firstFormula = -1;
+    for (const auto& [r, c] : read.formulas)
+        if (r == 0 && (firstFormula < 0 || c < firstFormula))
+            firstFormula = c;
+    if (firstFormula >= 0)
+        formulaCell(ctx, 1, columnLetters(firstFormula));
     const auto column = [&](const QString& caption) {
         for (int i = 0; i < headings.size(); ++i)
             if (headings[i].trimmed().compare(caption, Qt::CaseInsensitive) == 0)
@@ -395,8 +421,18 @@ QList<ado::Recordset> excelImport(ProcContext& ctx)
 
     QHash<QString, int> inFile;   // code -> row number
     QList<Ugyfel> clients;
-    for (int r = 1; r < sheet.size(); ++r) {
-        const QStringList& row = sheet[r];
+    const struct {
+        int column;
+        const char* caption;
+    } taken[] = {{cKod, "Kód"}, {cNev, "Név"}, {cArfajta, "Árfajta"}, {cCim, "Cím"}};
+    int rowCount = int(sheet.size());
+    for (const auto& [r, c] : read.formulas)
+        rowCount = qMax(rowCount, r + 1);
+    for (int r = 1; r < rowCount; ++r) {
+        const QStringList row = sheet.value(r);
+        for (const auto& t : taken)
+            if (t.column >= 0 && read.isFormula(r, t.column))
+                formulaCell(ctx, r + 1, QString::fromUtf8(t.caption));
         const auto cell = [&](int c) { return c >= 0 ? row.value(c).trimmed() : QString(); };
         if (std::all_of(row.begin(), row.end(), [](const QString& s) { return s.trimmed().isEmpty(); }))
             continue;

@@ -3,6 +3,8 @@
 #include "platform/server/SchemaTables.h"
 
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -37,7 +39,9 @@ QString upgradeTable(ado::Connection& cn, const server::schema::Table& t);
 
 // The first worksheet of a workbook (.xls or .xlsx, told by content), its
 // cells as text row by row from the first row; empty cells are "".
-// Numbers read as typed: whole numbers without decimals.
+// Numbers read as typed: whole numbers without decimals; a number shown as
+// a date or time in the same text for both formats ("2024-03-15",
+// "2024-03-15 10:30:00", "10:30:00").
 class WorkbookError : public std::runtime_error {
 public:
     enum Kind { NotFound, NotWorkbook };
@@ -49,7 +53,15 @@ private:
     Kind kind_;
     QString description_;
 };
-QList<QStringList> readFirstSheet(const QString& path);
+struct Worksheet {
+    QList<QStringList> rows;
+    // Cells (row, column) holding a formula whose result is not read (the
+    // binary format's formulas; a formula saved without its result): their
+    // text is "", which is not what they show.
+    QSet<QPair<int, int>> formulas;
+    bool isFormula(int row, int column) const { return formulas.contains({row, column}); }
+};
+Worksheet readFirstSheet(const QString& path);
 
 // The key texts a failed import's description starts with (the client
 // form maps them to its messages).

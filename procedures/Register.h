@@ -3,6 +3,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,24 @@ QVariant typedEmpty(const ado::FieldInfo& f);
 // account, "" matching every account; "" when none fits or its table is not
 // one of the schema's.
 QString tipusForAccount(ProcContext& ctx, const QString& fsz);
+
+// The posting's rules for the numbers of its columns, for whatever else
+// writes journal items (the conversion from the older program).
+//
+// A rate column (tamogatasi_arany, ecskulcs, adokulcs, egyebkulcs) holds a
+// percentage of 0-100; every other number column an amount, not negative
+// and at most money::Money::maxStored().
+bool isRate(const QString& column);
+enum class NumberFault { None, Negative, OutsidePercent, TooLarge };
+// scaled: an amount in fillér, a rate in thousandths of a percent.
+NumberFault numberFault(const QString& column, qint64 scaled);
+// "<what> nem lehet negatív: <value>", "<what> 0 és 100 között lehet:
+// <value>", or the too-large text (money::tooLargeText).
+QString numberRefusal(NumberFault fault, const QString& what, const QString& value);
+// The balances of an asset after an item (fillér by column): none below 0
+// or beyond the amount limit, the accumulated depreciation of each track
+// within its base. The refusal, "" when they hold.
+QString balanceRefusal(const QHash<QString, qint64>& after, const QString& leltsz);
 
 // Dates as both engines take them: ISO text, or a typed NULL.
 QVariant dbDate(const QDate& d);

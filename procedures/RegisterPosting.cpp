@@ -10,7 +10,8 @@
 // The kind (t_mozgas.btip) decides which posting columns are taken from the
 // call (server::movement). A column it does not open keeps the asset's
 // state (attributes) or moves nothing (amounts). Amounts are rounded to
-// whole forints, half away from zero, and must not be negative; their sign
+// whole forints, half away from zero; neither they nor the balances after
+// them may be negative or beyond money::Money::maxStored(). Their sign
 // comes from the kind: 2 (from stock) the new asset +, the stock asset -;
 // 8 (into stock) the asset -, the stock asset +; every other kind the
 // movement type's bto_elojel. Kind 6 takes out whatever is left. Kinds 2
@@ -18,6 +19,7 @@
 // that withdraws or terminates the asset first books its depreciation up to
 // that day as a "99" item whose par_id is the withdrawal item.
 
+#include "Operator.h"
 #include "Period.h"
 #include "Register.h"
 
@@ -59,11 +61,20 @@ QString forintText(qint64 filler)
 // A number argument scaled to `scale` decimals (0 whole units, 2 fillér,
 // 3 thousandths), rounded half away from zero. Takes a number, an amount or
 // its text with "." or "," as the decimal mark and blanks between groups,
-// with any number of decimals. nullopt for anything else.
-std::optional<qint64> scaledNumber(const QVariant& v, int scale)
+// with any number of decimals. nullopt for anything else; *tooLarge is set
+// (and nullopt returned) for a number of more than 15 whole digits, also
+// one written with an exponent ("1e30").
+std::optional<qint64> scaledNumber(const QVariant& v, int scale, bool* tooLarge = nullptr)
 {
+    if (tooLarge)
+        *tooLarge = false;
     if (v.isNull() || !v.isValid())
         return qint64(0);
+    const auto huge = [&]() -> std::optional<qint64> {
+        if (tooLarge)
+            *tooLarge = true;
+        return std::nullopt;
+    };
     QString text;
     if (money::Money::isMoney(v)) {
         text = v.value<money::Money>().toString();
@@ -78,6 +89,8 @@ std::optional<qint64> scaledNumber(const QVariant& v, int scale)
         case QMetaType::Double:
         case QMetaType::Float: {
             const double d = v.toDouble();
+            if (std::isinf(d) || (std::isfinite(d) && std::fabs(d) >= 1e15))
+                return huge();
             if (!std::isfinite(d))
                 return std::nullopt;
             text = QString::number(d, 'f', 12);
@@ -101,13 +114,23 @@ std::optional<qint64> scaledNumber(const QVariant& v, int scale)
         text.remove(0, 1);
     }
     const qsizetype dot = text.indexOf(u'.');
-    const QString whole = dot < 0 ? text : text.left(dot);
+    QString whole = dot < 0 ? text : text.left(dot);
     const QString frac = dot < 0 ? QString() : text.mid(dot + 1);
-    if ((whole.isEmpty() && frac.isEmpty()) || whole.size() > 15)
+    if (whole.isEmpty() && frac.isEmpty())
         return std::nullopt;
     for (const QChar c : whole + frac)
-        if (c < u'0' || c > u'9')
+        if (c < u'0' || c > u'9') {
+            // A number in another form: too large or not taken.
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            if (ok && (std::isinf(d) || std::fabs(d) >= 1e15))
+                return huge();
             return std::nullopt;
+        }
+    while (whole.size() > 1 && whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    if (whole.size() > 15)
+        return huge();
     qint64 r = whole.isEmpty() ? 0 : whole.toLongLong();
     for (int i = 0; i < scale; ++i)
         r = r * 10 + (i < frac.size() ? frac.at(i).digitValue() : 0);
@@ -234,10 +257,17 @@ private:
     QHash<QString, qint64> codeCounts_;  // 1 where the code was found
 };
 
-QString Posting::label(const QString& col) const
+// The operator knows the fields by their captions, not by the call's
+// parameters.
+QString fieldCaption(const QString& col)
 {
     const BoundField* b = movement::boundField(col);
-    return b ? QStringLiteral("%1 (@%2)").arg(b->caption, b->column) : QStringLiteral("@") + col;
+    return b ? b->caption : col;
+}
+
+QString Posting::label(const QString& col) const
+{
+    return fieldCaption(col);
 }
 
 void Posting::readKind()
@@ -295,10 +325,7 @@ void Posting::checkHeaderTexts()
         const QString v = ctx_.text(QString::fromLatin1(h.param));
         const int size = column(QString::fromLatin1(h.column)).size;
         if (v.size() > size)
-            refuse(s("A(z) %1 (@%2) legfeljebb %3 karakter lehet: \"%4\"")
-                       .arg(s(h.caption), QString::fromLatin1(h.param))
-                       .arg(size)
-                       .arg(v));
+            refuse(s("A(z) %1 legfeljebb %2 karakter lehet: \"%3\"").arg(s(h.caption)).arg(size).arg(v));
     }
 }
 
@@ -378,7 +405,7 @@ void Posting::checkNewNumber(const QString& leltsz)
     if (leltsz.isEmpty())
         refuse(s("Nincs megadva az új eszköz leltári száma!"));
     if (leltsz.size() > column(QStringLiteral("leltsz")).size)
-        refuse(s("A leltári szám (@leltsz) legfeljebb %1 karakter lehet: \"%2\"")
+        refuse(s("A leltári szám legfeljebb %1 karakter lehet: \"%2\"")
                    .arg(column(QStringLiteral("leltsz")).size)
                    .arg(leltsz));
     const ado::Recordset used = ctx_.prepared(
@@ -405,13 +432,16 @@ QVariant Posting::attributeFromCall(const BoundField& b)
             refuse(s("A(z) %1 legfeljebb %2 karakter lehet: \"%3\"").arg(label(b.column)).arg(size).arg(text));
         return text;
     }
-    const bool rate = kRates.contains(b.column);
-    const std::optional<qint64> n = scaledNumber(v, rate ? 3 : 0);
+    const bool rate = isRate(b.column);
+    bool huge = false;
+    const std::optional<qint64> n = scaledNumber(v, rate ? 3 : 0, &huge);
+    const QString what = s("A(z) ") + label(b.column);
+    if (huge)
+        refuse(numberRefusal(rate ? NumberFault::OutsidePercent : NumberFault::TooLarge, what, v.toString()));
     if (!n)
         refuse(s("A(z) %1 értéke nem szám: \"%2\"").arg(label(b.column), v.toString()));
-    if (*n < 0 || (rate && *n > 100000))
-        refuse(rate ? s("A(z) %1 0 és 100 között lehet: %2").arg(label(b.column), v.toString())
-                    : s("A(z) %1 nem lehet negatív: %2").arg(label(b.column), v.toString()));
+    if (const NumberFault f = numberFault(b.column, rate ? *n : *n * 100); f != NumberFault::None)
+        refuse(numberRefusal(f, what, v.toString()));
     if (rate)
         return QStringLiteral("%1.%2").arg(*n / 1000).arg(*n % 1000, 3, 10, QLatin1Char('0'));
     return money::Money::fromFiller(*n * 100).toVariant();
@@ -420,14 +450,19 @@ QVariant Posting::attributeFromCall(const BoundField& b)
 qint64 Posting::amountFromCall(const BoundField& b)
 {
     const QVariant v = ctx_.arg(b.column);
-    const std::optional<qint64> n = scaledNumber(v, 0);
+    bool huge = false;
+    const std::optional<qint64> n = scaledNumber(v, 0, &huge);
+    const QString what = s("A(z) ") + label(b.column);
+    if (huge)
+        refuse(numberRefusal(NumberFault::TooLarge, what, v.toString()));
     if (!n)
         refuse(s("A(z) %1 értéke nem szám: \"%2\"").arg(label(b.column), v.toString()));
     const std::optional<qint64> exact = scaledNumber(v, 3);
     if (*n < 0 || (exact && *exact < 0))
-        refuse(s("A(z) %1 nem lehet negatív: %2").arg(label(b.column), v.toString()));
-    if (*n > 9'000'000'000'000LL)
-        refuse(s("A(z) %1 túl nagy: %2").arg(label(b.column), v.toString()));
+        refuse(numberRefusal(NumberFault::Negative, what, v.toString()));
+    // Whole forints as they are stored.
+    if (const NumberFault f = numberFault(b.column, *n * 100); f != NumberFault::None)
+        refuse(numberRefusal(f, what, v.toString()));
     return *n * 100;
 }
 
@@ -494,22 +529,11 @@ void Posting::buildAmounts()
 // within its base.
 void Posting::checkAfter(const Asset& a, const QHash<QString, qint64>& change)
 {
-    auto after = [&](const char* col) {
-        const QString c = QString::fromLatin1(col);
-        return a.balance.value(c) + change.value(c);
-    };
-    const QString who = a.leltsz;
-    for (const char* col : {"menny", "brutto", "brutto_egyeb", "fejltart", "fck_tamogatas", "ecs", "ecsado", "ecsegyeb"})
-        if (after(col) < 0)
-            refuse(s("A(z) %1 egyenlege a mozgás után negatív lenne (%2) a(z) %3 eszköznél!")
-                       .arg(label(QString::fromLatin1(col)), forintText(after(col)), who));
-    for (const auto& [track, base] : {std::pair{"ecs", "brutto"}, std::pair{"ecsado", "brutto"},
-                                      std::pair{"ecsegyeb", "brutto_egyeb"}})
-        if (after(track) > after(base))
-            refuse(s("A(z) %1 egyenlege a mozgás után (%2) nem lehet nagyobb, mint a(z) %3 egyenlege (%4) a(z) %5 "
-                     "eszköznél!")
-                       .arg(label(QString::fromLatin1(track)), forintText(after(track)),
-                            label(QString::fromLatin1(base)), forintText(after(base)), who));
+    QHash<QString, qint64> after = a.balance;
+    for (auto it = change.cbegin(); it != change.cend(); ++it)
+        after[it.key()] += it.value();
+    if (const QString why = balanceRefusal(after, a.leltsz); !why.isEmpty())
+        refuse(why);
 }
 
 // The codes the kind opens and the call fills, for the state statement.
@@ -542,9 +566,12 @@ qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const 
                      QStringLiteral("termek"),   QStringLiteral("termek_id"), QStringLiteral("raktar0"),
                      QStringLiteral("menny0")};
     const qint64 termekid = ctx_.integer(QStringLiteral("termekid"));
-    const std::optional<qint64> menny0 = scaledNumber(ctx_.arg(QStringLiteral("menny0")), 0);
+    bool huge = false;
+    const std::optional<qint64> menny0 = scaledNumber(ctx_.arg(QStringLiteral("menny0")), 0, &huge);
+    if (huge || (menny0 && *menny0 * 100 > money::Money::kMaxStoredFiller))
+        refuse(money::tooLargeText(s("A(z) Mennyiség (készletből) értéke"), ctx_.text(QStringLiteral("menny0"))));
     if (!menny0)
-        refuse(s("A(z) @menny0 értéke nem szám: \"%1\"").arg(ctx_.text(QStringLiteral("menny0"))));
+        refuse(s("A(z) Mennyiség (készletből) értéke nem szám: \"%1\"").arg(ctx_.text(QStringLiteral("menny0"))));
     ado::Params params = ado::positional(
         {a.id, kind_.mn, dbDate(datum_), 1, ctx_.text(QStringLiteral("bizsz")), a.leltsz, a.nev, kezelo_,
          ctx_.text(QStringLiteral("megjegyzes")), ctx_.text(QStringLiteral("termek")),
@@ -578,14 +605,16 @@ QList<ado::Recordset> Posting::run()
     lockAndCheckParams();
     checkHeaderTexts();
     kezelo_ = ctx_.integer(QStringLiteral("kezelo_id"));
+    if (kezelo_ != 0)
+        requireOperator(ctx_, kezelo_, s("a mozgás nem könyvelhető"));
 
     // The touched assets, locked in id order.
     const qint64 leltszid = ctx_.integer(QStringLiteral("leltszid"));
     const qint64 termekid = keszlet_ ? ctx_.integer(QStringLiteral("termekid")) : 0;
     if (!ujEszkoz_ && leltszid <= 0)
-        refuse(s("Nincs kiválasztva az eszköz, amelyre a mozgás vonatkozik (@leltszid)!"));
+        refuse(s("Nincs kiválasztva az eszköz, amelyre a mozgás vonatkozik (Leltári szám)!"));
     if (keszlet_ && termekid <= 0)
-        refuse(s("A(z) %1 mozgáshoz meg kell adni a raktári készletet adó eszközt (termékszám, @termekid)!")
+        refuse(s("A(z) %1 mozgáshoz meg kell adni a raktári készletet adó eszközt (Termékszám)!")
                    .arg(kind_.mn));
     if (keszlet_ && !ujEszkoz_ && termekid == leltszid)
         refuse(s("A raktári készlet eszköze nem lehet maga a mozgatott eszköz!"));
@@ -715,6 +744,54 @@ QList<ado::Recordset> mozgaskonyv(ProcContext& ctx)
 }
 
 } // namespace
+
+bool isRate(const QString& column)
+{
+    return kRates.contains(column.toLower());
+}
+
+NumberFault numberFault(const QString& column, qint64 scaled)
+{
+    if (isRate(column))
+        return scaled < 0 || scaled > 100000 ? NumberFault::OutsidePercent : NumberFault::None;
+    if (scaled < 0)
+        return NumberFault::Negative;
+    if (scaled > money::Money::kMaxStoredFiller)
+        return NumberFault::TooLarge;
+    return NumberFault::None;
+}
+
+QString numberRefusal(NumberFault fault, const QString& what, const QString& value)
+{
+    switch (fault) {
+    case NumberFault::None: break;
+    case NumberFault::Negative: return s("%1 nem lehet negatív: %2").arg(what, value);
+    case NumberFault::OutsidePercent: return s("%1 0 és 100 között lehet: %2").arg(what, value);
+    case NumberFault::TooLarge: return money::tooLargeText(what, value);
+    }
+    return QString();
+}
+
+QString balanceRefusal(const QHash<QString, qint64>& after, const QString& leltsz)
+{
+    const auto label = [](const char* col) { return fieldCaption(QString::fromLatin1(col)); };
+    const auto value = [&](const char* col) { return after.value(QString::fromLatin1(col)); };
+    for (const char* col : {"menny", "brutto", "brutto_egyeb", "fejltart", "fck_tamogatas", "ecs", "ecsado", "ecsegyeb"}) {
+        if (value(col) < 0)
+            return s("A(z) %1 egyenlege a mozgás után negatív lenne (%2) a(z) %3 eszköznél!")
+                .arg(label(col), forintText(value(col)), leltsz);
+        if (value(col) > money::Money::kMaxStoredFiller)
+            return money::tooLargeText(s("A(z) %1 egyenlege a mozgás után a(z) %2 eszköznél").arg(label(col), leltsz),
+                                       forintText(value(col)));
+    }
+    for (const auto& [track, base] : {std::pair{"ecs", "brutto"}, std::pair{"ecsado", "brutto"},
+                                      std::pair{"ecsegyeb", "brutto_egyeb"}})
+        if (value(track) > value(base))
+            return s("A(z) %1 egyenlege a mozgás után (%2) nem lehet nagyobb, mint a(z) %3 egyenlege (%4) a(z) %5 "
+                     "eszköznél!")
+                .arg(label(track), forintText(value(track)), label(base), forintText(value(base)), leltsz);
+    return QString();
+}
 
 void registerPostingProcedures()
 {

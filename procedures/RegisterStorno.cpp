@@ -2,6 +2,7 @@
 // item, with its pair (the other side of a move from or to stock) and the
 // depreciation booked up to a withdrawal or termination.
 
+#include "Operator.h"
 #include "RegisterViews.h"
 
 #include "platform/ado/Dates.h"
@@ -70,12 +71,8 @@ QList<ado::Recordset> tetelStorno(ProcContext& ctx)
         ctx.fail(QStringLiteral("Nincs megadva az aktuális év (t_param), a tétel nem sztornózható!"));
     const int aktEv = par.value(1).toInt();
 
-    if (kezelo != 0) {
-        const ado::Recordset op =
-            ctx.query(QStringLiteral("select count(*) from x_kezelok where id=?"), ado::positional({kezelo}));
-        if (op.value(0).toLongLong() < 1)
-            ctx.fail(QStringLiteral("Nincs %1 azonosítójú kezelő, a tétel nem sztornózható!").arg(kezelo));
-    }
+    if (kezelo != 0)
+        requireOperator(ctx, kezelo, QStringLiteral("a tétel nem sztornózható"));
 
     const Item first = readItem(ctx, idd);
     if (first.id == 0)

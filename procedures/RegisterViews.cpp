@@ -4,6 +4,8 @@
 
 #include "RegisterViews.h"
 
+#include "Operator.h"
+
 #include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
 #include "platform/money/Money.h"
@@ -43,6 +45,18 @@ ado::FieldInfo amountField(const QString& name)
 money::Money amountOf(const QVariant& v)
 {
     return v.isNull() || !v.isValid() ? money::Money() : money::Money::fromVariant(v);
+}
+
+// A rate of a recordset (numeric(7,3), which an engine may give as the
+// text "14.500") as a number, so that a grid writes it in the locale's
+// form; NULL stays empty.
+QVariant rateOf(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? QVariant(d) : v;
 }
 
 QString textOf(const QVariant& v)
@@ -317,7 +331,7 @@ QList<ado::Recordset> felosztando(ProcContext& ctx)
         QList<QVariantList> rows;
         rows.reserve(rs.recordCount());
         for (const QVariantList& r : rs.rows())
-            rows << QVariantList{r.at(0), r.at(1), r.at(2), r.at(3),
+            rows << QVariantList{r.at(0), r.at(1), r.at(2), rateOf(r.at(3)),
                                  r.at(4), QString(), r.at(5), r.at(6),
                                  amountOf(r.at(7)).toVariant(), amountOf(r.at(8)).toVariant()};
         return {ado::Recordset(fields, rows)};
@@ -346,7 +360,7 @@ QList<ado::Recordset> felosztando(ProcContext& ctx)
     for (const QVariantList& r : rs.rows()) {
         const money::Money arany = amountOf(r.at(0));
         // Hundredths of a percent: the share is balance × arany / 10000.
-        rows << QVariantList{arany.toVariant(), r.at(1), r.at(2), r.at(3), r.at(4), r.at(5), r.at(6),
+        rows << QVariantList{arany.toVariant(), r.at(1), rateOf(r.at(2)), r.at(3), r.at(4), r.at(5), r.at(6),
                              brutto.times(arany.filler(), 10000).toVariant(), ecs.times(arany.filler(), 10000).toVariant(),
                              r.at(7)};
     }
@@ -402,12 +416,8 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
     if (counted.recordCount() < 1)
         ctx.fail(QStringLiteral("A(z) %1 leltári számú eszköznek nincs érvényes tétele, a felosztása nem tárolható!")
                      .arg(leltsz));
-    if (kezelo != 0) {
-        const ado::Recordset op =
-            ctx.query(QStringLiteral("select count(*) from x_kezelok where id=?"), ado::positional({kezelo}));
-        if (op.value(0).toLongLong() < 1)
-            ctx.fail(QStringLiteral("Nincs %1 azonosítójú kezelő, a felosztás nem tárolható!").arg(kezelo));
-    }
+    if (kezelo != 0)
+        requireOperator(ctx, kezelo, QStringLiteral("a felosztás nem tárolható"));
 
     WorkTable wt(ctx.cn, tabla);
     ado::Recordset rs = wt.rows();
@@ -430,12 +440,20 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
     QList<Line> lines;
     QHash<qint64, qint64> sorOf;   // idmezo___ -> line number
     money::Money osszeg;
+    // A number too large for an amount is outside 0-100 like any other.
+    const auto outside = [&](qint64 sor, const QString& what, const QString& value) {
+        ctx.fail(QStringLiteral("A(z) %1. sor %2 (%3) 0 és 100 között lehet, a felosztás nem tárolható!")
+                     .arg(sor)
+                     .arg(what, value));
+    };
     const auto percent = [&](const QVariant& v, qint64 sor, const QString& what) {
         if (v.isNull())
             return money::Money();
         try {
             return money::Money::fromVariant(v);
-        } catch (const money::Error&) {
+        } catch (const money::Error& e) {
+            if (e.outOfRange())
+                outside(sor, what, v.toString());
             ctx.fail(QStringLiteral("A(z) %1. sor %2 nem szám: %3").arg(sor).arg(what, v.toString()));
         }
     };
@@ -448,13 +466,9 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
         l.megnevezes = textOf(rs.value(at[1]));
         l.ecs = percent(rs.value(at[2]), l.sor, QStringLiteral("écs kulcsa"));
         if (l.arany < money::Money() || l.arany > szaz)
-            ctx.fail(QStringLiteral("A(z) %1. sor aránya (%2) 0 és 100 között lehet, a felosztás nem tárolható!")
-                         .arg(l.sor)
-                         .arg(percentText(l.arany)));
+            outside(l.sor, QStringLiteral("aránya"), percentText(l.arany));
         if (l.ecs < money::Money() || l.ecs > szaz)
-            ctx.fail(QStringLiteral("A(z) %1. sor écs kulcsa (%2) 0 és 100 között lehet, a felosztás nem tárolható!")
-                         .arg(l.sor)
-                         .arg(percentText(l.ecs)));
+            outside(l.sor, QStringLiteral("écs kulcsa"), percentText(l.ecs));
         if (l.megnevezes.size() > megnevezesHossz)
             ctx.fail(QStringLiteral("A(z) %1. sor megnevezése hosszabb %2 karakternél, a felosztás nem tárolható!")
                          .arg(l.sor)

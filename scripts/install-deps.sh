@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need,
-# only when one of them is missing. "test" adds what only the tests need.
+# Installs the Debian packages the build and the program need, only when
+# one of them is missing. "test" adds what only the tests need.
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6printsupport6
       qt6-translations-l10n qt6-qpa-plugins
-      libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
       libsodium-dev libshp-dev libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
-      postgresql-15 postgresql-client-15 libcups2-dev poppler-utils fonts-dejavu-core fonts-dejavu-extra ccache
+      postgresql-client-15 libcups2-dev fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 ccache
       libfreexl-dev libzip-dev)
-# The tests also read spreadsheet exports back through LibreOffice.
-if [ "${1:-}" = test ]; then pkgs+=(libreoffice-calc-nogui); fi
+# The tests build with gtest, gmock and libxlsxwriter (their workbooks), run
+# a private PostgreSQL server, read printed reports with poppler's tools and
+# spreadsheet exports through LibreOffice; the real-window scenarios need an
+# X server, openbox, xdotool, xprop, setxkbmap, ImageMagick and the SQLite
+# shell.
+if [ "${1:-}" = test ]; then
+  pkgs+=(libgtest-dev libgmock-dev libxlsxwriter-dev postgresql-15 poppler-utils libreoffice-calc-nogui
+         xvfb openbox xdotool x11-utils x11-xkb-utils imagemagick sqlite3)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

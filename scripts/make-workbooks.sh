@@ -3,6 +3,8 @@
 # layout (main_program/ugyfelek.xls) and the small workbook the import's
 # tests read (tests/main_program/data/ugyfelek_proba.xls). Quoted cells stay
 # text, the others are read as numbers, as a spreadsheet user types them.
+# The sample's "Árfajta" column is left empty: a new company has no price
+# types, and a code it does not know refuses the whole import.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d)
@@ -10,8 +12,8 @@ trap 'rm -rf "$tmp"' EXIT
 
 cat > "$tmp/ugyfelek.csv" <<'CSV'
 "Kód","Név","Árfajta","Cím"
-1001,"Kovács János","N","1051 Budapest, Fő utca 1."
-1002,"Szabó Éva","K","6720 Szeged, Kárász utca 5."
+1001,"Kovács János",,"1051 Budapest, Fő utca 1."
+1002,"Szabó Éva",,"6720 Szeged, Kárász utca 5."
 1003,"Tóth Gáborné",,"9021 Győr, Baross Gábor út 12."
 CSV
 cat > "$tmp/ugyfelek_proba.csv" <<'CSV'

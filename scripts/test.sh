@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 start=$(date +%s)
-scripts/build.sh
+VIDROL_TESTS=ON scripts/build.sh
 built=$(date +%s)
 
 pgdir=""

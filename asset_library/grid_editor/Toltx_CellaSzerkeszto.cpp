@@ -159,7 +159,8 @@ void Toltx::MezoMegjelenites(qint16& oszlop)
     emit MezoFogMegjelenni(tipus(oszlop), row, oszlop, mehet);
     if (!mehet)
         return;
-    if (!InputMezoErtek.isEmpty()) {
+    const bool cellaSzovege = InputMezoErtek.isEmpty();
+    if (!cellaSzovege) {
         uc->setText(InputMezoErtek);
     } else {
         QString t = g.TextMatrix(row, oszlop);
@@ -184,6 +185,10 @@ void Toltx::MezoMegjelenites(qint16& oszlop)
         setEgymasAlattiKitoltes(false);
     uc->show();
     uc->setFocus(Qt::OtherFocusReason);
+    // The cell's text selected: what is typed replaces it, within the
+    // field's length.
+    if (cellaSzovege)
+        uc->selectAll();
 }
 
 bool Toltx::ertekJo(qint16& oszlop, QString& ertek, qint16 shift)

@@ -17,14 +17,16 @@ namespace {
 
 const QString kFajl = QStringLiteral("excelexp.xls");
 
-// A cell of a number column: its text cleaned (grouping out, "." for the
-// decimal character, blanks trimmed) when it then reads as a plain decimal
-// number, appended to out.
+// A cell of a number column: its text cleaned (the locale's grouping and
+// ordinary blanks out, as an operator groups by typing "1 234,50"; "." for
+// the decimal character) when it then reads as a plain decimal number,
+// appended to out.
 bool szamCella(const QString& text, const QString& tizedes, const QString& ezres, QByteArray& out)
 {
     QString t = text;
     if (!ezres.isEmpty())
         t.remove(ezres);
+    t.remove(u' ');
     if (tizedes != u".")
         t.replace(tizedes, QStringLiteral("."));
     const QChar* p = t.constData();

@@ -5,8 +5,10 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Statement.h"
 #include "platform/flexgrid/FlexGrid.h"
+#include "platform/money/Money.h"
 #include "platform/server/WorkTable.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 #include <algorithm>
 
@@ -15,11 +17,17 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kSzovegMax = 1000;
 
+// Significant digits a number keeps on every engine: SQLite holds a
+// decimal as REAL.
+constexpr int kPontosJegyek = 15;
+
 // A cleaned number text rounded to `scale` decimals (half away from zero,
-// as PostgreSQL rounds); false when it is no decimal number or its whole
-// digits do not fit `precision`.
-bool kerekitett(const QString& text, int precision, int scale, QString& out)
+// as PostgreSQL rounds); false when it is no decimal number, its whole
+// digits do not fit `precision`, or it has more significant digits than
+// every engine keeps (tulNagy set).
+bool kerekitett(const QString& text, int precision, int scale, QString& out, bool& tulNagy)
 {
+    tulNagy = false;
     QString t = text;
     bool negativ = false;
     if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
@@ -57,7 +65,12 @@ bool kerekitett(const QString& text, int precision, int scale, QString& out)
         egesz = QStringLiteral("0");
     if (egesz != u"0" && egesz.size() > std::max(precision - scale, 0))
         return false;
-    const bool nulla = std::all_of(jegyek.cbegin(), jegyek.cend(), [](QChar c) { return c == u'0'; });
+    const qsizetype elso = jegyek.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    if (elso >= 0 && jegyek.size() - elso > kPontosJegyek) {
+        tulNagy = true;
+        return false;
+    }
+    const bool nulla = elso < 0;
     out = (negativ && !nulla ? QStringLiteral("-") : QString()) + egesz + (scale > 0 ? u'.' + tort : QString());
     return true;
 }
@@ -217,6 +230,7 @@ QString Toltx::GridAdatokTarolasa(const QString& tbn)
         ado::Params params(oszlopok.size());
         for (int r = g.FixedRows(); r <= utolso; ++r) {
             bool jo = true;
+            bool tulNagy = false;
             for (int c = 0; c < oszlopok.size(); ++c) {
                 const Oszlop& o = oszlopok[c];
                 QString t = g.TextMatrix(r, c);
@@ -228,11 +242,13 @@ QString Toltx::GridAdatokTarolasa(const QString& tbn)
                     if (t.isEmpty())
                         t = QStringLiteral("0");
                     QString kerek;
-                    if (kerekitett(t, o.precision, o.scale, kerek))
+                    bool ez = false;
+                    if (kerekitett(t, o.precision, o.scale, kerek, ez))
                         params[c].value = kerek;
                     else {
                         params[c].value = t;
                         jo = false;
+                        tulNagy = tulNagy || ez;
                     }
                 } else {
                     params[c].value = t.left(o.hossz);
@@ -246,8 +262,9 @@ QString Toltx::GridAdatokTarolasa(const QString& tbn)
                 QStringList ertekek;
                 for (int c = 0; c < oszlopok.size(); ++c)
                     ertekek << (oszlopok[c].tipus == u"n" ? params[c].value.toString() : ertekSzoveg(params[c].value));
-                return QStringLiteral("Tárolási hiba (insert into ") + nev + QStringLiteral(" (") + mezonevek
-                       + QStringLiteral(") values (") + ertekek.join(u',') + QStringLiteral("))");
+                return (tulNagy ? money::rangeSentence() + kCrLf : QString()) + QStringLiteral("Tárolási hiba (insert into ")
+                       + nev + QStringLiteral(" (") + mezonevek + QStringLiteral(") values (") + ertekek.join(u',')
+                       + QStringLiteral("))");
             }
         }
         st.reset();

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -82,10 +83,30 @@ frmkereso* frmkereso::megmutat(flexgrid::FlexGrid* g, Toltx* controller)
     f->HivoForm = controller;
     if (f->toltottGrid_ != g)
         f->mezokToltese();
+    f->gazdaAblak(g ? g->window() : nullptr);
     f->show();
     f->raise();
     f->activateWindow();
     return f;
+}
+
+// The form's window belongs to the host's window (a transient window of
+// it), so a modal host neither blocks nor covers it. It gets no widget
+// parent: the one form outlives every host. The window manager reads the
+// owner when the window is mapped, so a visible form is shown again.
+void frmkereso::gazdaAblak(QWidget* gazda)
+{
+    QWindow* tulaj = gazda && gazda != this ? gazda->windowHandle() : nullptr;
+    winId();
+    QWindow* sajat = windowHandle();
+    if (!sajat || sajat->transientParent() == tulaj)
+        return;
+    const bool lathato = isVisible();
+    if (lathato)
+        hide();
+    sajat->setTransientParent(tulaj);
+    if (lathato)
+        show();
 }
 
 void frmkereso::bezar()
@@ -139,13 +160,18 @@ void frmkereso::keres()
     const int oszlop = g.FixedCols() + qMax(0, cmbmezo->currentIndex());
     const QString W = txtkeres->Text().toUpper();
     const int hogy = cmbhogy->currentIndex();
-    const auto kerdes = [] {
+    const auto kerdes = [this] {
         ui::Message m;
         m.title = QStringLiteral("A keresés elérte a lista végét!!");
         m.text = QStringLiteral("Az elejéről folytatódjon a keresés?");
         m.icon = QMessageBox::Information;
         m.buttons = QMessageBox::Yes | QMessageBox::No;
-        return ui::show(m) == QMessageBox::Yes;
+        const bool igen = ui::show(m) == QMessageBox::Yes;
+        // A window manager hands the focus back to the host, not to a tool
+        // window: the operator goes on typing here.
+        if (isVisible())
+            activateWindow();
+        return igen;
     };
     if (g.Row() + 1 < g.Rows())
         g.setRow(g.Row() + 1);

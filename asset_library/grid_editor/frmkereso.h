@@ -40,5 +40,6 @@ protected:
 private:
     frmkereso();
     void mezokToltese();
+    void gazdaAblak(QWidget* gazda);
     QPointer<flexgrid::FlexGrid> toltottGrid_;
 };

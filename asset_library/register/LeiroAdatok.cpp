@@ -196,7 +196,6 @@ void LeiroAdatok::LeiroMezokFelepitese(const ado::Recordset& rs)
         m->setGeometry(mezoSablon_->geometry());
         m->setFont(mezoSablon_->font());
         m->setTiz(mezoSablon_->tiz());
-        m->setAlignmentCode(mezoSablon_->alignmentCode());
         m->setU_aktivhatszin(mezoSablon_->u_aktivhatszin());
         m->setU_inaktivhatszin(mezoSablon_->u_inaktivhatszin());
         m->setU_hossz(mezoSablon_->u_hossz());
@@ -212,6 +211,9 @@ void LeiroAdatok::LeiroMezokFelepitese(const ado::Recordset& rs)
         lab->setText(f.name);
 
         m->setU_tipus(fj.tipus);
+        // Aligned by its kind, not as the numeric template: texts and dates
+        // from the left, numbers from the right.
+        m->setAlignmentCode(fj.tipus == u"n" ? 1 : 0);
         if (fj.hossz > 0)
             m->setU_hossz(qint16(qMin(fj.hossz, 32767)));
         if (!fj.forma.isEmpty()) {

@@ -29,7 +29,8 @@ class uctlTrusol;
 //
 // Field kinds by the column's ADO type: 129, 200 text of the column's size;
 // 7, 133, 135 date (yyyy.mm.dd); anything else a number of 13 with "#,0". A new
-// field starts empty ("0" for a number), which is what a NULL shows.
+// field starts empty ("0" for a number), which is what a NULL shows. Texts
+// and dates are aligned from the left, numbers from the right.
 //
 // Saving deletes the asset's row of T_<tipus> and inserts the fields' values
 // in one transaction; a failure is shown under "Hiba!" and the old row stays.

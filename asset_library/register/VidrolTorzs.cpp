@@ -16,8 +16,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,16 +37,49 @@ namespace {
 constexpr int kFulSav = 330;
 constexpr int kMezoMagassag = 285;
 
+// The design's face, then faces that stand in where it is missing, the
+// narrower ones last (the design's face is a narrow bitmap face).
 QFont betu(const char* csalad, double meret, bool felkover)
 {
     QFont f;
-    // Where the design's face is missing, one of its width stands in; the
-    // condensed face keeps the labels readable in their design widths.
     f.setFamilies({QString::fromLatin1(csalad), QStringLiteral("Arial"), QStringLiteral("Helvetica"),
-                   QStringLiteral("DejaVu Sans Condensed")});
+                   QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial Narrow")});
     f.setPointSizeF(meret);
     f.setBold(felkover);
     return f;
+}
+
+// For captions: the first of those faces in which every caption fits the
+// design width (in pixels), else the narrowest. Each face is measured as
+// the font system resolves it alone: the first name always resolves to
+// some face, so a list would never reach the later ones.
+QFont betu(const char* csalad, double meret, bool felkover, const QStringList& feliratok, int szelesseg)
+{
+    const QFont lista = betu(csalad, meret, felkover);
+    QFont legkeskenyebb;
+    int legkisebb = -1;
+    for (const QString& csal : lista.families()) {
+        QFont f = lista;
+        f.setFamilies({csal});
+        const QFontMetrics fm(f);
+        int kell = 0;
+        for (const QString& t : feliratok)
+            kell = qMax(kell, fm.horizontalAdvance(t));
+        if (kell <= szelesseg)
+            return f;
+        if (legkisebb < 0 || kell < legkisebb) {
+            legkisebb = kell;
+            legkeskenyebb = f;
+        }
+    }
+    return legkisebb < 0 ? lista : legkeskenyebb;
+}
+
+// A caption's label takes its face once it has its design width.
+void illeszt(QLabel* l, const char* csalad, double meret, const QStringList& feliratok = {})
+{
+    l->setFont(betu(csalad, meret, l->font().bold(), feliratok.isEmpty() ? QStringList{l->text()} : feliratok,
+                    l->contentsRect().width()));
 }
 
 void hely(QWidget* w, int left, int top, int width, int height = kMezoMagassag)
@@ -75,6 +110,7 @@ VidrolTorzs::VidrolTorzs(QWidget* parent) : LibForm(parent)
     tartozek_ = tartozek::bekot(this, {[this] { return csakOlvashato_; }, {}});
     enableKeyPreview();
     visszateresFigyelese();
+    fulValtasFigyelese();
     betoltes();
 }
 
@@ -84,11 +120,14 @@ void VidrolTorzs::felepites()
 {
     ui::setGeometryTwips(this, 2790, 2430, 14145, 7245);
 
-    auto cimke = [](QWidget* szulo, const char* nev, const QString& szoveg, bool felkover = false) {
+    // Captions take their face at the end, in their design widths.
+    QList<QLabel*> feliratosak;
+    auto cimke = [&feliratosak](QWidget* szulo, const char* nev, const QString& szoveg, bool felkover = false) {
         auto* l = new QLabel(szoveg, szulo);
         l->setObjectName(QString::fromLatin1(nev));
         l->setFont(betu("MS Sans Serif", 8.25, felkover));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        feliratosak.append(l);
         return l;
     };
     auto infoCimke = [](QWidget* szulo, const char* nev) {
@@ -330,6 +369,8 @@ void VidrolTorzs::felepites()
     QWidget* t4 = lap[4];
     Grd1 = new flexgrid::FlexGrid(t4);
     Grd1->setObjectName(QStringLiteral("Grd1"));
+    // No fixed column: "Sorszám" is a stored number, edited like the rest.
+    Grd1->setFixedCols(0);
     fulHely(Grd1, 90, 360, 13830, 4560);
     Ucc_Gm1 = mezo(t4, "Ucc_Gm1", "", 0, "", "", "0,00");
     Ucc_Gm1->hide();
@@ -343,6 +384,11 @@ void VidrolTorzs::felepites()
     Cb1->hide();
     Tartrendben = gomb(t4, "Tartrendben", QStringLiteral("Rendben"));
     fulHely(Tartrendben, 90, 4995, 13785, 375);
+
+    for (QLabel* l : feliratosak)
+        illeszt(l, "MS Sans Serif", 8.25,
+                // The date's caption of an activation is the longer one.
+                l == Label4 ? QStringList{Label4->text(), QStringLiteral("Aktiválás dátuma:")} : QStringList{});
 
 }
 
@@ -369,6 +415,85 @@ void VidrolTorzs::fulMutatasa(int index, bool lathato)
 void VidrolTorzs::fulEngedelyezese(int index, bool enabled)
 {
     SSTab1->setTabEnabled(index, enabled);
+}
+
+bool VidrolTorzs::fokuszFulsavra()
+{
+    // The window's own focus widget: also while another window is active.
+    QWidget* lap = SSTab1->currentWidget();
+    if (!lap || !lap->isAncestorOf(focusWidget()))
+        return true;
+    SSTab1->setFocus(Qt::OtherFocusReason);
+    return !lap->isAncestorOf(focusWidget());
+}
+
+bool VidrolTorzs::fulKivalasztas(int index)
+{
+    if (index == SSTab1->currentIndex())
+        return true;
+    if (!fokuszFulsavra())
+        return false;
+    SSTab1->setCurrentIndex(index);
+    return SSTab1->currentIndex() == index;
+}
+
+void VidrolTorzs::fulValtasFigyelese()
+{
+    SSTab1->tabBar()->installEventFilter(this);
+    SSTab1->installEventFilter(this);
+    for (int i = 0; i < SSTab1->count(); ++i)
+        SSTab1->widget(i)->installEventFilter(this);
+    // Emitted once the new page is shown.
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this] { fulValtas_ = false; });
+}
+
+bool VidrolTorzs::eventFilter(QObject* obj, QEvent* ev)
+{
+    QTabBar* sav = SSTab1->tabBar();
+    switch (ev->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (obj == sav) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            const int i = sav->tabAt(me->position().toPoint());
+            // A field check that keeps the focus keeps the tab too.
+            if (me->button() == Qt::LeftButton && i >= 0 && i != sav->currentIndex() && sav->isTabEnabled(i)
+                && !fokuszFulsavra())
+                return true;
+        }
+        break;
+    case QEvent::Wheel:
+        if (obj == sav && !fokuszFulsavra())
+            return true;
+        break;
+    case QEvent::KeyPress:
+        // Ctrl+Tab and Ctrl+PgUp/PgDn of the tab control, from a page.
+        if (obj == SSTab1) {
+            auto* ke = static_cast<QKeyEvent*>(ev);
+            const int k = ke->key();
+            if ((ke->modifiers() & Qt::ControlModifier)
+                && (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_PageUp || k == Qt::Key_PageDown)
+                && !fokuszFulsavra()) {
+                ke->accept();
+                return true;
+            }
+        }
+        break;
+    case QEvent::Hide: {
+        // Sent before the page's controls are hidden and before Qt passes
+        // the focus on along the chain, which would wrap round to Uc_Mn.
+        auto* lap = qobject_cast<QWidget*>(obj);
+        const int i = lap ? SSTab1->indexOf(lap) : -1;
+        if (i >= 0 && lap->isHidden() && i != SSTab1->currentIndex() && lap->isAncestorOf(focusWidget())) {
+            fulValtas_ = true;
+            SSTab1->setFocus(Qt::OtherFocusReason);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return LibForm::eventFilter(obj, ev);
 }
 
 bool VidrolTorzs::tabulatoron(const QWidget* w) const
@@ -548,15 +673,15 @@ bool VidrolTorzs::formKeyDown(QWidget*, QKeyEvent* ev)
         return true;
     }
     case Qt::Key_1:
-        SSTab1->setCurrentIndex(0);
+        fulKivalasztas(0);
         return true;
     case Qt::Key_2:
         if (SSTab1->isTabVisible(1))
-            SSTab1->setCurrentIndex(1);
+            fulKivalasztas(1);
         return true;
     case Qt::Key_3:
         if (SSTab1->isTabVisible(4))
-            SSTab1->setCurrentIndex(4);
+            fulKivalasztas(4);
         return true;
     default:
         return false;

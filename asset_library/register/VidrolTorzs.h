@@ -86,6 +86,10 @@ public:
     // Tabs: index 0..4 of SSTab1.
     void fulMutatasa(int index, bool lathato);
     void fulEngedelyezese(int index, bool enabled);
+    // Selects a tab. A page that holds the focus hands it to the tab bar
+    // before it is hidden; when the field being left keeps the focus (its
+    // check refused), the tab stays. False when the tab did not change.
+    bool fulKivalasztas(int index);
 
     // Movement code (entering starts a movement, leaving looks it up).
     void mozgasKezdes();
@@ -130,12 +134,20 @@ protected:
     void showEvent(QShowEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;
     void mouseDoubleClickEvent(QMouseEvent* ev) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void felepites();
     void betoltes();
     void bekotes();
     void visszateresFigyelese();
+    // The tab changes: clicks, the wheel and Ctrl+Tab on the tab control
+    // take the focus out of the page first; a page hidden with the focus
+    // still in it gives it to the tab bar.
+    void fulValtasFigyelese();
+    // Moves the focus from the current page to the tab bar; false when the
+    // field being left kept it.
+    bool fokuszFulsavra();
     // Date limits against the asset's latest counted movement; false (with
     // the message shown) when broken.
     bool datumKorlatok(qint64 torzsId);
@@ -155,6 +167,9 @@ private:
     qint32 ujMozgasId_ = 0;
     bool ellenorzesAtugras_ = false;
     bool masikFormAktiv_ = false;
+    // A page holding the focus is being hidden: the focus passing along
+    // the chain starts nothing.
+    bool fulValtas_ = false;
     ErtekMezok* ertekMezok_ = nullptr;
     leiro::LeiroAdatok* leiro_ = nullptr;
     tartozek::Tartozekok* tartozek_ = nullptr;

@@ -100,11 +100,19 @@ void VidrolTorzs::bekotes()
         if (kod == 38)
             ellenorzesAtugras_ = true;
     };
-    connect(Uc_Mn, &uctlTrusol::GotFocus, this, [this] { mozgasKezdes(); });
+    // A focus passed along the chain while a tab page is hidden starts
+    // nothing.
+    connect(Uc_Mn, &uctlTrusol::GotFocus, this, [this] {
+        if (!fulValtas_)
+            mozgasKezdes();
+    });
     connect(Uc_Mn, &uctlTrusol::Validate, this, [this](bool& c) { mozgasnemEllenorzes(c); });
     connect(Uc_Datum, &uctlTrusol::BillentyuLenyomva, this, felfele);
     connect(Uc_Datum, &uctlTrusol::Validate, this, [this](bool& c) { datumEllenorzes(c); });
-    connect(Uc_Leltsz, &uctlTrusol::GotFocus, this, [this] { leltszFokusz(); });
+    connect(Uc_Leltsz, &uctlTrusol::GotFocus, this, [this] {
+        if (!fulValtas_)
+            leltszFokusz();
+    });
     connect(Uc_Leltsz, &uctlTrusol::BillentyuLenyomva, this, felfele);
     connect(Uc_Leltsz, &uctlTrusol::Validate, this, [this](bool& c) { leltszEllenorzes(c); });
     connect(Uc_Leltsz, &uctlTrusol::LostFocus, this, [this] { leltszElhagyas(); });
@@ -536,9 +544,8 @@ void VidrolTorzs::command1Click()
     leltszElhagyas();
     mentettBtip_.clear();
 
-    if (!SSTab1->isTabVisible(1))
+    if (!SSTab1->isTabVisible(1) || !fulKivalasztas(1))
         return;
-    SSTab1->setCurrentIndex(1);
     Command1->setEnabled(false);
 }
 

@@ -1,4 +1,5 @@
 // The program Vidrol: the start routine, then the main window's events.
+#include "main_program/MaganFajlok.h"
 #include "main_program/Main.h"
 #include "main_program/ProcessState.h"
 #include "main_program/QtForditas.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Vidrol::maganFajlok();
     QApplication::setApplicationName(QStringLiteral("Vidrol"));
     QApplication::setApplicationVersion(Vidrol::programVerzio());
     Vidrol::teruletBeallitas();

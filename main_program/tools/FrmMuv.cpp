@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tools {
 
@@ -40,7 +41,22 @@ void FrmMuv::unload()
     }
 }
 
-FrmMuv::FrmMuv(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+void FrmMuv::mutat(QWidget* gazda)
+{
+    QWidget* ablak = gazda ? gazda->window() : nullptr;
+    if (ablak == this)
+        ablak = nullptr;
+    if (ablak)
+        ablak->winId();
+    winId();
+    windowHandle()->setTransientParent(ablak ? ablak->windowHandle() : nullptr);
+    show();
+    raise();
+}
+
+// A dialog-type window: only those may stand over another window on X11
+// (a transient-for hint), a plain top-level window may not.
+FrmMuv::FrmMuv(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                                       Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("FrmMuv"));

@@ -23,6 +23,9 @@ public:
     static bool betoltve();
     // Closes and deletes the window, if loaded.
     static void unload();
+    // Shows the window modelessly over the window of the form that shows
+    // it (its transient window, not its child: the log outlives the form).
+    void mutat(QWidget* gazda);
 
     flexgrid::FlexGrid* dgMuvelet;
     QProgressBar* Pb_state;

@@ -6,6 +6,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/server/Admin.h"
 #include "platform/ui/ErrorDescription.h"
+#include "platform/ui/FixedBorder.h"
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ UjadatB::UjadatB(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("UjadatB"));
     setWindowTitle(QStringLiteral("Új adatbázis létrehozása"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::setFixedBorder(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     Label1 = new QLabel(QStringLiteral("Adatbázis neve (minimum öt karakter)"), this);

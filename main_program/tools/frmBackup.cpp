@@ -7,6 +7,7 @@
 #include "platform/components/SqlServerValaszto.h"
 #include "platform/server/Backup.h"
 #include "platform/ui/ErrorDescription.h"
+#include "platform/ui/FixedBorder.h"
 #include "platform/ui/Members.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
@@ -82,7 +83,7 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Adatbázis mentés-visszatöltés"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::setFixedBorder(this);
     setAttribute(Qt::WA_DeleteOnClose);
     hatter(this, kHatter);
 
@@ -107,6 +108,9 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
         optval[i]->setObjectName(QStringLiteral("optval"));
         optval[i]->setProperty("Index", i);
         hatter(optval[i], szinek[i]);
+        // A button fills its background with the button colour: its own
+        // colour here, under its light caption.
+        optval[i]->setBackgroundRole(QPalette::Window);
         connect(optval[i], &QRadioButton::clicked, this, [this, i] { modValtas(i); });
     }
 
@@ -416,8 +420,10 @@ void frmBackup::visszatoltes(ado::Connection& cn, const QString& adatbazis)
     if (!f || !f->isSelected())
         return;
     const QString forras = QDir(Dir1->path()).filePath(f->text());
-    // The file is checked before anything changes, the question comes after.
+    // The file is checked before anything changes (the whole of it, which
+    // takes a while), the question comes after.
     try {
+        Munka ellenorzes(fra);
         server::admin::checkBackup(cn, forras);
     } catch (...) {
         ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);

@@ -7,6 +7,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/ErrorDescription.h"
+#include "platform/ui/FixedBorder.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 #include "procedures/MealTicket.h"
@@ -69,7 +70,7 @@ frmExcelImport::frmExcelImport(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmExcelImport"));
     setWindowTitle(QStringLiteral("Ügyféltörzs importálása..."));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::setFixedBorder(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     Label1 = new QLabel(QStringLiteral("Válassza ki az ügyfelek listáját tartalmazó EXCEL fájlt:"), this);

@@ -90,7 +90,8 @@ bool betu(QChar c)
 // The operation-log window's log.
 class MuveletNaplo : public TelepitoNaplo {
 public:
-    void mutat() override { tools::FrmMuv::peldany()->show(); }
+    explicit MuveletNaplo(QWidget* gazda) : gazda_(gazda) {}
+    void mutat() override { tools::FrmMuv::peldany()->mutat(gazda_); }
     void sor(const QString& szoveg, int oszlop, qint32 szin) override
     {
         tools::muveletsor(oszlop, szoveg, static_cast<quint32>(szin));
@@ -101,6 +102,9 @@ public:
         tools::FrmMuv::peldany()->AdatBazisOsszeOlvaszt(fajl);
     }
     void esemenyek() override { QApplication::processEvents(); }
+
+private:
+    QPointer<QWidget> gazda_;
 };
 
 void muveletAblakBezarasa()
@@ -311,7 +315,7 @@ void frmabvalaszt::ablistafrissites()
         rs = cn->call(QStringLiteral("listzumerak"), ado::positional({szerver})).value(0);
         if constexpr (kTelepitoBekapcsolva) {
             if (szerver.compare(s.GepNev, Qt::CaseInsensitive) == 0) {
-                MuveletNaplo naplo;
+                MuveletNaplo naplo(this);
                 rs = telepites(*adminTelepitoSzerver(*cn), naplo, rs, foVerzio(), Vidrol::programMappa());
             }
         }

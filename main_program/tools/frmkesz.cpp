@@ -1,5 +1,7 @@
 #include "frmkesz.h"
 
+#include "platform/ui/FixedBorder.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,7 +16,7 @@ frmkesz::frmkesz(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmkesz"));
     setWindowTitle(QStringLiteral("Üzenet"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::setFixedBorder(this);
 
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));

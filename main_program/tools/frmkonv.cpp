@@ -11,6 +11,7 @@
 #include "platform/components/ListaFuttato.h"
 #include "platform/rutinok/Rutinok.h"
 #include "platform/ui/ErrorDescription.h"
+#include "platform/ui/FixedBorder.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 #include "procedures/MealTicket.h"
@@ -75,7 +76,7 @@ frmkonv::frmkonv(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmkonv"));
     setWindowTitle(QStringLiteral("Konverzió régi programból"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::setFixedBorder(this);
 
     auto cimke = [this](const char* nev, const QString& szoveg, bool vastag) {
         auto* l = new QLabel(szoveg, this);
@@ -266,7 +267,7 @@ void frmkonv::konverzio()
     const Vidrol::Allapot& s = Vidrol::allapot();
     try {
         cmdOk->setEnabled(false);
-        FrmMuv::peldany()->show();
+        FrmMuv::peldany()->mutat(this);
         haladas(1);
         FrmMuv::peldany()->Pb_state->setMaximum(6);
 
@@ -328,7 +329,7 @@ void frmkonv::konverzio()
         m.icon = QMessageBox::Information;
         ui::show(m, this);
         muveletsor(1, QStringLiteral("Hiba történt!"), kPiros);
-        FrmMuv::peldany()->show();
+        FrmMuv::peldany()->mutat(this);
         cmdOk->setEnabled(true);
         return;
     }

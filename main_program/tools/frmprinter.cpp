@@ -7,6 +7,7 @@
 
 #include "platform/rutinok/Rutinok.h"
 #include "platform/ui/ErrorDescription.h"
+#include "platform/ui/FixedBorder.h"
 #include "platform/ui/Messages.h"
 
 #include <QEvent>
@@ -43,7 +44,7 @@ frmprinter::frmprinter(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmprinter"));
     setWindowTitle(QStringLiteral("Nyomtatók beállítása"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ui::setFixedBorder(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     Label1 = new QLabel(QStringLiteral("Rendelkezésre álló nyomtatók:"), this);

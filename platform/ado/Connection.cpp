@@ -178,7 +178,15 @@ struct Connection::Impl {
     QSqlDatabase db() const { return open ? QSqlDatabase::database(connName, false) : QSqlDatabase(); }
 
     // statement_timeout of PostgreSQL: 0 is no limit.
-    qint64 statementTimeoutMs() const { return qint64(commandTimeout) * 1000; }
+    qint64 statementTimeoutMs() const { return qMin<qint64>(qint64(commandTimeout) * 1000, kLongestBusyWaitMs); }
+    // lock_timeout just below it, so that a wait for another session's lock
+    // ends as such (55P03) and a statement time-out (57014) means that the
+    // work itself took longer. 0 with no limit.
+    qint64 lockTimeoutMs() const
+    {
+        const qint64 ms = statementTimeoutMs();
+        return ms - qMin<qint64>(1000, ms / 10);
+    }
 
     int busyTimeoutMs() const
     {
@@ -207,7 +215,13 @@ struct Connection::Impl {
     {
         QSqlQuery q(db());
         if (!q.exec(sql))
-            throw detail::sqlError(q.lastError(), kSource);
+            throw detail::sqlError(q.lastError(), kSource, commandTimeout);
+    }
+
+    void applyPostgresTimeouts()
+    {
+        command(QStringLiteral("set statement_timeout = %1").arg(statementTimeoutMs()));
+        command(QStringLiteral("set lock_timeout = %1").arg(lockTimeoutMs()));
     }
 };
 
@@ -260,7 +274,7 @@ void Connection::setCommandTimeout(int seconds)
     if (!d->open)
         return;
     if (d->openEngine == Engine::PostgreSQL)
-        d->command(QStringLiteral("set statement_timeout = %1").arg(qMin<qint64>(d->statementTimeoutMs(), kLongestBusyWaitMs)));
+        d->applyPostgresTimeouts();
     else
         d->command(QStringLiteral("pragma busy_timeout = %1").arg(d->busyTimeoutMs()));
 }
@@ -403,7 +417,7 @@ void Connection::open()
         if (e == Engine::SQLite) {
             d->command(QStringLiteral("pragma foreign_keys = on"));
         } else {
-            d->command(QStringLiteral("set statement_timeout = %1").arg(qMin<qint64>(d->statementTimeoutMs(), kLongestBusyWaitMs)));
+            d->applyPostgresTimeouts();
             d->command(QStringLiteral("set client_min_messages = warning"));
         }
     } catch (...) {
@@ -495,7 +509,7 @@ Recordset Connection::execute(const QString& sql, const Params& params, int* rec
         }
     }
     if (!ok)
-        throw detail::sqlError(q.lastError());
+        throw detail::sqlError(q.lastError(), QStringLiteral("ado"), d->commandTimeout);
     if (q.isSelect())
         return detail::fetch(q, d->openEngine);
     if (recordsAffected)

@@ -517,6 +517,11 @@ QVariant toDb(const QVariant& v, Engine e)
         // rest as REAL: the double bound is the very value SQLite would make
         // of the text, and compares as a number wherever it is used.
         const money::Money m = v.value<money::Money>();
+        // Beyond 15 significant digits SQLite's REAL would round it: refused
+        // on both engines alike.
+        if (!m.isStorable())
+            throw Error(money::rangeSentence(), QStringLiteral("ado"), 0,
+                        QStringLiteral("%1 > %2").arg(m.toString(), money::Money::maxStored().toString()));
         if (e == Engine::PostgreSQL)
             return m.toString();
         if (m.filler() % 100 == 0)
@@ -554,7 +559,7 @@ void bind(QSqlQuery& q, const Params& params, Engine e)
     }
 }
 
-Error sqlError(const QSqlError& err, const QString& source)
+Error sqlError(const QSqlError& err, const QString& source, int commandTimeout)
 {
     QString text = err.databaseText().trimmed();
     if (text.isEmpty())
@@ -571,12 +576,21 @@ Error sqlError(const QSqlError& err, const QString& source)
     // Engine texts the operator meets in daily work, in Hungarian; the
     // engine's own words stay in the detail.
     const QString detail = state.isEmpty() || code != 0 ? text : QStringLiteral("%1 (%2)").arg(text, state);
-    // PostgreSQL: 57014 cancelled (statement_timeout), 55P03 lock not
-    // available, 40P01 deadlock; SQLite: 5 busy, 6 locked.
-    const bool busy = state == u"57014" || state == u"55P03" || state == u"40P01"
-                      || lower.contains(QLatin1String("database is locked"))
-                      || lower.contains(QLatin1String("database table is locked"))
-                      || lower.contains(QLatin1String("statement timeout"));
+    // PostgreSQL: 55P03 lock not available (lock_timeout) and 40P01
+    // deadlock are another operator's work; 57014 is the statement_timeout,
+    // which the shorter lock_timeout leaves to work that took longer itself
+    // (with no time-out it is a cancel by request: the engine's text stays).
+    // SQLite: 5 busy, 6 locked.
+    if (state == u"57014" && commandTimeout != 0)
+        return Error(commandTimeout > 0
+                         ? QStringLiteral("A művelet hosszabb volt az időkorlátnál (%1 mp); növelje a "
+                                          "parancs-időkorlátot, vagy próbálja újra.")
+                               .arg(commandTimeout)
+                         : QStringLiteral("A művelet hosszabb volt az időkorlátnál; növelje a parancs-időkorlátot, "
+                                          "vagy próbálja újra."),
+                     source, code, detail);
+    const bool busy = state == u"55P03" || state == u"40P01" || lower.contains(QLatin1String("database is locked"))
+                      || lower.contains(QLatin1String("database table is locked"));
     if (busy)
         return Error(QStringLiteral("A művelet nem fejeződött be az időkorlát alatt: egy másik kezelő még "
                                     "dolgozik ugyanezeken az adatokon. Próbálja újra, amikor végzett."),

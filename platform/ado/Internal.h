@@ -41,9 +41,10 @@ void bind(QSqlQuery& q, const Params& params, Engine e);
 Recordset fetch(QSqlQuery& q, Engine e);
 
 // The engine's failure as an Error: waiting on another operator past the
-// command time-out and numbers out of range get a Hungarian description,
+// command time-out, work that took longer than it (commandTimeout seconds,
+// -1 when not known) and numbers out of range get a Hungarian description,
 // the engine's own text kept as the detail; anything else keeps its text.
-Error sqlError(const QSqlError& err, const QString& source = QStringLiteral("ado"));
+Error sqlError(const QSqlError& err, const QString& source = QStringLiteral("ado"), int commandTimeout = -1);
 
 const Dialect& dialectFor(Engine e);
 

@@ -40,9 +40,16 @@ class Recordset;
 //   scale > 2   the decimal text at that scale, C locale: a rate
 //               numeric(7,3) reads as "12.500", toDouble() of it works.
 // A value too large for its form stays decimal text. On SQLite a REAL held
-// in a numeric column is taken by its text (15 significant digits).
-// Expression columns of SQLite have no declared type: their REAL values
-// are double; money::Money::fromVariant turns one into an amount.
+// in a numeric column is taken by its text (15 significant digits), so an
+// amount is exact up to 9 999 999 999 999,99: a larger money::Money is
+// refused when it is bound, on both engines alike ("Egy szám kívül esik a
+// megengedett tartományon."). Expression columns of SQLite have no
+// declared type: their REAL values are double; money::Money::fromVariant
+// turns one into an amount. The program adds and compares amounts in
+// Money, and what it sums in SQL (an asset's balances) it reads back by
+// 15 significant digits into Money, a balance being an amount within the
+// limit too. An outside SQL client's sum() of amounts on SQLite is a
+// double: it shows binary fractions (1000.0000000001588 for 100 000 × 0,01).
 
 // A field of the current row of a recordset.
 class Field {

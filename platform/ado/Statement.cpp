@@ -25,7 +25,7 @@ struct Statement::Impl {
                         QStringLiteral("ado.Connection"));
         detail::bind(q, params, engine);
         if (!q.exec())
-            throw detail::sqlError(q.lastError());
+            throw detail::sqlError(q.lastError(), QStringLiteral("ado"), cn.commandTimeout());
     }
 };
 
@@ -38,7 +38,7 @@ Statement::Statement(Connection& cn, const QString& sql)
     if (d->engine == Engine::SQLite)
         d->q.setForwardOnly(true);
     if (!d->q.prepare(sql))
-        throw detail::sqlError(d->q.lastError());
+        throw detail::sqlError(d->q.lastError(), QStringLiteral("ado"), cn.commandTimeout());
 }
 
 Statement::~Statement() = default;

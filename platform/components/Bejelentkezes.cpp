@@ -4,6 +4,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/FixedBorder.h"
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
@@ -103,7 +104,7 @@ BejelentkezesAblak::BejelentkezesAblak(ado::Connection& cn, const QString& kezdo
 {
     setObjectName(QStringLiteral("Bejelentkezes"));
     setWindowTitle(QStringLiteral("Bejelentkezés"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui::setFixedBorder(this);
 
     auto* cim = new QLabel(QStringLiteral("<b>Vidrol eszköz program</b><br>Adja meg a nevét és a jelszavát!"), this);
     cim->setObjectName(QStringLiteral("lblCim"));

@@ -4,6 +4,7 @@
 #include "platform/ado/Dialect.h"
 #include "platform/registry/Registry.h"
 #include "platform/server/Admin.h"
+#include "platform/ui/FixedBorder.h"
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
@@ -105,7 +106,7 @@ SqlServerValasztoAblak::SqlServerValasztoAblak(const QString& kulcs, QWidget* pa
 {
     setObjectName(QStringLiteral("SqlServerValaszto"));
     setWindowTitle(QStringLiteral("Adatbázis választása"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui::setFixedBorder(this);
     setMinimumWidth(560);
 
     lblUdvozlo = new QLabel(this);

@@ -223,15 +223,27 @@ void TallozoDialogus::Megjelenit(bool, bool, bool, bool&, QString&)
 
     auto* gombok = new QDialogButtonBox(&d);
     auto* valaszt = gombok->addButton(QStringLiteral("&Kiválasztás"), QDialogButtonBox::AcceptRole);
-    gombok->addButton(QStringLiteral("&Mégse"), QDialogButtonBox::RejectRole);
-    valaszt->setDefault(true);
-    valaszt->setEnabled(modell->rowCount() > 0);
+    auto* megse = gombok->addButton(QStringLiteral("&Mégse"), QDialogButtonBox::RejectRole);
+    const bool ures = modell->rowCount() == 0;
+    valaszt->setDefault(!ures);
+    valaszt->setEnabled(!ures);
+    // Nothing to pick: Enter closes, and the box says how the field that
+    // opened it is left without a pick.
+    megse->setDefault(ures);
+    auto* uresCimke = new QLabel(&d);
+    uresCimke->setObjectName(QStringLiteral("LbUres"));
+    uresCimke->setWordWrap(true);
+    uresCimke->setText(QStringLiteral("<b>Nincs mit választani: a lista üres.</b><br>"
+                                      "Zárja be az ablakot (Mégse), majd nyomja meg a mezőben a Fel nyilat (↑): "
+                                      "a mező ezután ellenőrzés nélkül elhagyható, például a Tab billentyűvel."));
+    uresCimke->setVisible(ures);
 
     auto* l = new QVBoxLayout(&d);
     auto* fej = new QHBoxLayout;
     fej->addWidget(keresCimke);
     fej->addWidget(keres, 1);
     l->addLayout(fej);
+    l->addWidget(uresCimke);
     l->addWidget(tabla, 1);
     l->addWidget(gombok);
 

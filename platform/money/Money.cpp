@@ -9,7 +9,7 @@ namespace {
 
 [[noreturn]] void outOfRange()
 {
-    throw Error(QStringLiteral("Az összeg kívül esik a kezelhető tartományon."));
+    throw Error(rangeSentence(), true);
 }
 
 [[noreturn]] void badText(const QString& text)
@@ -94,9 +94,19 @@ bool parseFiller(const QString& text, qint64* out)
 
 Error::~Error() = default;
 
-Error::Error(const QString& description)
-    : std::runtime_error(description.toStdString()), description_(description)
+Error::Error(const QString& description, bool outOfRange)
+    : std::runtime_error(description.toStdString()), description_(description), outOfRange_(outOfRange)
 {
+}
+
+QString rangeSentence()
+{
+    return QStringLiteral("Egy szám kívül esik a megengedett tartományon.");
+}
+
+QString tooLargeText(const QString& what, const QString& value)
+{
+    return QStringLiteral("%1 túl nagy (legfeljebb 9 999 999 999 999,99): %2\n%3").arg(what, value, rangeSentence());
 }
 
 Money Money::fromForint(qint64 forint)
@@ -107,8 +117,14 @@ Money Money::fromForint(qint64 forint)
 Money Money::parse(const QString& text)
 {
     qint64 f = 0;
-    if (!parseFiller(text, &f))
+    if (!parseFiller(text, &f)) {
+        // "1e30": a number, only too large for an amount.
+        bool ok = false;
+        const double d = text.trimmed().toDouble(&ok);
+        if (ok && std::fabs(d) >= 9.2e16)
+            outOfRange();
         badText(text);
+    }
     return Money(f);
 }
 

@@ -10,20 +10,29 @@
 
 namespace money {
 
-// A failure of money arithmetic or parsing: bad text, or a result beyond
+// A failure of money arithmetic or parsing: bad text, or a number beyond
 // the range of the type. The description is Hungarian, for the operator.
 // The destructor is its key function: one type information in the process.
 class __attribute__((visibility("default"))) Error : public std::runtime_error {
 public:
-    explicit Error(const QString& description);
+    explicit Error(const QString& description, bool outOfRange = false);
     ~Error() override;
     Error(const Error&) = default;
     Error& operator=(const Error&) = default;
     QString description() const { return description_; }
+    // The number was too large (or too small), not malformed.
+    bool outOfRange() const { return outOfRange_; }
 
 private:
     QString description_;
+    bool outOfRange_ = false;
 };
+
+// "Egy szám kívül esik a megengedett tartományon."
+QString rangeSentence();
+// A number refused as too large, naming it: "<what> túl nagy (legfeljebb
+// 9 999 999 999 999,99): <value>", the range sentence on a second line.
+QString tooLargeText(const QString& what, const QString& value);
 
 enum class Rounding {
     HalfAwayFromZero,   // 2,5 -> 3; -2,5 -> -3
@@ -32,16 +41,27 @@ enum class Rounding {
 
 // An exact amount: a signed 64-bit count of fillér (1/100 forint).
 // Overflow is an error (money::Error), never a wrap.
+//
+// Arithmetic has the whole 64-bit range; an amount that is stored has at
+// most 15 significant digits (up to 9 999 999 999 999,99), what SQLite's
+// REAL keeps exactly. Every amount entering the database is checked
+// against that limit (isStorable) on both engines.
 class __attribute__((visibility("default"))) Money {
 public:
     constexpr Money() = default;
+
+    static constexpr qint64 kMaxStoredFiller = 999'999'999'999'999;
+    static constexpr Money maxStored() { return Money(kMaxStoredFiller); }
+    bool isStorable() const { return filler_ >= -kMaxStoredFiller && filler_ <= kMaxStoredFiller; }
 
     static constexpr Money fromFiller(qint64 filler) { return Money(filler); }
     static Money fromForint(qint64 forint);
     qint64 filler() const { return filler_; }
 
     // "1 234,56", "-1234,5", "1234.56", "+12"; grouping by space, no-break
-    // space or narrow no-break space. At most two decimals.
+    // space or narrow no-break space. At most two decimals. A number beyond
+    // the range, also written with an exponent ("1e30"), is an Error with
+    // outOfRange().
     static Money parse(const QString& text);
     static std::optional<Money> tryParse(const QString& text);
 

@@ -266,7 +266,7 @@ QStringList databases(ado::Connection& master)
                                                       "where datallowconn and not datistemplate order by datname"));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QString name = rs.value(0).toString();
-        if (!isReserved(name))
+        if (!isReserved(name) && !isRestoreWorkDatabase(name))
             out << name;
     }
     return out;
@@ -312,7 +312,7 @@ void createDatabase(ado::Connection& master, const QString& name, const QString&
         fail(QStringLiteral("A kezelő neve legfeljebb 50 karakter lehet."));
     if (master.inTransaction())
         fail(QStringLiteral("Adatbázis tranzakció közben nem hozható létre."));
-    if (databaseExists(master, name))
+    if (nameTaken(master, name))
         fail(QStringLiteral("Már van \"%1\" nevű adatbázis.").arg(name));
 
     const QString hash = passwordHash(operatorPassword);

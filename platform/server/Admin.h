@@ -13,13 +13,16 @@ namespace admin {
 constexpr const char* kTemplateDatabase = "t_etalondb";
 
 QStringList databases(ado::Connection& master);   // without the template and system databases
+// A database of exactly that name (to open, back up or drop it); whether a
+// new name is free is nameTaken's question.
 bool databaseExists(ado::Connection& master, const QString& name);
 
 // Makes sure the template database exists with the current schema.
 void ensureTemplate(ado::Connection& master);
 
 // A new database from the template, with the company name and the first
-// operator (code "99"); the password is stored only as a salted hash.
+// operator (code "99"); the password is stored only as a salted hash. The
+// name must not be taken (nameTaken).
 void createDatabase(ado::Connection& master, const QString& name, const QString& companyName,
                     const QString& operatorName, const QString& operatorPassword);
 

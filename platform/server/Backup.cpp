@@ -1,7 +1,8 @@
 // Backup and restore of one database of the server. SQLite through the
 // library's online backup on the Qt driver's own handle; PostgreSQL through
 // pg_dump and pg_restore, started with argument lists and given the
-// password only in a pass file readable by the user alone.
+// password only in their own environment. A PostgreSQL restore fills a new
+// database beside the live one and swaps the two names in one transaction.
 
 #include "Backup.h"
 
@@ -17,11 +18,16 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QSysInfo>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <sqlite3.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace server::admin {
 
@@ -56,6 +62,45 @@ void checkDatabase(ado::Connection& master, const QString& database)
         fail(QStringLiteral("Az adatbázis nem létezik: %1").arg(database));
 }
 
+// This computer in the name of a partial backup: [A-Za-z0-9-] only.
+QString hostTag()
+{
+    QString h = QSysInfo::machineHostName().section(u'.', 0, 0).left(32);
+    h.removeIf([](QChar c) { return !(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-'; });
+    return h;
+}
+
+// A partial backup: ".<target>.<pid>-<6 hex>@<host>.tmp" (older ones
+// without "@<host>").
+const QRegularExpression& partialName()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\..+\\.(\\d+)-[0-9a-f]{6}(?:@([A-Za-z0-9-]*))?\\.tmp$"));
+    return re;
+}
+
+bool processGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Partial backups of this computer in folder whose process is gone (killed
+// or crashed midway); a running backup of another program keeps its file.
+void removeStalePartials(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString here = hostTag();
+    for (const QString& name : dir.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = partialName().match(name);
+        if (!m.hasMatch())
+            continue;
+        if (m.capturedLength(2) > 0 && m.captured(2) != here)
+            continue;
+        if (processGone(m.captured(1).toLongLong()))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
 // The backup under construction: a temporary file beside the target,
 // removed unless it was put in the target's place.
 class TempTarget {
@@ -65,11 +110,13 @@ public:
         const QFileInfo fi(file_);
         if (!fi.absoluteDir().exists())
             fail(QStringLiteral("A mentés mappája nem létezik: %1").arg(fi.absolutePath()));
-        tmp_ = fi.absoluteDir().filePath(QStringLiteral(".%1.%2-%3.tmp")
+        removeStalePartials(fi.absolutePath());
+        tmp_ = fi.absoluteDir().filePath(QStringLiteral(".%1.%2-%3@%4.tmp")
                                              .arg(fi.fileName())
                                              .arg(QCoreApplication::applicationPid())
                                              .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16,
-                                                  QLatin1Char('0')));
+                                                  QLatin1Char('0'))
+                                             .arg(hostTag()));
     }
     ~TempTarget()
     {
@@ -116,17 +163,43 @@ bool isPgArchive(const QByteArray& start)
     return start.startsWith("PGDMP");
 }
 
-QString tooNew(int version)
+QString quoted(const QString& file)
 {
-    return QStringLiteral("A mentés a program újabb változatával készült (adatszerkezet: %1. verzió, ez a program "
-                          "a(z) %2. verzióig ismeri). Használja a program újabb változatát!")
+    return u'"' + QFileInfo(file).fileName() + u'"';
+}
+
+QString tooNew(const QString& file, int version)
+{
+    return QStringLiteral("A(z) %1 mentés a program újabb változatával készült (adatszerkezet: %2. verzió, ez a "
+                          "program a(z) %3. verzióig ismeri). Használja a program újabb változatát!")
+        .arg(quoted(file))
         .arg(version)
         .arg(schemaVersion());
 }
 
-QString notOurs()
+QString notOurs(const QString& file)
 {
-    return QStringLiteral("A fájl nem ennek a programnak az adatbázis-mentése (nincs benne a program adatszerkezete).");
+    return QStringLiteral("A(z) %1 fájl nem ennek a programnak az adatbázis-mentése (nincs benne a program "
+                          "adatszerkezete).")
+        .arg(quoted(file));
+}
+
+// The refusal of a damaged backup: one sentence naming it, the engine's
+// first line of explanation under it.
+[[noreturn]] void damaged(const QString& file, const QString& engineText)
+{
+    QString line;
+    for (const QString& l : engineText.split(u'\n')) {
+        // SQLite's check puts "*** in database main ***" above its findings.
+        if (!l.trimmed().isEmpty() && !l.trimmed().startsWith(QLatin1String("***"))) {
+            line = l.trimmed();
+            break;
+        }
+    }
+    const QString text =
+        QStringLiteral("A(z) %1 mentés sérült vagy nem olvasható, ezért nem tölthető vissza; az adatbázis nem változott.")
+            .arg(quoted(file));
+    fail(line.isEmpty() ? text : text + u'\n' + line);
 }
 
 // ---- SQLite ----
@@ -142,17 +215,23 @@ sqlite3* qtHandle(ado::Connection& cn)
 
 class RawSqlite {
 public:
-    RawSqlite(const QString& file, int flags)
+    // why given: a failure to open is left there instead of raised.
+    RawSqlite(const QString& file, int flags, QString* why = nullptr)
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) {
-            const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+            const QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(db_);
             db_ = nullptr;
-            fail(QStringLiteral("Az adatbázisfájl nem nyitható meg: %1 (%2)").arg(file, why));
+            if (why) {
+                *why = text;
+                return;
+            }
+            fail(QStringLiteral("Az adatbázisfájl nem nyitható meg: %1 (%2)").arg(file, text));
         }
         sqlite3_busy_timeout(db_, kBusyWaitMs);
     }
+    bool isOpen() const { return db_ != nullptr; }
     ~RawSqlite() { sqlite3_close(db_); }
     RawSqlite(const RawSqlite&) = delete;
     RawSqlite& operator=(const RawSqlite&) = delete;
@@ -175,6 +254,27 @@ public:
         else if (rc != SQLITE_DONE)
             *why = error();
         sqlite3_finalize(st);
+        return ok;
+    }
+
+    // Every first column of the rows, one a line; false when the statement
+    // fails (why then holds the reason).
+    bool text(const char* sql, QString* out, QString* why) const
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+            *why = error();
+            return false;
+        }
+        QStringList rows;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        const bool ok = rc == SQLITE_DONE;
+        if (!ok)
+            *why = error();
+        sqlite3_finalize(st);
+        *out = rows.join(u'\n');
         return ok;
     }
 
@@ -251,27 +351,39 @@ void backupSqlite(ado::Connection& master, const QString& database, const QStrin
     report(progress, 100);
 }
 
+// The whole backup is read: the schema version, then every page of every
+// table and index (quick_check; integrity_check would compare the indexes
+// with their tables too, at about twice the cost).
 BackupInfo checkSqlite(const QString& file)
 {
     const QByteArray start = fileStart(file, 16);
     if (isPgArchive(start))
-        fail(QStringLiteral("A fájl PostgreSQL-kiszolgálón készült mentés; SQLite adatbázisba nem tölthető vissza."));
+        fail(QStringLiteral("A(z) %1 fájl PostgreSQL-kiszolgálón készült mentés; SQLite adatbázisba nem tölthető vissza.")
+                 .arg(quoted(file)));
     if (!isSqliteFile(start))
-        fail(QStringLiteral("A fájl nem SQLite adatbázis-mentés: %1").arg(QFileInfo(file).fileName()));
-    RawSqlite db(file, SQLITE_OPEN_READONLY);
-    qint64 n = 0;
+        fail(QStringLiteral("A(z) %1 fájl nem SQLite adatbázis-mentés.").arg(quoted(file)));
     QString why;
+    RawSqlite db(file, SQLITE_OPEN_READONLY, &why);
+    if (!db.isOpen())
+        damaged(file, why);
+    qint64 n = 0;
     if (!db.scalar("select count(*) from sqlite_master where type = 'table' and lower(name) = 'x_schemaver'", &n, &why))
-        fail(QStringLiteral("A mentés sérült vagy nem olvasható: %1").arg(why));
+        damaged(file, why);
     if (n == 0)
-        fail(notOurs());
+        fail(notOurs(file));
     qint64 version = 0;
     if (!db.scalar("select max(verzio) from x_schemaver", &version, &why))
-        fail(QStringLiteral("A mentés sérült vagy nem olvasható: %1").arg(why));
+        damaged(file, why);
     if (version <= 0)
-        fail(notOurs());
+        fail(notOurs(file));
     if (version > schemaVersion())
-        fail(tooNew(int(version)));
+        fail(tooNew(file, int(version)));
+    mapFile(db.get());
+    QString found;
+    if (!db.text("pragma quick_check", &found, &why))
+        damaged(file, why);
+    if (found != QLatin1String("ok"))
+        damaged(file, found);
     BackupInfo info;
     info.engine = ado::Engine::SQLite;
     info.schemaVersion = int(version);
@@ -334,38 +446,19 @@ QStringList pgConnectionArgs(const ado::Connection& master)
     return args;
 }
 
-// The password for one run of a tool: a pass file readable by the user
-// alone, removed when the run is over.
-class PassFile {
-public:
-    explicit PassFile(const QString& password)
-    {
-        if (password.isEmpty())
-            return;
-        file_.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("vidrol-pgpass-XXXXXX")));
-        if (!file_.open())
-            fail(QStringLiteral("Az ideiglenes jelszófájl nem hozható létre: %1").arg(file_.errorString()));
-        file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QString escaped = password;
-        escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u':', QStringLiteral("\\:"));
-        file_.write(QStringLiteral("*:*:*:*:%1\n").arg(escaped).toUtf8());
-        file_.flush();
-    }
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("PGPASSWORD"));
-        env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
-        if (file_.isOpen())
-            env.insert(QStringLiteral("PGPASSFILE"), file_.fileName());
-        else
-            env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/dev/null"));
-        return env;
-    }
-
-private:
-    QTemporaryFile file_;
-};
+// The environment of one run of a tool: the password, when there is one,
+// in PGPASSWORD of the child alone (never in a file, never in the
+// program's own environment); no pass file of the user is read.
+QProcessEnvironment toolEnvironment(const QString& password)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("PGPASSWORD"));
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+    env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/dev/null"));
+    if (!password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+    return env;
+}
 
 struct ToolRun {
     int exitCode = -1;
@@ -396,6 +489,16 @@ ToolRun runTool(const QString& program, const QStringList& args, const QProcessE
     p.setProcessEnvironment(env);
     p.setProgram(program);
     p.setArguments(args);
+#ifdef __linux__
+    // The tool ends with the program: a killed program leaves no dump or
+    // restore running on for nobody.
+    const pid_t parent = ::getpid();
+    p.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+#endif
     p.start(QIODevice::ReadOnly);
     if (!p.waitForStarted(30000))
         fail(QStringLiteral("A(z) %1 program nem indítható: %2").arg(QFileInfo(program).fileName(), p.errorString()));
@@ -455,20 +558,27 @@ void checkToolVersion(ado::Connection& master, const QString& dump)
                  .arg(tool));
 }
 
-QString toolFailure(const QString& what, const ToolRun& r)
+// The tool's error lines without its name in front.
+QString toolText(const ToolRun& r)
 {
     QStringList lines = r.errors;
-    for (QString& l : lines) {
+    for (QString& l : lines)
+        l.remove(QRegularExpression(QStringLiteral("^pg_(dump|restore):\\s*")));
+    return lines.join(u'\n');
+}
+
+QString toolFailure(const QString& what, const ToolRun& r, int maxLines = 6)
+{
+    for (const QString& l : r.errors)
         if (l.contains(QLatin1String("server version mismatch")) || l.contains(QLatin1String("aborting because of server version")))
-            return QStringLiteral("%1: a kiszolgáló újabb, mint a mentőprogram (pg_dump 15). Telepítse a kiszolgálóval "
+            return QStringLiteral("%1\nA kiszolgáló újabb, mint a mentőprogram (pg_dump 15). Telepítse a kiszolgálóval "
                                   "egyező változatú postgresql-client csomagot!")
                 .arg(what);
-        l.remove(QRegularExpression(QStringLiteral("^pg_(dump|restore):\\s*")));
-    }
-    if (lines.size() > 6)
-        lines = lines.mid(0, 6);
-    return lines.isEmpty() ? QStringLiteral("%1 (kilépési kód: %2).").arg(what).arg(r.exitCode)
-                           : QStringLiteral("%1:\n%2").arg(what, lines.join(QLatin1Char('\n')));
+    QStringList lines = toolText(r).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() > maxLines)
+        lines = lines.mid(0, maxLines);
+    return lines.isEmpty() ? QStringLiteral("%1\nKilépési kód: %2.").arg(what).arg(r.exitCode)
+                           : QStringLiteral("%1\n%2").arg(what, lines.join(QLatin1Char('\n')));
 }
 
 int pgTableCount(ado::Connection& master, const QString& database)
@@ -486,14 +596,13 @@ void backupPg(ado::Connection& master, const QString& database, const QString& f
     checkToolVersion(master, dump);
     const int tables = qMax(1, pgTableCount(master, database));
     TempTarget target(file);
-    PassFile pass(master.passwordForServerTools());
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--verbose"),
                      QStringLiteral("--file=") + target.path()};
     args << pgConnectionArgs(master) << QStringLiteral("--dbname=") + database;
-    const ToolRun r = runTool(dump, args, pass.environment(),
+    const ToolRun r = runTool(dump, args, toolEnvironment(master.passwordForServerTools()),
                               tableProgress(QStringLiteral("dumping contents of table"), tables, progress));
     if (r.exitCode != 0)
-        fail(toolFailure(QStringLiteral("A mentés nem sikerült"), r));
+        fail(toolFailure(QStringLiteral("A mentés nem sikerült."), r));
     target.commit();
     report(progress, 100);
 }
@@ -502,14 +611,15 @@ BackupInfo checkPg(const QString& file, int* tableCount)
 {
     const QByteArray start = fileStart(file, 16);
     if (isSqliteFile(start))
-        fail(QStringLiteral("A fájl SQLite adatbázis mentése; PostgreSQL-kiszolgálóra nem tölthető vissza."));
+        fail(QStringLiteral("A(z) %1 fájl SQLite adatbázis mentése; PostgreSQL-kiszolgálóra nem tölthető vissza.")
+                 .arg(quoted(file)));
     if (!isPgArchive(start))
-        fail(QStringLiteral("A fájl nem PostgreSQL-mentés (pg_dump archívum): %1").arg(QFileInfo(file).fileName()));
+        fail(QStringLiteral("A(z) %1 fájl nem PostgreSQL-mentés (pg_dump archívum).").arg(quoted(file)));
     const QString restoreTool = pgTool("pg_restore");
-    const PassFile none{QString()};
-    const ToolRun list = runTool(restoreTool, {QStringLiteral("--list"), file}, none.environment());
+    const QProcessEnvironment env = toolEnvironment(QString());
+    const ToolRun list = runTool(restoreTool, {QStringLiteral("--list"), file}, env);
     if (list.exitCode != 0)
-        fail(toolFailure(QStringLiteral("A mentés sérült vagy nem olvasható"), list));
+        damaged(file, toolText(list));
     int tables = 0;
     bool hasVersion = false;
     for (const QByteArray& l : list.out.split('\n')) {
@@ -520,13 +630,13 @@ BackupInfo checkPg(const QString& file, int* tableCount)
             hasVersion = true;
     }
     if (!hasVersion)
-        fail(notOurs());
+        fail(notOurs(file));
     const ToolRun data = runTool(restoreTool,
                                  {QStringLiteral("--data-only"), QStringLiteral("--table=x_schemaver"),
                                   QStringLiteral("--file=-"), file},
-                                 none.environment());
+                                 env);
     if (data.exitCode != 0)
-        fail(toolFailure(QStringLiteral("A mentés sérült vagy nem olvasható"), data));
+        damaged(file, toolText(data));
     int version = 0;
     bool inCopy = false;
     for (const QByteArray& l : data.out.split('\n')) {
@@ -541,9 +651,9 @@ BackupInfo checkPg(const QString& file, int* tableCount)
         version = qMax(version, l.split('\t').value(0).toInt());
     }
     if (version <= 0)
-        fail(notOurs());
+        fail(notOurs(file));
     if (version > schemaVersion())
-        fail(tooNew(version));
+        fail(tooNew(file, version));
     if (tableCount)
         *tableCount = tables;
     BackupInfo info;
@@ -552,9 +662,156 @@ BackupInfo checkPg(const QString& file, int* tableCount)
     return info;
 }
 
+// A restore's own databases: "vidrol_uj_<pid>_<6 hex>" while it is filled,
+// "vidrol_regi_<pid>_<6 hex>" for the one it replaced until that is dropped,
+// both with the same hex number, which names the restore's lock.
+const QString kNewPrefix = QStringLiteral("vidrol_uj_");
+const QString kOldPrefix = QStringLiteral("vidrol_regi_");
+// Their comment, by which a restore cut short is told from a company's
+// database and cleared by a later restore.
+const QString kWorkComment = QStringLiteral("Vidrol: egy visszatöltés ideiglenes adatbázisa");
+// A restore holds the advisory lock (kRestoreLockClass, its number) while it
+// runs; a database of a restore whose lock is free was left by a restore
+// that was cut short.
+constexpr int kRestoreLockClass = 0x76697273;   // "virs"
+
+const QRegularExpression& workName()
+{
+    static const QRegularExpression re(QStringLiteral("^vidrol_(uj|regi)_\\d+_([0-9a-f]{6})$"));
+    return re;
+}
+
+QString pgIdentifier(const QString& name)
+{
+    if (!ado::Dialect::isValidIdentifier(name))
+        fail(QStringLiteral("Érvénytelen adatbázisnév: \"%1\"").arg(name));
+    return u'"' + name + u'"';
+}
+
+void dropQuietly(ado::Connection& master, const QString& name)
+{
+    try {
+        master.execute(QStringLiteral("drop database if exists %1 with (force)").arg(pgIdentifier(name)));
+    } catch (...) {
+    }
+}
+
+bool tryRestoreLock(ado::Connection& master, int number)
+{
+    return master.execute(QStringLiteral("select pg_try_advisory_lock(?, ?)"), ado::positional({kRestoreLockClass, number}))
+        .value(0)
+        .toBool();
+}
+
+void releaseRestoreLock(ado::Connection& master, int number)
+{
+    try {
+        master.execute(QStringLiteral("select pg_advisory_unlock(?, ?)"), ado::positional({kRestoreLockClass, number}));
+    } catch (...) {
+    }
+}
+
+bool hasNoTables(ado::Connection& master, const QString& name)
+{
+    try {
+        auto cn = master.connectionTo(name);
+        cn->open();
+        const bool empty = cn->execute(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid = "
+                                                      "c.relnamespace where n.nspname = 'public'"))
+                               .value(0)
+                               .toInt()
+                           == 0;
+        cn->close();
+        return empty;
+    } catch (...) {
+        return false;
+    }
+}
+
+// What restores cut short left: databases of a restore's name whose lock is
+// free, with the restore's comment, or new ones still empty (cut short
+// before the comment was written).
+void clearLeftovers(ado::Connection& master)
+{
+    ado::Recordset rs = master.execute(
+        QStringLiteral("select datname, shobj_description(oid, 'pg_database') from pg_database order by datname"));
+    struct Found {
+        QString name;
+        bool marked;
+    };
+    QList<Found> found;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString name = rs.value(0).toString();
+        if (workName().match(name).hasMatch())
+            found.append({name, rs.value(1).toString() == kWorkComment});
+    }
+    for (const Found& f : found) {
+        const int number = workName().match(f.name).captured(2).toInt(nullptr, 16);
+        if (!tryRestoreLock(master, number))
+            continue;
+        if (f.marked || (f.name.startsWith(kNewPrefix) && hasNoTables(master, f.name)))
+            dropQuietly(master, f.name);
+        releaseRestoreLock(master, number);
+    }
+}
+
+// The two names of one restore and its lock, held until the restore ends.
+class RestoreNames {
+public:
+    explicit RestoreNames(ado::Connection& master) : cn_(master)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const int number = int(QRandomGenerator::global()->generate() & 0xffffff);
+            const QString tail = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(number, 6, 16, QLatin1Char('0'));
+            const QString fresh = kNewPrefix + tail;
+            const QString replaced = kOldPrefix + tail;
+            if (!ado::Dialect::isValidIdentifier(fresh) || !ado::Dialect::isValidIdentifier(replaced)
+                || nameTaken(master, fresh) || nameTaken(master, replaced) || !tryRestoreLock(master, number))
+                continue;
+            number_ = number;
+            fresh_ = fresh;
+            replaced_ = replaced;
+            return;
+        }
+        fail(QStringLiteral("A visszatöltés ideiglenes adatbázisának nem található szabad név."));
+    }
+    ~RestoreNames() { releaseRestoreLock(cn_, number_); }
+    RestoreNames(const RestoreNames&) = delete;
+    RestoreNames& operator=(const RestoreNames&) = delete;
+    QString fresh() const { return fresh_; }
+    QString replaced() const { return replaced_; }
+
+private:
+    ado::Connection& cn_;
+    int number_ = -1;
+    QString fresh_;
+    QString replaced_;
+};
+
+bool inUseByOthers(const ado::Error& e)
+{
+    // 55006: object in use ("database ... is being accessed by other users").
+    return e.nativeError() == 55006 || e.description().contains(QLatin1String("being accessed by other users"));
+}
+
+QString othersText(const QString& database, qsizetype sessions)
+{
+    return QStringLiteral("A visszatöltés nem indítható: a(z) %1 adatbázist még %2 másik kapcsolat használja. "
+                          "Lépjen ki a programból a többi gépen, és próbálja újra!")
+        .arg(database)
+        .arg(sessions);
+}
+
+// The backup goes into a new database beside the live one, which is
+// brought to the current schema; then the two swap names in one
+// transaction, which the server refuses while a session is on either. A
+// failure anywhere before leaves the live database as it was, and the new
+// one is dropped; a kill leaves a database that a later restore clears.
 void restorePg(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& info,
                int tables, const BackupProgress& progress)
 {
+    if (master.inTransaction())
+        fail(QStringLiteral("Adatbázis tranzakció közben nem tölthető vissza mentés."));
     // A session closed a moment ago may still be leaving the server.
     QList<qint64> others = processesUsing(master, {database});
     for (int i = 0; i < 20 && !others.isEmpty(); ++i) {
@@ -562,27 +819,52 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
         others = processesUsing(master, {database});
     }
     if (!others.isEmpty())
-        fail(QStringLiteral("A visszatöltés nem indítható: a(z) %1 adatbázist még %2 másik kapcsolat használja. "
-                            "Lépjen ki a programból a többi gépen, és próbálja újra!")
-                 .arg(database)
-                 .arg(others.size()));
+        fail(othersText(database, others.size()));
     const QString restoreTool = pgTool("pg_restore");
-    PassFile pass(master.passwordForServerTools());
-    QStringList args{QStringLiteral("--clean"),       QStringLiteral("--if-exists"),
-                     QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
-                     QStringLiteral("--no-owner"),    QStringLiteral("--verbose")};
-    args << pgConnectionArgs(master) << QStringLiteral("--dbname=") + database << file;
-    tables = qMax(1, tables);
-    const ToolRun r = runTool(restoreTool, args, pass.environment(),
-                              tableProgress(QStringLiteral("processing data for table"), tables, progress));
-    if (r.exitCode != 0)
-        fail(toolFailure(QStringLiteral("A visszatöltés nem sikerült, az adatbázis nem változott"), r));
-    if (info.schemaVersion < schemaVersion()) {
-        auto cn = master.connectionTo(database);
-        cn->open();
-        createSchema(*cn);
-        cn->close();
+    clearLeftovers(master);
+    const RestoreNames names(master);
+    const QString fresh = names.fresh();
+    const QString replaced = names.replaced();
+    master.execute(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(pgIdentifier(fresh)));
+    try {
+        master.execute(QStringLiteral("comment on database %1 is '%2'").arg(pgIdentifier(fresh), kWorkComment));
+        QStringList args{QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
+                         QStringLiteral("--no-owner"), QStringLiteral("--verbose")};
+        args << pgConnectionArgs(master) << QStringLiteral("--dbname=") + fresh << file;
+        const ToolRun r = runTool(restoreTool, args, toolEnvironment(master.passwordForServerTools()),
+                                  tableProgress(QStringLiteral("processing data for table"), qMax(1, tables), progress));
+        if (r.exitCode != 0)
+            fail(toolFailure(QStringLiteral("A(z) %1 mentés visszatöltése nem sikerült; az adatbázis nem változott.")
+                                 .arg(quoted(file)),
+                             r, 1));
+        if (info.schemaVersion < schemaVersion()) {
+            auto cn = master.connectionTo(fresh);
+            cn->open();
+            createSchema(*cn);
+            cn->close();
+        }
+        ado::Transaction tx(master);
+        master.execute(QStringLiteral("alter database %1 rename to %2").arg(pgIdentifier(database), pgIdentifier(replaced)));
+        master.execute(QStringLiteral("alter database %1 rename to %2").arg(pgIdentifier(fresh), pgIdentifier(database)));
+        master.execute(QStringLiteral("comment on database %1 is '%2'").arg(pgIdentifier(replaced), kWorkComment));
+        master.execute(QStringLiteral("comment on database %1 is null").arg(pgIdentifier(database)));
+        tx.commit();
+    } catch (const ado::Error& e) {
+        dropQuietly(master, fresh);
+        if (inUseByOthers(e)) {
+            const QList<qint64> now = processesUsing(master, {database});
+            fail(QStringLiteral("A visszatöltés nem fejezhető be: a(z) %1 adatbázist közben %2 másik kapcsolat kezdte "
+                                "használni; az adatbázis nem változott. Lépjen ki a programból a többi gépen, és "
+                                "próbálja újra!")
+                     .arg(database)
+                     .arg(qMax<qsizetype>(1, now.size())));
+        }
+        throw;
+    } catch (...) {
+        dropQuietly(master, fresh);
+        throw;
     }
+    dropQuietly(master, replaced);
     report(progress, 100);
 }
 
@@ -611,6 +893,7 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
         fail(QStringLiteral("A(z) \"%1\" adatbázis nem tölthető vissza, amíg ez a kapcsolat rajta áll.").arg(database));
     if (!QFileInfo(file).isFile())
         fail(QStringLiteral("A mentésfájl nem található: %1").arg(file));
+    removeStalePartials(QFileInfo(file).absolutePath());
     if (master.engine() == ado::Engine::SQLite) {
         const BackupInfo info = checkSqlite(file);
         restoreSqlite(master, database, file, info, progress);
@@ -619,6 +902,11 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
         const BackupInfo info = checkPg(file, &tables);
         restorePg(master, database, file, info, tables, progress);
     }
+}
+
+bool isRestoreWorkDatabase(const QString& name)
+{
+    return workName().match(name).hasMatch();
 }
 
 } // namespace server::admin

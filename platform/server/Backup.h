@@ -12,8 +12,10 @@ using BackupProgress = std::function<void(int percent)>;
 // A backup of a database of the server of master into file. SQLite: the
 // database file copied page by page through the online backup; PostgreSQL:
 // a pg_dump archive (custom format). The backup is written under a
-// temporary name beside file and renamed when complete, so a failure leaves
-// no file and an older backup of the same name as it was.
+// temporary name beside file (".<name>.<pid>-<hex>@<host>.tmp") and
+// renamed when complete, so a failure leaves no file and an older backup of
+// the same name as it was; partial backups of this computer whose process
+// is gone are removed first.
 void backup(ado::Connection& master, const QString& database, const QString& file,
             const BackupProgress& progress = {});
 
@@ -27,13 +29,21 @@ struct BackupInfo {
 // schema version this program knows; ado::Error with the reason otherwise.
 BackupInfo checkBackup(ado::Connection& master, const QString& file);
 
-// Puts the backup in file back into the database, after checkBackup.
-// SQLite: copied into the live database in one write, so another reader
-// sees the old or the new database whole; PostgreSQL: pg_restore in one
-// transaction, refused while other sessions use the database. An older
-// schema is brought up to date afterwards. The connection master itself
-// must not be on the database.
+// Puts the backup in file back into the database, after checkBackup
+// (SQLite: every page of the backup is read before anything is written).
+// SQLite: copied into the live database through the online backup in one
+// write, so a reader or a kill sees the old or the new database whole.
+// PostgreSQL: refused while other sessions use the database; pg_restore
+// fills a new database beside it in one transaction, then the two swap
+// names in one transaction and the old one is dropped, so the database
+// holds exactly the backup, or on a failure exactly what it held. An older
+// schema is brought up to date. The connection master itself must not be
+// on the database.
 void restore(ado::Connection& master, const QString& database, const QString& file,
              const BackupProgress& progress = {});
+
+// The name of a database that a PostgreSQL restore works in (the new one
+// while it is filled, the replaced one until it is dropped); not a company.
+bool isRestoreWorkDatabase(const QString& name);
 
 } // namespace server::admin

@@ -185,17 +185,24 @@ money::Money ProcContext::money(const QString& name) const
     const QVariant v = arg(name);
     if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
         return money::Money();
+    const auto tooLarge = [&]() {
+        fail(money::tooLargeText(QStringLiteral("A(z) @%1 paraméter értéke").arg(bare(name)), v.toString()));
+    };
+    money::Money m;
     try {
-        const money::Money m = money::Money::fromVariant(v);
-        // A number literal with more than two decimals is refused, not rounded.
-        if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            && double(m.filler()) / 100.0 != v.toDouble())
-            fail(QStringLiteral("A(z) @%1 paraméter értéke nem összeg (legfeljebb két tizedesjegy lehet): %2")
-                     .arg(bare(name), v.toString()));
-        return m;
+        m = money::Money::fromVariant(v);
     } catch (const money::Error& e) {
+        if (e.outOfRange())
+            tooLarge();
         fail(QStringLiteral("A(z) @%1 paraméter: %2").arg(bare(name), e.description()));
     }
+    if (!m.isStorable())
+        tooLarge();
+    // A number literal with more than two decimals is refused, not rounded.
+    if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) && double(m.filler()) / 100.0 != v.toDouble())
+        fail(QStringLiteral("A(z) @%1 paraméter értéke nem összeg (legfeljebb két tizedesjegy lehet): %2")
+                 .arg(bare(name), v.toString()));
+    return m;
 }
 
 double ProcContext::number(const QString& name) const

@@ -27,7 +27,8 @@ public:
     // ado::Error when not whole or out of that range.
     qint64 integer(const QString& name) const;
     // An amount: Money, whole forints, text ("1 234,56", "1234.56") or a
-    // number literal of at most two decimals; 0 when not given.
+    // number literal of at most two decimals; 0 when not given. One beyond
+    // Money::maxStored() is refused as too large.
     money::Money money(const QString& name) const;
     double number(const QString& name) const;
     QDate date(const QString& name) const;        // a date, a moment or their text (ado::dateOf)

@@ -267,7 +267,13 @@ void uctlTrusol::focusInEvent(QFocusEvent* ev)
     QLineEdit::focusInEvent(ev);
     ellenorizve_ = false;
     qApp->installEventFilter(this);
+    // The line edit selected the shown text (Tab, Shift+Tab, a shortcut);
+    // a number shown grouped or with its decimals gets its value instead,
+    // and that stays selected so typing replaces it.
+    const bool mindKijelolve = hasSelectedText() && selectedText() == QLineEdit::text();
     kijelzes();
+    if (mindKijelolve && !hasSelectedText())
+        selectAll();
     szinezes();
     if (visszater_) {
         visszater_ = false;

@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "FixedBorder.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
@@ -68,6 +70,7 @@ QMessageBox::StandardButton realBox(const Message& m, QWidget* parent)
         parent = QApplication::activeWindow();
     QPointer<QMessageBox> box = new QMessageBox(m.icon, m.title, m.text, m.buttons, parent);
     box->setTextFormat(Qt::PlainText);
+    setFixedBorder(box);
     markAsMessageBox(box);
     for (QMessageBox::StandardButton b : kButtonOrder)
         if (QAbstractButton* button = box->button(b))

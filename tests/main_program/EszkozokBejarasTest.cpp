@@ -1,7 +1,8 @@
 // The service tools tried from the main window as an operator would: a
 // backup and its restore, a new database and a login into it, the printer
-// form opened and closed.
+// form opened and closed; each a fixed-border dialog.
 
+#include "FixedBorderCheck.h"
 #include "MealTicketFixture.h"
 #include "Scripted.h"
 
@@ -102,6 +103,7 @@ TEST_P(EszkozokBejarasTest, BackupRestoreNewDatabaseAndPrinters)
     ado::Connection& sajat = *Vidrol::allapot().AktKapcsolat;
     // Backup under a typed name.
     eszkozzel<tools::frmBackup>("mnument", 0, [&](tools::frmBackup* b) {
+        testui::expectFixedBorder(b);
         QTest::keyClicks(b->txtMentes, QStringLiteral("Ev vege 2024"));
         QTest::mouseClick(b->cmdAktiv, Qt::LeftButton);
     });
@@ -131,6 +133,7 @@ TEST_P(EszkozokBejarasTest, BackupRestoreNewDatabaseAndPrinters)
     ujDb = QStringLiteral("Ceg%1").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
     boxes.clear();
     eszkozzel<tools::UjadatB>("mnuexit1", 1, [&](tools::UjadatB* u) {
+        testui::expectFixedBorder(u);
         QTest::keyClicks(u->Uc_AdatbNev, ujDb);
         for (const QChar c : QStringLiteral("Második Cég Kft."))
             QTest::sendKeyEvent(QTest::Click, u->Uc_Vallnev, Qt::Key_unknown, QString(c), Qt::NoModifier);
@@ -148,7 +151,10 @@ TEST_P(EszkozokBejarasTest, BackupRestoreNewDatabaseAndPrinters)
     EXPECT_EQ(sajat.databaseName(), db->name());
 
     // The printer form, opened and closed.
-    eszkozzel<tools::frmprinter>("mnunyomt", 0, [&](tools::frmprinter* p) { QTest::mouseClick(p->cmdkilep, Qt::LeftButton); });
+    eszkozzel<tools::frmprinter>("mnunyomt", 0, [&](tools::frmprinter* p) {
+        testui::expectFixedBorder(p);
+        QTest::mouseClick(p->cmdkilep, Qt::LeftButton);
+    });
     EXPECT_TRUE(registry::contains(QStringLiteral("SOFTWARE\\Dorn-vek"), QStringLiteral("Zumerak"), QStringLiteral("PrinterDevice")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -166,6 +172,7 @@ TEST_P(EszkozokBejarasTest, ConversionAndClientImportFromTheMenus)
         if (auto* f = qobject_cast<tools::frmkonv*>(t); f && f->isVisible())
             k = f;
     ASSERT_TRUE(k);
+    testui::expectFixedBorder(k);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     konv->trigger();
     int db = 0;
@@ -188,6 +195,7 @@ TEST_P(EszkozokBejarasTest, ConversionAndClientImportFromTheMenus)
     mealtest::writeXlsx(fajl, {mealtest::headings(), {QStringLiteral("9001"), QStringLiteral("Új Ügyfél Bt."), QString(), QString()}});
     boxes.clear();
     eszkozzel<tools::frmExcelImport>("mnukonvex", 0, [&](tools::frmExcelImport* x) {
+        testui::expectFixedBorder(x);
         x->txtPath->setText(fajl);
         QTest::mouseClick(x->cmdImport, Qt::LeftButton);
     });

@@ -9,14 +9,17 @@
 #include "platform/ui/Messages.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -55,6 +58,8 @@ protected:
         QFile(QDir(mappa.path()).filePath(QStringLiteral("b.bak"))).open(QIODevice::WriteOnly);
         QFile(QDir(mappa.path()).filePath(QStringLiteral("c.txt"))).open(QIODevice::WriteOnly);
         QDir(mappa.path()).mkdir(QStringLiteral("al"));
+        // What a killed backup leaves: a hidden partial file beside the backups.
+        QFile(QDir(mappa.path()).filePath(QStringLiteral(".c.bak.4242-0a1b2c@gep.tmp"))).open(QIODevice::WriteOnly);
     }
     void TearDown() override
     {
@@ -99,6 +104,27 @@ TEST_F(FrmBackupForm, OpensInBackupModeOnTheBackupFolder)
     EXPECT_EQ(w->cmdAktiv->text(), QStringLiteral("Visszatöltés &indítása"));
     EXPECT_FALSE(w->File1->isHidden());
     EXPECT_TRUE(w->txtMentes->isHidden() && w->labmentes->isHidden() && w->labki->isHidden());
+}
+
+// The mode buttons read light on their own dark colour: "&Mentés" on dark
+// green, "&Visszatöltés" on dark red.
+TEST_F(FrmBackupForm, ModeButtonsShowTheirColours)
+{
+    w->show();
+    const QColor szinek[2] = {QColor(0, 0x40, 0), QColor(0x40, 0, 0)};
+    for (int i = 0; i < 2; ++i) {
+        const QImage kep = w->optval[i]->grab().toImage();
+        int hatter = 0, vilagos = 0;
+        for (int y = 0; y < kep.height(); ++y)
+            for (int x = 0; x < kep.width(); ++x) {
+                const QColor c = kep.pixelColor(x, y);
+                hatter += c == szinek[i];
+                vilagos += c.lightness() > 200;
+            }
+        const int pixelek = kep.width() * kep.height();
+        EXPECT_GT(hatter, pixelek / 2) << i;
+        EXPECT_GT(vilagos, 20) << i;   // the caption
+    }
 }
 
 TEST_F(FrmBackupForm, NameFilterAndPathLine)
@@ -351,6 +377,64 @@ TEST_P(FrmBackupDb, RefusedFileAndOpenerWithoutTheMember)
     visszatoltes(QStringLiteral("jo.bak"));
     ASSERT_EQ(boxes.boxes().size(), 2);
     EXPECT_EQ(boxes.boxes()[1].title, QStringLiteral("Rendben"));
+}
+
+TEST_P(FrmBackupDb, DamagedBackupIsRefusedAndTheDatabaseStays)
+{
+    cn().execute(QStringLiteral("create table kitoltes (id integer primary key, szoveg varchar(100))"));
+    {
+        ado::Transaction tx(cn());
+        for (int i = 1; i <= 3000; ++i)
+            cn().execute(QStringLiteral("insert into kitoltes (id, szoveg) values (?, ?)"),
+                         ado::positional({i, QString::number(i * 7919.0 / 13, 'f', 6).repeated(4)}));
+        tx.commit();
+    }
+    mentes(QStringLiteral("jo"));
+    QFile jo(QDir(mappa.path()).filePath(QStringLiteral("jo.bak")));
+    ASSERT_TRUE(jo.open(QIODevice::ReadOnly));
+    QByteArray bajt = jo.readAll();
+    jo.close();
+    // 4 KiB overwritten a third of the way in.
+    const qsizetype hol = bajt.size() / 3 / 4096 * 4096;
+    ASSERT_GT(bajt.size(), hol + 4096);
+    QRandomGenerator zaj(7);
+    for (qsizetype i = 0; i < 4096; ++i)
+        bajt[hol + i] = char(zaj.generate() & 0xff);
+    QFile serult(QDir(mappa.path()).filePath(QStringLiteral("serult.bak")));
+    ASSERT_TRUE(serult.open(QIODevice::WriteOnly));
+    serult.write(bajt);
+    serult.close();
+
+    vallalat(QStringLiteral("Marad Kft."));
+    const bool sqlite = GetParam() == ado::Engine::SQLite;
+    const QString elo = QDir(cn().dataSource()).filePath(db->name() + QStringLiteral(".sqlite"));
+    const auto osszeg = [&] {
+        QFile f(elo);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    const QByteArray elotte = sqlite ? osszeg() : QByteArray();
+    boxes.clear();
+    boxes.answer(QMessageBox::Yes);
+    visszatoltes(QStringLiteral("serult.bak"));
+    // SQLite: refused by the check, before the question; PostgreSQL: by the
+    // check when the damage is in the archive's table of contents, else by
+    // the restore after the question.
+    ASSERT_GE(boxes.boxes().size(), 1);
+    if (sqlite) {
+        EXPECT_EQ(boxes.boxes().size(), 1);
+    }
+    const ui::Message& hiba = boxes.boxes().last();
+    EXPECT_EQ(hiba.title, QStringLiteral("Hiba!"));
+    EXPECT_TRUE(hiba.text.section(u'\n', 0, 0).contains(QStringLiteral("\"serult.bak\""))) << hiba.text.toStdString();
+    EXPECT_LE(hiba.text.count(u'\n'), 1) << hiba.text.toStdString();
+    if (sqlite) {
+        EXPECT_EQ(osszeg(), elotte);
+    }
+    EXPECT_EQ(vallalat(), QStringLiteral("Marad Kft."));
+    EXPECT_EQ(cn().execute(QStringLiteral("select count(*) from kitoltes")).value(0).toInt(), 3000);
+    EXPECT_FALSE(hivo.voltRestore);
+    EXPECT_TRUE(master->isOpen() && master->isMaster());
+    EXPECT_TRUE(w->fra->isEnabled());
 }
 
 TEST_P(FrmBackupDb, RestoreWithTheDialogsConnectionOnTheDatabase)

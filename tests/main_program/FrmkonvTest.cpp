@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -285,6 +286,19 @@ TEST_P(FrmkonvTest, AMissingTableStopsTheRunInRed)
     EXPECT_TRUE(f->cmdOk->isEnabled());
     EXPECT_FALSE(f->cmdlista1[0]->isEnabled());
     EXPECT_FALSE(cn().dialect().tableExists(cn(), "e_ugyf"));
+
+    // The log stands over the form as a window of its own, and stays when
+    // the form goes.
+    EXPECT_EQ(FrmMuv::peldany()->parentWidget(), nullptr);
+    // The kind of window the X11 platform gives a transient-for hint.
+    EXPECT_EQ(FrmMuv::peldany()->windowType(), Qt::Dialog);
+    ASSERT_NE(FrmMuv::peldany()->windowHandle(), nullptr);
+    EXPECT_EQ(FrmMuv::peldany()->windowHandle()->transientParent(), f->windowHandle());
+    delete f;
+    f = nullptr;
+    ASSERT_TRUE(FrmMuv::betoltve());
+    EXPECT_TRUE(FrmMuv::peldany()->isVisible());
+    EXPECT_EQ(FrmMuv::peldany()->windowHandle()->transientParent(), nullptr);
 
     // The next run starts with an empty log and goes through.
     writeOldProgram(forras);

@@ -6,6 +6,7 @@
 #include "Scripted.h"
 
 #include "TestDb.h"
+#include "main_program/tools/frmExcelImport.h"
 #include "platform/ado/Connection.h"
 
 #include <QDir>
@@ -210,6 +211,114 @@ TEST_P(MealTicketTest, ImportsTheXlsMadeByLibreOfficeAndTheShippedSample)
     EXPECT_EQ(clients()[3], (QStringList{"1003", "Tóth Gáborné", "<null>", "9021 Győr, Baross Gábor út 12."}));
 }
 
+// The shipped sample keeps the "Árfajta" column with no code in it, so it
+// imports into a company that has no price types yet.
+TEST_P(MealTicketTest, TheShippedSampleImportsIntoANewCompany)
+{
+    const QString minta = QDir(testdb::sourceDir()).filePath("main_program/ugyfelek.xls");
+    const QList<QStringList> lap = mealticket::readFirstSheet(minta).rows;
+    ASSERT_FALSE(lap.isEmpty());
+    EXPECT_EQ(lap.first(), (QStringList{"Kód", "Név", "Árfajta", "Cím"}));
+    ASSERT_EQ(failure("e_excelimport", {minta}), "");
+    EXPECT_EQ(clients(), (QList<QStringList>{{"1001", "Kovács János", "<null>", "1051 Budapest, Fő utca 1."},
+                                             {"1002", "Szabó Éva", "<null>", "6720 Szeged, Kárász utca 5."},
+                                             {"1003", "Tóth Gáborné", "<null>", "9021 Győr, Baross Gábor út 12."}}));
+}
+
+// FreeXL gives no formula results: a formula in a column that is taken
+// over, or in the headings, refuses the workbook naming the cell, in a
+// text the form shows as it is; one in another column is no matter. The
+// same cells saved as .xlsx keep their results and are read.
+TEST_P(MealTicketTest, AFormulaCellOfAnXlsIsRefusedNamingTheCell)
+{
+    QTemporaryDir dir;
+    const QList<Cell> head{Cell::of("Kód"), Cell::of("Név"), Cell::of("Cím"), Cell::of("Megjegyzés")};
+    const QList<Cell> first{Cell::of("K1"), Cell::of("Első Ügyfél"), Cell::of("Pécs"), Cell::of("")};
+    const struct {
+        const char* name;
+        CellRows rows;
+        const char* refusal;   // nullptr: imported
+    } cases[] = {
+        {"cim", {head, first, {Cell::of("K2"), Cell::of("Második"), Cell::formula("1051 Budapest, Fő utca 1.")}},
+         "Az EXCEL fájl 3. sora, Cím oszlop: képlet; mentse értékként vagy .xlsx-ként."},
+        {"kod", {head, first, {}, {Cell::formula(2024), Cell::of("Harmadik")}},
+         "Az EXCEL fájl 4. sora, Kód oszlop: képlet; mentse értékként vagy .xlsx-ként."},
+        {"csakkod", {head, first, {Cell::formula("K3")}},
+         "Az EXCEL fájl 3. sora, Kód oszlop: képlet; mentse értékként vagy .xlsx-ként."},
+        {"fejlec", {{Cell::of("Kód"), Cell::of("Név"), Cell::formula("Cím")}, first},
+         "Az EXCEL fájl 1. sora, C oszlop: képlet; mentse értékként vagy .xlsx-ként."},
+        {"megjegyzes", {head, {Cell::of("K1"), Cell::of("Első Ügyfél"), Cell::of("Pécs"), Cell::formula(5)}}, nullptr},
+    };
+    mealticket::ensureTable(cn(), *mealticket::table("e_ugyf"));
+    for (bool small : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (small ? " (mini stream)" : ""));
+            const QString xls = dir.filePath(QString::fromLatin1(c.name) + (small ? "_kicsi.xls" : ".xls"));
+            writeXls(xls, c.rows, !small);
+            cn().execute("delete from e_ugyf");
+            const std::string d = failure("e_excelimport", {xls}).toStdString();
+            if (!c.refusal) {
+                EXPECT_EQ(d, "");
+                EXPECT_EQ(clients(), (QList<QStringList>{{"K1", "Első Ügyfél", "<null>", "Pécs"}}));
+                continue;
+            }
+            EXPECT_EQ(d, c.refusal);
+            EXPECT_FALSE(tools::frmExcelImport::uzenet(QString::fromStdString(d)).has_value()) << d;
+            EXPECT_EQ(clients(), QList<QStringList>{});
+        }
+
+    writeXlsxCells(dir.filePath("cim.xlsx"), cases[0].rows);
+    cn().execute("delete from e_ugyf");
+    ASSERT_EQ(failure("e_excelimport", {dir.filePath("cim.xlsx")}), "");
+    EXPECT_EQ(clients(), (QList<QStringList>{{"K1", "Első Ügyfél", "<null>", "Pécs"},
+                                             {"K2", "Második", "<null>", "1051 Budapest, Fő utca 1."}}));
+}
+
 VIDROL_ENGINES(MealTicketTest);
+
+// A number shown as a date or a time reads from .xlsx as FreeXL gives it
+// from .xls: the same cells written in both formats, built-in formats and
+// format codes, quoted text and brackets that only look like dates.
+TEST(WorkbookReader, DateCellsOfXlsxReadAsTheXlsGivesThem)
+{
+    const struct {
+        double value;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {45366, "#14", "2024-03-15"},
+        {45366, "yyyy.mm.dd", "2024-03-15"},
+        {45366, "mmmm d.", "2024-03-15"},
+        {45366.4378425926, "yyyy-mm-dd hh:mm", "2024-03-15 10:30:30"},
+        {45366.5, "#22", "2024-03-15 12:00:00"},
+        {0.437673611111111, "hh:mm", "10:30:15"},
+        {0.75, "#20", "18:00:00"},
+        {45366.25, "[h]:mm", "06:00:00"},
+        {1, "#14", "1900-01-01"},
+        {60, "#14", "1900-02-29"},
+        {61, "#14", "1900-03-01"},
+        {45366, "", "45366"},
+        {45366, "0", "45366"},
+        {45366, "0 \"db\"", "45366"},
+        {45366, "[Red]0", "45366"},
+        {45366, "#,##0 \"Ft/hó\"", "45366"},
+        {1234.5, "#,##0.00", "1234.5"},
+    };
+    CellRows rows;
+    for (const auto& c : cases)
+        rows << QList<Cell>{Cell::num(c.value, QString::fromUtf8(c.format))};
+    QTemporaryDir dir;
+    writeXls(dir.filePath("datumok.xls"), rows);
+    writeXlsxCells(dir.filePath("datumok.xlsx"), rows);
+    const mealticket::Worksheet xls = mealticket::readFirstSheet(dir.filePath("datumok.xls"));
+    const mealticket::Worksheet xlsx = mealticket::readFirstSheet(dir.filePath("datumok.xlsx"));
+    ASSERT_EQ(xls.rows.size(), std::size(cases));
+    ASSERT_EQ(xlsx.rows.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].format) + " " + std::to_string(cases[i].value));
+        EXPECT_EQ(xls.rows[i].value(0).toStdString(), cases[i].text);
+        EXPECT_EQ(xlsx.rows[i].value(0).toStdString(), cases[i].text);
+    }
+}
 
 } // namespace

@@ -1,6 +1,7 @@
 // Printer set-up, the self-closing notice and the default-printer class,
 // with a fake printer list and a fake default-printer backend.
 
+#include "FixedBorderCheck.h"
 #include "Scripted.h"
 
 #include "main_program/tools/cSetDfltPrinter.h"
@@ -167,6 +168,7 @@ TEST_F(PrinterTest, NoticeClosesItself)
     tools::frmkesz k;
     EXPECT_EQ(k.windowTitle(), QStringLiteral("Üzenet"));
     EXPECT_EQ(k.Label1->text(), QStringLiteral("Sikeres..."));
+    QTimer::singleShot(0, &k, [&k] { testui::expectFixedBorder(&k); });
     EXPECT_EQ(k.exec(), QDialog::Accepted);   // returns by itself
 }
 

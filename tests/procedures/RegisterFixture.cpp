@@ -98,7 +98,7 @@ ado::Params callParams(const Call& c)
                                                        : QVariant(b.number ? QStringLiteral("0") : QString());
         p << ado::Param{QStringLiteral("@") + b.column, v};
     }
-    p << ado::Param{"@kezelo_id", 1};
+    p << ado::Param{"@kezelo_id", c.kezelo};
     return p;
 }
 

@@ -39,6 +39,7 @@ struct Call {
     QString raktar0;
     QString menny0 = "0";
     Values fields;            // posting columns by name
+    QVariant kezelo = 1;      // the operator, the template's own by default
 };
 
 class Register {

@@ -6,6 +6,7 @@
 #include "RegisterFixture.h"
 
 #include "platform/ado/Error.h"
+#include "platform/money/Money.h"
 #include "platform/server/Procedures.h"
 
 #include <QThread>
@@ -342,6 +343,40 @@ TEST_P(RegisterPostingTest, RoundingAndTheWholeQuantity)
     EXPECT_EQ(reg->balance(asset), Balance{});
 }
 
+// An amount of 15 significant digits is the largest kept exactly on both
+// engines: it posts and reads back to the forint; a balance beyond it is
+// refused. 100 000 items of 0,01 balance to exactly 1 000,00, which a
+// decrease of 1 000 then takes to nothing.
+TEST_P(RegisterPostingTest, AmountsUpToTheLimitPostAndBalanceExactly)
+{
+    const qint64 big = activate("MAX-1", "9 999 999 999 999", "1");
+    Balance limit{1, 9'999'999'999'999, 9'999'999'999'999};
+    EXPECT_EQ(reg->balance(big), limit);
+    const ado::Recordset item = cn().execute("select brutto from t_forgalom where torzs_id=?", ado::positional({big}));
+    EXPECT_EQ(item.value(0).value<money::Money>().toString(), "9999999999999.00");
+
+    const int rows = reg->journalRows();
+    const QString refusal = reg->refusal(movement("40", big, {{"brutto", "1"}, {"fsz_esz", "454"}}));
+    EXPECT_EQ(refusal, text("A(z) Bruttó érték egyenlege a mozgás után a(z) MAX-1 eszköznél túl nagy "
+                            "(legfeljebb 9 999 999 999 999,99): 10 000 000 000 000\n"
+                            "Egy szám kívül esik a megengedett tartományon."));
+    EXPECT_EQ(reg->journalRows(), rows);
+    EXPECT_EQ(reg->balance(big), limit);
+
+    const qint64 small = activate("FILL-1", "0", "1");
+    cn().execute("insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, kezelo_id, brutto) "
+                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                 "select ?, '40', ?, 1, 'FILL-1', 'Eszköz FILL-1', 1, ? from n",
+                 ado::positional({small, iso(QDate(2024, 2, 1)), money::Money::fromFiller(1).toVariant()}));
+    const ado::Recordset load =
+        cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(small), "50", "2024.05.02", "FILL-1"})).value(0);
+    EXPECT_EQ(money::Money::fromVariant(load.value("brutto")), money::Money::fromForint(1000));
+    reg->post(movement("50", small, {{"brutto", "1000"}, {"fsz_esz", "8693"}}));
+    const ado::Recordset left =
+        cn().execute("select sum(brutto) from t_forgalom where torzs_id=? and stno=1", ado::positional({small}));
+    EXPECT_EQ(money::Money::fromVariant(left.value(0)), money::Money());
+}
+
 TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
 {
     const qint64 g = activate("G-1");
@@ -380,37 +415,55 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         {"number in use", fresh([](Call& c) { c.leltsz = "g-1"; }), "g-1 leltári szám már foglalt"},
         {"number too long", fresh([](Call& c) { c.leltsz = "1234567890123456"; }), "legfeljebb 15 karakter"},
         {"no asset account", fresh([](Call& c) { c.fields.insert("fsz", " "); }), "Új eszközhöz meg kell adni: Főkönyvi szám"},
-        {"no cost account", fresh([](Call& c) { c.fields.insert("ktgfsz", ""); }), "Költségszámla (@ktgfsz)"},
-        {"unknown account", fresh([](Call& c) { c.fields.insert("ecsfsz", "999"); }), "Écs. fők.szám (@ecsfsz) kódja (\"999\") nem könyvelhető számla"},
+        {"no cost account", fresh([](Call& c) { c.fields.insert("ktgfsz", ""); }), "meg kell adni: Költségszámla!"},
+        {"unknown account", fresh([](Call& c) { c.fields.insert("ecsfsz", "999"); }), "Écs. fők.szám kódja (\"999\") nem könyvelhető számla"},
         {"group account", fresh([](Call& c) { c.fields.insert("fsz", "13"); }), "(\"13\") nem könyvelhető számla"},
-        {"unknown organisation", fresh([](Call& c) { c.fields.insert("szervezet", "ZZ"); }), "Szervezet (@szervezet) kódja (\"ZZ\") nem érvényes szervezet"},
+        {"unknown organisation", fresh([](Call& c) { c.fields.insert("szervezet", "ZZ"); }), "Szervezet kódja (\"ZZ\") nem érvényes szervezet"},
         {"unknown warehouse", fresh([](Call& c) { c.fields.insert("raktar", "R9"); }), "nem érvényes raktár"},
         {"unknown employee", fresh([](Call& c) { c.fields.insert("dzm", "D99"); }), "nem érvényes dolgozó"},
         {"unknown work number", fresh([](Call& c) { c.fields.insert("munkaszam", "M-9"); }), "nem érvényes munkaszám"},
-        {"no gross contra account", fresh([](Call& c) { c.fields.insert("fsz_esz", ""); }), "ellenszámlát: Ellenszámla (bruttó érték)"},
-        {"no depreciation contra account", fresh([](Call& c) { c.fields.insert("ecs", "10"); }), "ellenszámlát: Ellenszámla (écs.)"},
-        {"write-off mode", fresh([](Call& c) { c.fields.insert("leirmod", "3"); }), "Leírási mód (@leirmod) csak üres, \"1\" vagy \"2\""},
-        {"rate above 100", fresh([](Call& c) { c.fields.insert("adokulcs", "100,5"); }), "Écs.kulcs (adó) (@adokulcs) 0 és 100 között"},
-        {"negative ratio", fresh([](Call& c) { c.fields.insert("tamogatasi_arany", "-1"); }), "Tám. % (@tamogatasi_arany) 0 és 100 között"},
-        {"negative residual value", fresh([](Call& c) { c.fields.insert("maradvany", "-5"); }), "Maradvány (@maradvany) nem lehet negatív"},
-        {"negative gross", fresh([](Call& c) { c.fields.insert("brutto", "-150"); }), "Bruttó érték (@brutto) nem lehet negatív"},
-        {"negative other gross", fresh([](Call& c) { c.fields.insert("brutto_egyeb", "-0,4"); }), "Egyéb bruttó (@brutto_egyeb) nem lehet negatív"},
-        {"negative reserve", onG("40", {{"fejltart", "-1"}, {"fsz_esz", "454"}}), "Fejlesztési tartalék (@fejltart) nem lehet negatív"},
-        {"negative subsidy", onG("40", {{"fck_tamogatas", "-1"}}), "Fck támogatás (@fck_tamogatas) nem lehet negatív"},
-        {"not a number", onG("40", {{"brutto", "sok"}}), "Bruttó érték (@brutto) értéke nem szám"},
+        {"no gross contra account", fresh([](Call& c) { c.fields.insert("fsz_esz", ""); }), "ellenszámlát: Ellenszámla (bruttó érték)!"},
+        {"no depreciation contra account", fresh([](Call& c) { c.fields.insert("ecs", "10"); }), "ellenszámlát: Ellenszámla (écs.)!"},
+        {"write-off mode", fresh([](Call& c) { c.fields.insert("leirmod", "3"); }), "Leírási mód csak üres, \"1\" vagy \"2\""},
+        {"rate above 100", fresh([](Call& c) { c.fields.insert("adokulcs", "100,5"); }), "Écs.kulcs (adó) 0 és 100 között"},
+        {"negative ratio", fresh([](Call& c) { c.fields.insert("tamogatasi_arany", "-1"); }), "Tám. % 0 és 100 között"},
+        {"negative residual value", fresh([](Call& c) { c.fields.insert("maradvany", "-5"); }), "Maradvány nem lehet negatív"},
+        {"negative gross", fresh([](Call& c) { c.fields.insert("brutto", "-150"); }), "Bruttó érték nem lehet negatív"},
+        {"negative other gross", fresh([](Call& c) { c.fields.insert("brutto_egyeb", "-0,4"); }), "Egyéb bruttó nem lehet negatív"},
+        {"negative reserve", onG("40", {{"fejltart", "-1"}, {"fsz_esz", "454"}}), "Fejlesztési tartalék nem lehet negatív"},
+        {"negative subsidy", onG("40", {{"fck_tamogatas", "-1"}}), "Fck támogatás nem lehet negatív"},
+        {"not a number", onG("40", {{"brutto", "sok"}}), "Bruttó érték értéke nem szám"},
+        {"one forint beyond the limit", onG("40", {{"brutto", "10 000 000 000 000"}}),
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999,99): 10 000 000 000 000\n"
+         "Egy szám kívül esik a megengedett tartományon."},
+        {"sixteen digits", onG("40", {{"brutto", "1234567890123456"}}),
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999,99): 1234567890123456\nEgy szám kívül esik"},
+        {"1e30 as text", fresh([](Call& c) { c.fields.insert("brutto_egyeb", "1e30"); }),
+         "Egyéb bruttó túl nagy (legfeljebb 9 999 999 999 999,99): 1e30\nEgy szám kívül esik"},
+        {"1e30 as a number", fresh([](Call& c) { c.fields.insert("brutto", 1e30); }),
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999,99): 1e+30\nEgy szám kívül esik"},
+        {"residual value beyond the limit", fresh([](Call& c) { c.fields.insert("maradvany", "99999999999999999999"); }),
+         "Maradvány túl nagy"},
+        {"a rate of 1e30", fresh([](Call& c) { c.fields.insert("ecskulcs", "1e30"); }),
+         "Écs.kulcs (számvitel) 0 és 100 között lehet: 1e30"},
+        {"stock quantity beyond the limit", fresh([](Call& c) { c.menny0 = "1e30"; }), "Mennyiség (készletből) értéke túl nagy"},
+        {"an operator who is nobody", [&] { Call c = onG("70", {}); c.kezelo = -1; return c; }(),
+         "Nincs -1 azonosítójú kezelő, a mozgás nem könyvelhető!"},
+        {"an operator id of nobody", fresh([](Call& c) { c.kezelo = 999999; }),
+         "Nincs 999999 azonosítójú kezelő, a mozgás nem könyvelhető!"},
         {"decrease above the balance", onG("50", {{"brutto", "1200001"}, {"fsz_esz", "8693"}}),
-         "Bruttó érték (@brutto) csökkenése (1 200 001) nagyobb, mint a(z) G-1 eszköz egyenlege (1 200 000)"},
-        {"quantity above the balance", onG("50", {{"menny", "5"}}), "Mennyiség (@menny) csökkenése (5)"},
+         "Bruttó érték csökkenése (1 200 001) nagyobb, mint a(z) G-1 eszköz egyenlege (1 200 000)"},
+        {"quantity above the balance", onG("50", {{"menny", "5"}}), "Mennyiség csökkenése (5)"},
         {"depreciation above the base", onG("90", {{"ecs", "1200001"}, {"ecs_esz", "571"}}),
-         "Halm.Écs (számvitel) (@ecs) egyenlege a mozgás után (1 200 001) nem lehet nagyobb"},
+         "Halm.Écs (számvitel) egyenlege a mozgás után (1 200 001) nem lehet nagyobb"},
         {"depreciation below zero", onG("91", {{"ecsado", "1"}}), "csökkenése (1) nagyobb"},
         {"from stock without the stock asset", fresh([](Call& c) { c.mn = "02"; }), "raktári készletet adó eszközt"},
         {"into stock onto itself", [&] { Call c = onG("80", {{"menny", "1"}}); c.termekid = c.leltszid; return c; }(),
          "nem lehet maga a mozgatott eszköz"},
         {"too long a document number", [&] { Call c = onG("70", {}); c.bizsz = QString(51, u'x'); return c; }(),
-         "Biz.szám (@bizsz) legfeljebb 50 karakter"},
-        {"too long a size", onG("70", {{"meret", QString(51, u'm')}}), "Méret (@meret) legfeljebb 50 karakter"},
-        {"withdrawal without its contra account", movement("61", g, {}), "ellenszámlát: Ellenszámla (bruttó érték)"},
+         "Biz.szám legfeljebb 50 karakter"},
+        {"too long a size", onG("70", {{"meret", QString(51, u'm')}}), "Méret legfeljebb 50 karakter"},
+        {"withdrawal without its contra account", movement("61", g, {}), "ellenszámlát: Ellenszámla (bruttó érték)!"},
     };
     const int rows = reg->journalRows();
     const int assets = reg->assetRows();
@@ -419,6 +472,8 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         SCOPED_TRACE(c.what);
         const QString refusal = reg->refusal(c.call);
         EXPECT_TRUE(refusal.contains(text(c.message))) << refusal.toStdString();
+        // Fields by their captions, never by the call's parameters.
+        EXPECT_FALSE(refusal.contains(u'@')) << refusal.toStdString();
         EXPECT_EQ(reg->journalRows(), rows);
         EXPECT_EQ(reg->assetRows(), assets);
     }
@@ -496,7 +551,7 @@ TEST_P(RegisterPostingTest, TwoOperatorsDecreasingOneAsset)
     QThread::msleep(300);
     EXPECT_FALSE(capped.done());
     cn().commit();
-    EXPECT_TRUE(capped.refusal().contains(text("Mennyiség (@menny) csökkenése (3) nagyobb, mint a(z) K-1 eszköz egyenlege (1)")));
+    EXPECT_TRUE(capped.refusal().contains(text("Mennyiség csökkenése (3) nagyobb, mint a(z) K-1 eszköz egyenlege (1)")));
     EXPECT_EQ(reg->balance(asset).menny, 1);
     EXPECT_EQ(reg->balance(asset).brutto, 100000);
 }

@@ -5,9 +5,11 @@
 
 #include "platform/ado/Dialect.h"
 #include "platform/ado/Recordset.h"
+#include "platform/flexgrid/FlexGrid.h"
 #include "platform/money/Money.h"
 
 #include <QHash>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -273,6 +275,8 @@ TEST_P(AllocationTest, MasterListsLiveAssetsWithTheLatestItemsCodesAndBalances)
               QStringList({QStringLiteral("%1|K-1|Eszköz K-1|572||SZ001|M-2025/0001|1000.00|401.00").arg(asset),
                            QStringLiteral("%1|K-3|Eszköz K-3|571||||2500.00|100.00").arg(l)}));
     EXPECT_DOUBLE_EQ(rs.value("Écs").toDouble(), 14.5);
+    // The rate is a number, which the grid writes in the locale's form.
+    EXPECT_EQ(flexgrid::valueText(rs.value("Écs"), QLocale(QLocale::Hungarian, QLocale::Hungary)), "14,5");
 }
 
 TEST_P(AllocationTest, DetailGivesTheLinesWithTheirShareOfTheBalances)
@@ -283,8 +287,13 @@ TEST_P(AllocationTest, DetailGivesTheLinesWithTheirShareOfTheBalances)
     const ado::Recordset rs = cn().call("t_felosztando", ado::positional({asset})).value(0);
     EXPECT_EQ(fieldNames(rs), QStringList({"Arány", "Megnevezés", "Écs", "Ktg_Fsz", "Ktg_Nem", "Szervezet", "Munkaszám",
                                            "Bruttó", "Halm_Écs", "Id"}));
-    EXPECT_EQ(lines(), QStringList({"25.00|régi|14.500|571|5711|SZ001||250.00|100.25",
-                                    "75.00||10.000|||||750.00|300.75"}));
+    EXPECT_EQ(lines(), QStringList({"25.00|régi|14.5|571|5711|SZ001||250.00|100.25",
+                                    "75.00||10|||||750.00|300.75"}));
+    // The rates are numbers, which the grid writes in the locale's form.
+    QStringList shown;
+    for (ado::Recordset r = rs; !r.eof(); r.moveNext())
+        shown << flexgrid::valueText(r.value("Écs"), QLocale(QLocale::Hungarian, QLocale::Hungary));
+    EXPECT_EQ(shown, QStringList({"14,5", "10"}));
 
     const ado::Recordset none = cn().call("t_felosztando", ado::positional({-1})).value(0);
     EXPECT_EQ(none.fieldCount(), 10);
@@ -301,10 +310,10 @@ TEST_P(AllocationTest, LinesAddingUpTo100AreStoredInPlaceOfTheOldOnes)
         {{"100", "Egész", "14.5", "571", "571", "SZ001", "M-2025/0001"}},
     };
     const QList<QStringList> stored{
-        {"50.00|Első|14.500|571||SZ001||500.00|200.50", "30.00|Második|0.000||572||M-2025/0001|300.00|120.30",
-         "20.00||100.000|||||200.00|80.20"},
-        {"16.40|a|14.500|||||164.00|65.76", "47.80|b|14.500|||||478.00|191.68", "35.80|c|14.500|||||358.00|143.56"},
-        {"100.00|Egész|14.500|571|571|SZ001|M-2025/0001|1000.00|401.00"},
+        {"50.00|Első|14.5|571||SZ001||500.00|200.50", "30.00|Második|0||572||M-2025/0001|300.00|120.30",
+         "20.00||100|||||200.00|80.20"},
+        {"16.40|a|14.5|||||164.00|65.76", "47.80|b|14.5|||||478.00|191.68", "35.80|c|14.5|||||358.00|143.56"},
+        {"100.00|Egész|14.5|571|571|SZ001|M-2025/0001|1000.00|401.00"},
     };
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const QString table = journaltest::allocationWorkTable(cn(), cases[i]);
@@ -394,10 +403,49 @@ TEST_P(AllocationTest, RefusalsNameTheLineAndStoreNothing)
     } catch (const ado::Error& e) {
         EXPECT_TRUE(e.description().startsWith(QStringLiteral("A(z) 2. sor munkaszáma"))) << e.description().toStdString();
     }
+    for (const qint64 nobody : {qint64(-1), qint64(999999)}) {
+        try {
+            cn().call("T_feloszt_felir", ado::positional({journaltest::allocationWorkTable(cn(), {ok}), asset, nobody}));
+            ADD_FAILURE() << "stored";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.description(),
+                      QStringLiteral("Nincs %1 azonosítójú kezelő, a felosztás nem tárolható!").arg(nobody));
+        }
+    }
     for (const QString& name : {QStringLiteral("t_feloszt"), QStringLiteral("X_Grd_1; drop table t_feloszt")})
         EXPECT_THROW(cn().call("T_feloszt_felir", ado::positional({name, asset, kezelo})), ado::Error);
     EXPECT_TRUE(cn().dialect().tableExists(cn(), "t_feloszt"));
     EXPECT_EQ(lines(), before);
+}
+
+// A percentage too large for any amount (a work table filled by hand) is
+// outside 0-100 like 100,01; PostgreSQL's decimal(7,2) already refuses it
+// in the work table, with the same sentence.
+TEST_P(AllocationTest, APercentageTooLargeForANumberIsOutsideTheRange)
+{
+    const QStringList before = lines();
+    for (const char* huge : {"1e30", "-1e30"}) {
+        SCOPED_TRACE(huge);
+        QString table;
+        try {
+            table = journaltest::allocationWorkTable(cn(), {{huge, "", "0", "", "", "", ""}});
+        } catch (const ado::Error& e) {
+            ASSERT_EQ(GetParam(), ado::Engine::PostgreSQL) << e.description().toStdString();
+            EXPECT_EQ(e.description(), QStringLiteral("Egy szám kívül esik a megengedett tartományon."));
+            continue;
+        }
+        ASSERT_EQ(GetParam(), ado::Engine::SQLite);
+        try {
+            cn().call("T_feloszt_felir", ado::positional({table, asset, kezelo}));
+            ADD_FAILURE() << "stored";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("A(z) 1. sor aránya (")))
+                << e.description().toStdString();
+            EXPECT_TRUE(e.description().endsWith(QStringLiteral(") 0 és 100 között lehet, a felosztás nem tárolható!")))
+                << e.description().toStdString();
+        }
+        EXPECT_EQ(lines(), before);
+    }
 }
 
 VIDROL_ENGINES(AllocationTest);

@@ -107,6 +107,26 @@ TEST_F(Export, AFolderThatIsNotTheUsersOwnIsRefusedAndNothingOpens)
     EXPECT_TRUE(QDir(masik.path()).isEmpty());
 }
 
+// A number column's cell loses the locale's grouping and ordinary blanks
+// (as an operator types "1 234,50"); what then is no number stays text.
+TEST_F(Export, ANumberColumnDropsGroupingAndOrdinaryBlanks)
+{
+    const std::pair<QString, QByteArray> cases[] = {
+        {"1 234,50", "Number\">1234.50<"},
+        {"1" + QString(kNbsp) + "234 567,5", "Number\">1234567.5<"},
+        {" -12 ", "Number\">-12<"},
+        {"1 2a", "String\">1 2a<"},
+    };
+    host.grid->setRows(1 + int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        host.grid->setTextMatrix(i + 1, 1, cases[i].first);
+    t->ExportToXML();
+    const QByteArray file = tartalom();
+    for (const auto& [cell, written] : cases)
+        EXPECT_TRUE(file.contains("\r\n  <Cell><Data ss:Type=\"" + written + "/Data></Cell>\r\n"))
+            << cell.toStdString();
+}
+
 TEST(SpreadsheetMl, WidthsInPointsAndCharactersOutsideTheCodePage)
 {
     EXPECT_EQ(spreadsheetml::pont(960), "48");
@@ -127,6 +147,8 @@ TEST_F(Export, LibreOfficeReadsTheExportAsTheGridShowsIt)
             FAIL() << "soffice is missing";
         GTEST_SKIP() << "soffice is missing";
     }
+    // A number typed with an ordinary blank as its grouping.
+    host.grid->setTextMatrix(2, 1, "1 234,50");
     t->ExportToXML();
     QTemporaryDir profil, ki;
     QProcess p;
@@ -141,7 +163,7 @@ TEST_F(Export, LibreOfficeReadsTheExportAsTheGridShowsIt)
     EXPECT_EQ(sorok[1].trimmed(), "\"Árvíztűrő & <b>\",1234.5,\"Š ž „idézet” – 5 €\"");
     // LibreOffice 7.4 misreads a character reference in an 8-bit file, so
     // only the cells within the code page are compared on this row.
-    EXPECT_TRUE(sorok[2].trimmed().endsWith(" ő\",,\"az\"")) << sorok[2].toStdString();
+    EXPECT_TRUE(sorok[2].trimmed().endsWith(" ő\",1234.5,\"az\"")) << sorok[2].toStdString();
     EXPECT_EQ(sorok[3].trimmed(), "\"1 234,5\",\"nem szám\",");
 }
 

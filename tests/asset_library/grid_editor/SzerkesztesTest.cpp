@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <functional>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -115,6 +117,34 @@ TEST_F(Szerkesztes, OpeningRefusalsAndPlacement)
     g().setHeight(1500);
     nyit(1, 1);
     EXPECT_EQ(g().Height(), 1500);
+}
+
+// Over a filled cell the editor opens with the text selected, so typing
+// replaces it; the length cap holds as before. A preset is not selected.
+TEST_F(Szerkesztes, TypingOverAFilledCellReplacesItsText)
+{
+    build(3);
+    t->OszlopLeiras(1, -1, 0, QStringLiteral("n"), 6, 2, QString(), QStringLiteral("Arány"), QStringLiteral("#0.00"),
+                    QStringLiteral("#0.00"));
+    g().setTextMatrix(1, 1, QStringLiteral("87,50"));
+    nyit(1, 1);
+    ASSERT_TRUE(uc().hasFocus());
+    EXPECT_EQ(uc().selectedText(), "87,50");
+    QTest::keyClicks(&uc(), QStringLiteral("25"));
+    EXPECT_EQ(uc().Text(), "25");
+    QTest::keyClicks(&uc(), QStringLiteral("12345"));
+    EXPECT_EQ(uc().Text(), "251234");
+
+    g().setTextMatrix(2, 1, QString());
+    nyit(2, 1);
+    QTest::keyClicks(&uc(), QStringLiteral("7"));
+    EXPECT_EQ(uc().Text(), "7");
+
+    t->InputMezoErtek = QStringLiteral("1");
+    nyit(1, 1);
+    EXPECT_FALSE(uc().hasSelectedText());
+    QTest::keyClicks(&uc(), QStringLiteral("2"));
+    EXPECT_EQ(uc().Text(), "12");
 }
 
 TEST_F(Szerkesztes, MandatoryFromTheLeftAndTheUniqueColumn)
@@ -521,6 +551,59 @@ TEST_F(Rendezes, TheSearchFormsThreeWaysAndItsQuestion)
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!p || !p->isVisible());
+}
+
+// F3 beside a modal host: the one search form becomes a window of the
+// host's window, with no widget parent, so the host's modality lets keys
+// and clicks through the window system reach it; Esc unloads it.
+TEST_F(Rendezes, TheSearchFormWorksBesideAModalHost)
+{
+    host.setWindowModality(Qt::ApplicationModal);
+    build(2, 2);
+    tolt({"alma", "körte", "BARACK", "szilva"}, {"", "", "", ""});
+    QStringList kerdesek;
+    boxes.onBox = [&](const ui::Message& m) { kerdesek << m.text; };
+    g().setRow(1);
+    ToltxProba::Billentyu(*t, 114, 0);
+    QPointer<frmkereso> f = frmkereso::peldany();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.data()));
+    EXPECT_EQ(f->parentWidget(), nullptr);
+    ASSERT_TRUE(f->windowHandle());
+    EXPECT_EQ(f->windowHandle()->transientParent(), host.windowHandle());
+
+    f->txtkeres->setFocus();
+    for (char c : {'b', 'a'})
+        QTest::keyClick(f->windowHandle(), c);
+    EXPECT_EQ(f->txtkeres->Text(), "ba");
+    QTest::mouseClick(f->windowHandle(), Qt::LeftButton, {}, f->cmbkeres->geometry().center());
+    EXPECT_EQ(g().Row(), 3);
+    // From the row after it nothing matches: asked at the end, No stays.
+    boxes.answer(QMessageBox::No);
+    QTest::mouseClick(f->windowHandle(), Qt::LeftButton, {}, f->cmbkeres->geometry().center());
+    EXPECT_EQ(g().Row(), 4);
+    EXPECT_EQ(kerdesek, QStringList{"Az elejéről folytatódjon a keresés?"});
+
+    // A second modal host over the first: the open form moves to its window.
+    GridHost masik;
+    masik.setWindowModality(Qt::ApplicationModal);
+    masik.fill(2, 2);
+    masik.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&masik));
+    EXPECT_EQ(frmkereso::megmutat(masik.grid, t.get()), f.data());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->windowHandle()->transientParent(), masik.windowHandle());
+    f->txtkeres->setFocus();
+    QTest::keyClick(f->windowHandle(), 'x');
+    EXPECT_EQ(f->txtkeres->Text(), "bax");
+
+    QTest::keyClick(f->windowHandle(), Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!f || !f->isVisible());
+    // F3 again: a new form, again a window of the host's.
+    ToltxProba::Billentyu(*t, 114, 0);
+    ASSERT_TRUE(frmkereso::peldany());
+    EXPECT_EQ(frmkereso::peldany()->windowHandle()->transientParent(), host.windowHandle());
 }
 
 // ---- rows ----

@@ -210,6 +210,30 @@ TEST_P(Tarolas, AFailedInsertLeavesNoTableAndRaisesNoEvent)
     EXPECT_TRUE(munkaTablak().isEmpty());
 }
 
+// A number of 15 significant digits is stored and read back exactly on both
+// engines; one of more digits is refused with the range sentence before
+// the engine could round it, and no work table is left.
+TEST_P(Tarolas, NumbersBeyondFifteenDigitsAreRefused)
+{
+    t->LehetUjsor = false;
+    const QList<Oszlop> oszlopok = {{"Név", "s", 10, 0}, {"Összeg", "n", 17, 2}};
+    grid(oszlopok, {{"a", "9 999 999 999 999,99"}, {"b", "-1 234 567 890 123,45"}});
+    ASSERT_EQ(t->GridAdatokTarolasa(), "");
+    EXPECT_EQ(sorok(mezonevek), (QList<QStringList>{{"a", "9999999999999.99"}, {"b", "-1234567890123.45"}}));
+
+    for (const char* tul : {"10 000 000 000 000,00", "12 345 678 901 234,56", "-9999999999999,995"}) {
+        SCOPED_TRACE(tul);
+        tabla.clear();
+        grid(oszlopok, {{"a", "1"}, {"b", QString::fromUtf8(tul)}});
+        const QString eredmeny = t->GridAdatokTarolasa();
+        EXPECT_TRUE(eredmeny.startsWith(QStringLiteral("Egy szám kívül esik a megengedett tartományon.\r\n"
+                                                       "Tárolási hiba (insert into X_Grd_")))
+            << eredmeny.toStdString();
+        EXPECT_TRUE(tabla.isEmpty());
+        EXPECT_EQ(munkaTablak().size(), 1);   // the first one, stored above
+    }
+}
+
 TEST_P(Tarolas, InsideTheHostsTransactionTheTableGoesWithItsRollback)
 {
     t->LehetUjsor = false;

@@ -207,6 +207,40 @@ TEST_P(ConversionTest, AFaultyFileIsNamedAndNothingIsTakenOver)
                       {{QString("X-1"), QString("Gép"), QString("12345678901234567")}});
          },
          "000", "vidrol.dbf", "túl nagy szám"},
+        {"an amount beyond 15 significant digits",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTString, 20, 0}},
+                      {{QString("X-1"), QString("Gép"), QString("9999999999999.99")},
+                       {QString("X-2"), QString("Gép"), QString("10000000000000.00")}});
+         },
+         "000", "vidrol.dbf",
+         "túl nagy szám (legfeljebb 9 999 999 999 999,99) (%1, 2. rekord, BRUTTO mező)\n"
+         "Egy szám kívül esik a megengedett tartományon."},
+        {"a negative gross value",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTDouble, 15, 2}},
+                      {{QString("X-1"), QString("Gép"), 5000}, {QString("X-2"), QString("Gép"), -5000}});
+         },
+         "000", "vidrol.dbf", "A(z) Bruttó érték (%1, 2. rekord, BRUTTO mező) nem lehet negatív: -5000"},
+        {"a rate of 500 %",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTDouble, 15, 2},
+                       {"ECSKULCS", FTDouble, 7, 3}},
+                      {{QString("X-1"), QString("Gép"), 5000, 500}});
+         },
+         "000", "vidrol.dbf", "A(z) Écs.kulcs (számvitel) (%1, 1. rekord, ECSKULCS mező) 0 és 100 között lehet: 500"},
+        {"depreciation above the gross value",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTDouble, 15, 2},
+                       {"ECS", FTDouble, 15, 2}},
+                      {{QString("X-1"), QString("Gép"), 1000, 1000}, {QString("X-2"), QString("Gép"), 1000, 1001}});
+         },
+         "000", "vidrol.dbf", "egyenlege a mozgás után (1 001) nem lehet nagyobb, mint a(z) Bruttó érték "
+                              "egyenlege (1 000) a(z) X-2 eszköznél! (%1, 2. rekord)"},
         {"a rate with four decimals",
          [](ConversionTest& t) {
              writeDbf(t.dir.filePath("vidrol.dbf"),
@@ -248,13 +282,28 @@ TEST_P(ConversionTest, AFaultyFileIsNamedAndNothingIsTakenOver)
             ADD_FAILURE() << "the conversion was not refused";
         } catch (const ado::Error& e) {
             EXPECT_TRUE(e.description().contains(dir.filePath(QString::fromLatin1(k.file)))) << e.description().toStdString();
-            EXPECT_TRUE(e.description().contains(QString::fromUtf8(k.says))) << e.description().toStdString();
+            QString says = QString::fromUtf8(k.says);
+            if (says.contains(QLatin1String("%1")))
+                says = says.arg(dir.filePath(QString::fromLatin1(k.file)));
+            EXPECT_TRUE(e.description().contains(says)) << e.description().toStdString();
         }
         EXPECT_EQ(count("select count(*) from t_vidrol"), 0);
         EXPECT_EQ(count("select count(*) from t_forgalom"), 0);
         EXPECT_EQ(count("select count(*) from t_mozgas"), mozgasBefore);
         EXPECT_EQ(count("select count(*) from t_mozgas where mnev like '%régi%'"), 0);
     }
+}
+
+// The largest amount kept on both engines is taken over to the fillér.
+TEST_P(ConversionTest, TheLargestAmountIsTakenOverExactly)
+{
+    writeDbf(dir.filePath("vidrol.dbf"),
+             {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTString, 20, 0}, {"ECS", FTString, 20, 0}},
+             {{QString("X-1"), QString("Gép"), QString("9999999999999.99"), QString("1234567890123.45")}});
+    convert(folder);
+    const ado::Recordset item = cn().execute("select brutto, ecs from t_forgalom");
+    EXPECT_EQ(item.value(0).toString(), "9999999999999.99");
+    EXPECT_EQ(item.value(1).toString(), "1234567890123.45");
 }
 
 TEST_P(ConversionTest, RefusesARelativeFolderAndAnAssetAlreadyInTheRegister)

@@ -1,7 +1,9 @@
 // The period forms as the operator meets them: labels, the enabled button,
 // and every box they show, over a fresh database; then a walk through all
-// four opened by name as the main program opens them.
+// four opened by name as the main program opens them, each a fixed-border
+// dialog.
 
+#include "FixedBorderCheck.h"
 #include "PeriodFixture.h"
 
 #include "asset_library/EcsSzamitas.h"
@@ -298,18 +300,23 @@ TEST_P(PeriodFormsTest, TheDepreciationCycleTellsTheOperatorAtEachRefusal)
     button(closing)->click();
     EXPECT_EQ(texts(boxes), (QStringList{"Kérdés | Biztos, hogy lezárja a 2022. évet?", "Üzenet | A 2022. év lezárva!"}));
 
-    // The closed year's run: the form still open from before the closing
-    // is refused by the server; activated again it offers nothing.
-    EXPECT_EQ(reverse(), (QStringList{"Kérdés | Biztos, hogy sztornózza a 2022.12.31.-i Écs-t?",
-                                      "Hiba! | A 2022.12.31-i Écs elszámolás a már lezárt 2022. évhez tartozik, ezért nem "
-                                      "sztornózható!"}));
-    EXPECT_EQ(reg->ecsdat(), QDate(2022, 12, 31));
-    EXPECT_EQ(reg->aktEv(), 2023);
+    // The closed year's run, from the form still open from before the
+    // closing and from the form activated again: offered, and refused by
+    // the server with its reason.
+    const QStringList refused{"Kérdés | Biztos, hogy sztornózza a 2022.12.31.-i Écs-t?",
+                              "Hiba! | A 2022.12.31-i Écs elszámolás a már lezárt 2022. évhez tartozik, ezért nem "
+                              "sztornózható!"};
+    EXPECT_EQ(reverse(), refused);
     boxes.clear();
     storno->aktivalas();
-    EXPECT_FALSE(button(storno)->isEnabled());
-    EXPECT_EQ(label(storno, "Lb_Utecsid"), label(storno, "Lb_UtmozId"));
     EXPECT_TRUE(boxes.boxes().isEmpty()) << str(texts(boxes));
+    EXPECT_EQ(label(storno, "Lb_Utecsid"), label(storno, "Lb_UtmozId"));
+    ASSERT_TRUE(button(storno)->isEnabled());
+    EXPECT_EQ(reverse(), refused);
+    EXPECT_FALSE(button(storno)->isEnabled());
+    EXPECT_EQ(reg->ecsdat(), QDate(2022, 12, 31));
+    EXPECT_EQ(reg->aktEv(), 2023);
+    EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin where storno=0").value(0).toInt(), 1);
     delete closing;
     delete storno;
     delete run;
@@ -537,6 +544,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
 
     // Conversion: the folder, the parameters ticked, Rendben, then the close box.
     whileShown([&](QWidget* form) {
+        testui::expectFixedBorder(form);
         EXPECT_EQ(form->windowTitle(), QString("Adatok konvertálása"));
         QTest::keyClicks(form->findChild<QLineEdit*>("Uc_Utvonal"), dir.path());
         form->findChild<QCheckBox*>("C_Paramok")->setChecked(true);
@@ -548,9 +556,11 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     EXPECT_EQ(texts(boxes), QStringList{"Üzenet | A tárolt eljárás lefutott!"});
     EXPECT_EQ(cn().execute("select nev from t_vidrol").value(0).toString(), QString("Kávéfőző"));
 
-    // First run: proposed from the opening item; Enter in the date moves to the button.
+    // First run: proposed from the opening item; Enter in the date moves to
+    // the button, Enter on the button starts the run.
     boxes.clear();
     whileShown([&](QWidget* form) {
+        testui::expectFixedBorder(form);
         EXPECT_EQ(form->windowTitle(), QString("ECS elszámolás"));
         waitFilled(form, "Lb_Aktev");
         EXPECT_EQ(label(form, "Lb_Utmoz"), y + ".01.01");
@@ -559,7 +569,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
         dat->setFocus();
         QTest::keyClick(dat, Qt::Key_Return);
         EXPECT_TRUE(button(form)->hasFocus());
-        QTest::keyClick(button(form), Qt::Key_Space);
+        QTest::keyClick(button(form), Qt::Key_Return);
         EXPECT_EQ(label(form, "Lb_Utelsz"), y + ".01.31");
         QTest::keyClick(form, Qt::Key_Escape);
         EXPECT_FALSE(form && form->isVisible());
@@ -570,6 +580,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // Reverse it.
     boxes.clear();
     whileShown([&](QWidget* form) {
+        testui::expectFixedBorder(form);
         EXPECT_EQ(form->windowTitle(), QString("Utolsó Écs Visszavonása"));
         waitFilled(form, "Lb_Aktev");
         EXPECT_TRUE(button(form)->isEnabled());
@@ -584,6 +595,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // One run to the year's end.
     boxes.clear();
     whileShown([&](QWidget* form) {
+        testui::expectFixedBorder(form);
         waitFilled(form, "Lb_Aktev");
         EXPECT_EQ(label(form, "Lb_Utelsz"), "");
         form->findChild<QDateEdit*>("DatVal")->setDate(QDate(year, 12, 31));
@@ -598,6 +610,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // Close the year.
     boxes.clear();
     whileShown([&](QWidget* form) {
+        testui::expectFixedBorder(form);
         EXPECT_EQ(form->windowTitle(), QString("Év zárása"));
         waitFilled(form, "Lb_Aktev");
         EXPECT_TRUE(button(form)->isEnabled());

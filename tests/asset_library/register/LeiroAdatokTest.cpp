@@ -87,6 +87,9 @@ TEST_F(Leiro, FieldsByColumnKind)
         EXPECT_EQ(m->u_hossz(), v.hossz) << k;
         EXPECT_EQ(m->u_kformat(), v.forma) << k;
         EXPECT_EQ(m->Text(), v.szoveg) << k;
+        // Texts and dates from the left, numbers from the right.
+        EXPECT_EQ(bool(m->alignment() & Qt::AlignRight), v.tipus == u"n") << k;
+        EXPECT_EQ(m->alignmentCode(), v.tipus == u"n" ? 1 : 0) << k;
         EXPECT_TRUE(m->isVisible() && l->cimke(k)->isVisible());
         EXPECT_TRUE(m->Szerkesztheto());
         // Rows 330 twips apart from 375, the label beside its field.

@@ -49,12 +49,15 @@ public:
         ucc0->setObjectName(QStringLiteral("Ucc_mx_0"));
         ucc0->setGeometry(px(2160), 0, px(1560), py(285));
         ucc0->setU_automeret(true);
+        // Built as the register builds it: a number field, right-aligned.
+        ucc0->setAlignmentCode(1);
         ucc0->setText(QStringLiteral("0,00"));
         ucc0->hide();
 
         QWidget* lap4 = tab->widget(4);
         grid = new flexgrid::FlexGrid(lap4);
         grid->setObjectName(QStringLiteral("Grd1"));
+        grid->setFixedCols(0);
         grid->setGeometry(px(90), py(360), px(13830), py(4560));
         gm1 = new trusol::uctlTrusol(lap4);
         gm1->setObjectName(QStringLiteral("Ucc_Gm1"));

@@ -8,6 +8,8 @@
 #include "TallozoPotlo.h"
 #include "asset_library/register/VidrolTorzs.h"
 #include "platform/ado/Dates.h"
+#include "asset_library/grid_editor/Toltx.h"
+#include "platform/flexgrid/FlexGrid.h"
 #include "platform/reports/ListaNyomtato.h"
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Messages.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -288,6 +291,160 @@ TEST_P(VidrolTorzsBetoltesTest, ActivationPostedThenReloadedWithItsVoucher)
     EXPECT_EQ(nyomtatas.db, 2);
     for (const ui::Message& m : boxes.boxes())
         EXPECT_NE(m.title, QStringLiteral("Üzenet")) << m.text.toStdString();
+}
+
+// At an active window, where Qt passes the focus on when the page holding
+// it is hidden: a tab change starts no movement, the header and the page
+// agree, and the voucher stays reachable after the posting.
+TEST_P(VidrolTorzsBetoltesTest, TabChangesAfterAPostingStartNoMovement)
+{
+    // Keyed as at the window: the focus starts in the movement code.
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_EQ(QApplication::focusWidget(), form->Uc_Mn);
+    form->Uc_Datum->setText(QStringLiteral("2026.05.20"));
+    QTest::keyClicks(form->Uc_Mn, QStringLiteral("00"));
+    QTest::keyClick(form->Uc_Mn, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->Uc_Bizsz);
+    QTest::mouseClick(form->Uc_Leltsz, Qt::LeftButton);
+    QTest::keyClicks(form->Uc_Leltsz, QStringLiteral("A-0001"));
+    QTest::keyClick(form->Uc_Leltsz, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->Uc_Nev) << uzenetek().join('\n').toStdString();
+    form->Uc_Nev->setText(QStringLiteral("Kávéfőző"));
+    mezo("Uc_Fsz")->setText(QStringLiteral("141"));
+    mezo("Uc_EcsFsz")->setText(QStringLiteral("149"));
+    mezo("Uc_KtgFsz")->setText(QStringLiteral("571"));
+    mezo("Uc_Fsz_Esz")->setText(QStringLiteral("161"));
+    mezo("Uc_Menny")->setText(QStringLiteral("1"));
+    mezo("Uc_Brutto")->setText(QStringLiteral("90000"));
+    mezo("Uc_Leirmod")->setText(QStringLiteral("1"));
+    QTest::keyClick(form->Uc_Nev, Qt::Key_R, Qt::AltModifier);
+    ASSERT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")})
+        << uzenetek().join('\n').toStdString();
+    const QString id = form->Uc_Leltsz->Tag();
+    cn().execute(QStringLiteral("insert into t_vidrol_tartozek (torzs_id, sorszam, me, mennyiseg, ertek, megnevezes, "
+                                "gyart_szam, megjegyzes) values (?, 1, 'db', 1, 100, 'Kanna', '', '')"),
+                 ado::positional({id.toLongLong()}));
+    boxes.clear();
+
+    QTabWidget* t = form->SSTab1;
+    QTabBar* sav = t->tabBar();
+    const auto allapot = [&](int ful, const char* lepes) {
+        EXPECT_EQ(t->currentIndex(), ful) << lepes;
+        for (int i = 0; i < t->count(); ++i)
+            EXPECT_EQ(t->widget(i)->isVisible(), i == ful) << lepes << " page " << i;
+        EXPECT_EQ(form->Uc_Leltsz->Text(), QStringLiteral("A-0001")) << lepes;
+        EXPECT_EQ(form->Uc_Leltsz->Tag(), id) << lepes;
+        EXPECT_EQ(mezo("Uc_Fsz")->Text(), QStringLiteral("141")) << lepes;
+        EXPECT_TRUE(form->Command2->isEnabledTo(t)) << lepes;
+        EXPECT_NE(QApplication::focusWidget(), form->Uc_Mn) << lepes;
+        EXPECT_TRUE(t->isTabVisible(1)) << lepes;
+    };
+    const auto kattint = [&](int ful) { QTest::mouseClick(sav, Qt::LeftButton, {}, sav->tabRect(ful).center()); };
+    const auto alt = [&](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k, Qt::AltModifier); };
+    const auto fokusz = [&](QWidget* w) {
+        w->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w);
+    };
+
+    // The posting selected the descriptive tab and left the focus on the
+    // tab bar.
+    allapot(1, "posted");
+    EXPECT_TRUE(sav->hasFocus());
+    ASSERT_NE(form->findChild<uctlTrusol*>(QStringLiteral("Ucc_mx_1")), nullptr);
+    fokusz(form->findChild<uctlTrusol*>(QStringLiteral("Ucc_mx_1")));
+    kattint(0);
+    allapot(0, "click on tab 1 from a descriptive field");
+    EXPECT_TRUE(sav->hasFocus());
+    fokusz(mezo("Uc_Meret"));
+    alt(Qt::Key_3);
+    allapot(4, "Alt+3 from an asset field");
+    ASSERT_NE(form->gx1(), nullptr);
+    fokusz(form->Grd1);
+    kattint(1);
+    allapot(1, "click on tab 2 from the accessories grid");
+    alt(Qt::Key_3);
+    fokusz(form->Grd1);
+    alt(Qt::Key_1);
+    allapot(0, "Alt+1 from the accessories grid");
+    fokusz(form->Command2);
+    alt(Qt::Key_2);
+    allapot(1, "Alt+2 from the voucher button");
+    kattint(4);
+    fokusz(form->Grd1);
+    alt(Qt::Key_2);
+    allapot(1, "Alt+2 from the accessories grid");
+    alt(Qt::Key_1);
+    fokusz(mezo("Uc_Meret"));
+    QTest::keyClick(mezo("Uc_Meret"), Qt::Key_Tab, Qt::ControlModifier);
+    allapot(1, "Ctrl+Tab from an asset field");
+    // Any other switch while a page holds the focus.
+    alt(Qt::Key_3);
+    fokusz(form->Grd1);
+    t->setCurrentIndex(0);
+    allapot(0, "a switch by code from the accessories grid");
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << uzenetek().join('\n').toStdString();
+
+    // A field whose check keeps the focus keeps the tab.
+    alt(Qt::Key_1);
+    fokusz(mezo("Uc_Leirmod"));
+    mezo("Uc_Leirmod")->setText(QStringLiteral("3"));
+    kattint(4);
+    EXPECT_EQ(t->currentIndex(), 0);
+    EXPECT_TRUE(t->widget(0)->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), mezo("Uc_Leirmod"));
+    alt(Qt::Key_3);
+    EXPECT_EQ(t->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), mezo("Uc_Leirmod"));
+    mezo("Uc_Leirmod")->setText(QStringLiteral("1"));
+    boxes.clear();
+
+    // The voucher of the posting is still there.
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    EXPECT_EQ(nyomtatas.db, 1) << uzenetek().join('\n').toStdString();
+    form->hide();
+}
+
+// The accessories grid has no fixed column: the row number is a stored,
+// editable number like the other columns.
+TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesRowNumberIsAnEditableColumn)
+{
+    const qint64 id = reg->addAsset("T-1", QDate(2026, 1, 10), {{"brutto", 5000}});
+    cn().execute(QStringLiteral("insert into t_vidrol_tartozek (torzs_id, sorszam, me, mennyiseg, ertek, megnevezes, "
+                                "gyart_szam, megjegyzes) values (?, 7, 'db', 1, 100, 'Kanna', '', '')"),
+                 ado::positional({id}));
+    form->show();
+    mozgasnem(QStringLiteral("70"));
+    ASSERT_TRUE(leltsz(QStringLiteral("T-1")));
+    form->SSTab1->setCurrentIndex(4);
+    ASSERT_NE(form->gx1(), nullptr);
+    flexgrid::FlexGrid* g = form->Grd1;
+    EXPECT_EQ(g->FixedCols(), 0);
+    EXPECT_EQ(form->gx1()->ElsoEditoszlop, 0);
+    EXPECT_EQ(g->TextMatrix(0, 0), QStringLiteral("Sorszám"));
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("7"));
+    EXPECT_GE(g->ColWidth(0), 8 * 120 - 15);
+    // A click reaches it as any other cell.
+    const auto cella = [g](int c) { return g->visualRect(g->model()->index(1, c)); };
+    EXPECT_GT(cella(0).width(), 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella(4).center());
+    ASSERT_EQ(g->Col(), 4);
+    QTest::keyClick(g, Qt::Key_Escape);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cella(0).center());
+    EXPECT_EQ(g->Col(), 0);
+    QTest::keyClick(g, Qt::Key_Escape);
+    form->SSTab1->setCurrentIndex(0);
+    form->SSTab1->setCurrentIndex(4);
+    // The cursor starts on it, and Enter opens the cell editor there.
+    EXPECT_EQ(g->Col(), 0);
+    EXPECT_EQ(g->Row(), 1);
+    QTest::keyClick(g, Qt::Key_Return);
+    auto* szerkeszto = form->findChild<uctlTrusol*>(QStringLiteral("Ucc_Gm1"));
+    ASSERT_NE(szerkeszto, nullptr);
+    EXPECT_TRUE(szerkeszto->isVisible());
+    EXPECT_EQ(szerkeszto->Text(), QStringLiteral("7"));
+    form->hide();
 }
 
 TEST_P(VidrolTorzsBetoltesTest, DecreaseHasNoVoucher)

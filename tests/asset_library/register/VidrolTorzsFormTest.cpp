@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -227,6 +229,29 @@ TEST_F(VidrolTorzsFormTest, BoundFieldSettings)
     EXPECT_EQ(felirat("Command2"), QStringLiteral("Bizonylat"));
     EXPECT_EQ(form->Command1->parentWidget(), lap0);
     EXPECT_EQ(form->Lb_Leirmod->parentWidget(), lap0);
+}
+
+// Right-aligned captions cut on the left: each must fit its design width
+// in the face it shows, the form's left edge too.
+TEST_F(VidrolTorzsFormTest, EveryCaptionShowsWholeInItsDesignWidth)
+{
+    int db = 0;
+    for (QLabel* l : form->findChildren<QLabel*>()) {
+        if (l->text().isEmpty() || l == form->Labx_0)
+            continue;
+        ++db;
+        const QFontMetrics fm(l->font());
+        EXPECT_LE(fm.horizontalAdvance(l->text()), l->contentsRect().width())
+            << l->objectName().toStdString() << " " << l->text().toStdString() << " in "
+            << QFontInfo(l->font()).family().toStdString();
+    }
+    EXPECT_GE(db, 35);
+    form->Label4->setText(QStringLiteral("Aktiválás dátuma:"));
+    EXPECT_LE(QFontMetrics(form->Label4->font()).horizontalAdvance(form->Label4->text()),
+              form->Label4->contentsRect().width());
+    // The bold captions stay bold.
+    EXPECT_TRUE(form->Lb_Leltsz->font().bold());
+    EXPECT_FALSE(form->Label1->font().bold());
 }
 
 TEST_F(VidrolTorzsFormTest, TabsAndTheirControls)

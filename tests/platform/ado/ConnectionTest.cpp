@@ -191,16 +191,83 @@ TEST_P(ConnectionTest, CommandTimeoutReachesTheEngine)
             .value(0)
             .toLongLong();
     };
-    const qint64 noLimit = GetParam() == Engine::SQLite ? std::numeric_limits<int>::max() : 0;
+    // PostgreSQL's lock wait ends just before the statement's time-out.
+    const auto lockTimeout = [&]() -> qint64 {
+        return cn().execute(QStringLiteral("select cast(setting as integer) from pg_settings where name = 'lock_timeout'"))
+            .value(0)
+            .toLongLong();
+    };
+    const bool pg = GetParam() == Engine::PostgreSQL;
+    const qint64 noLimit = pg ? 0 : std::numeric_limits<int>::max();
     cn().setCommandTimeout(7);
     EXPECT_EQ(current(), 7000);
+    if (pg) {
+        EXPECT_EQ(lockTimeout(), 6300);
+    }
     cn().setCommandTimeout(0);
     EXPECT_EQ(current(), noLimit);
+    if (pg) {
+        EXPECT_EQ(lockTimeout(), 0);
+    }
     cn().close();
-    cn().setConnectionTimeout(0);
+    cn().setCommandTimeout(60);
     cn().open();   // kept across reopening
+    if (pg) {
+        EXPECT_EQ(lockTimeout(), 59000);
+    }
+    cn().close();
+    cn().setCommandTimeout(0);
+    cn().setConnectionTimeout(0);
+    cn().open();
     EXPECT_EQ(current(), noLimit);
     EXPECT_EQ(cn().commandTimeout(), 0);
+}
+
+// Past the command time-out, a wait for another session's lock says that
+// another operator is working (55P03 on PostgreSQL, busy on SQLite); work
+// that itself took longer says so, with the time-out (PostgreSQL; SQLite
+// has no statement time-out).
+TEST_P(ConnectionTest, ALockWaitAndLongWorkAreToldApart)
+{
+    cn().execute(QStringLiteral("create table zar (id integer)"));
+    cn().execute(QStringLiteral("insert into zar (id) values (1)"));
+    auto other = cn().connectionTo(cn().databaseName());
+    other->setCommandTimeout(1);
+    other->open();
+    cn().beginTransaction();
+    cn().execute(QStringLiteral("update zar set id = 2"));
+    try {
+        other->execute(QStringLiteral("update zar set id = 3"));
+        ADD_FAILURE() << "the second session did not wait";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("A művelet nem fejeződött be az időkorlát alatt: egy másik "
+                                                              "kezelő még dolgozik")))
+            << e.description().toStdString();
+        if (GetParam() == Engine::PostgreSQL) {
+            EXPECT_TRUE(e.detail().contains(QStringLiteral("55P03"))) << e.detail().toStdString();
+        }
+    }
+    cn().rollback();
+    if (GetParam() != Engine::PostgreSQL)
+        return;
+
+    // Nobody else is working: the statement itself outlasts the time-out.
+    for (const bool prepared : {false, true}) {
+        try {
+            if (prepared)
+                other->executePrepared(QStringLiteral("select pg_sleep(?)"), ado::positional({2}));
+            else
+                other->execute(QStringLiteral("select pg_sleep(2)"));
+            ADD_FAILURE() << "the sleep outlasted no time-out";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.description().toStdString(),
+                      "A művelet hosszabb volt az időkorlátnál (1 mp); növelje a parancs-időkorlátot, vagy próbálja újra.");
+            EXPECT_EQ(e.nativeError(), 57014);
+        }
+    }
+    // No time-out: no limit on either.
+    other->setCommandTimeout(0);
+    EXPECT_NO_THROW(other->execute(QStringLiteral("select pg_sleep(1.2)")));
 }
 
 VIDROL_ENGINES(ConnectionTest);

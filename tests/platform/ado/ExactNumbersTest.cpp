@@ -100,6 +100,42 @@ TEST_P(ExactNumbersTest, MoneyBindsExactly)
               2);
 }
 
+// 15 significant digits are what SQLite's REAL keeps: the limit and its
+// negative are stored and read back exactly; one fillér beyond, or any
+// amount of more digits, is refused alike on both engines and nothing is
+// stored.
+TEST_P(ExactNumbersTest, AmountsBeyondFifteenDigitsAreRefused)
+{
+    const Money limits[] = {m("9999999999999.99"), m("-9999999999999.99"), m("1234567890123.45")};
+    int id = 0;
+    for (const Money& a : limits)
+        cn().execute(QStringLiteral("insert into szamok (id, osszeg) values (?, ?)"), positional({++id, a.toVariant()}));
+    const ado::Recordset rs = cn().execute(QStringLiteral("select osszeg from szamok order by id"));
+    ASSERT_EQ(rs.recordCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rs.rows()[i][0].value<Money>(), limits[i]);
+        EXPECT_EQ(rs.rows()[i][0].toString(), limits[i].toString());
+    }
+    EXPECT_EQ(cn().execute(QStringLiteral("select id from szamok where osszeg = ?"), positional({limits[0].toVariant()}))
+                  .value(0)
+                  .toInt(),
+              1);
+
+    for (const char* over : {"10000000000000.00", "-10000000000000.00", "12345678901234.56", "9999999999999999.99"}) {
+        SCOPED_TRACE(over);
+        try {
+            cn().execute(QStringLiteral("insert into szamok (id, osszeg) values (?, ?)"), positional({99, m(over).toVariant()}));
+            ADD_FAILURE() << "stored";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.description(), QStringLiteral("Egy szám kívül esik a megengedett tartományon."));
+        }
+        ado::Statement update(cn(), QStringLiteral("update szamok set osszeg = ? where id = 1"));
+        EXPECT_THROW(update.exec(positional({m(over).toVariant()})), ado::Error);
+    }
+    EXPECT_EQ(cn().execute(QStringLiteral("select count(*) from szamok")).value(0).toInt(), 3);
+    EXPECT_EQ(cn().execute(QStringLiteral("select osszeg from szamok where id = 1")).value(0).value<Money>(), limits[0]);
+}
+
 // 100 000 amounts of 0,01: exactly 1 000,00 summed by the engine and summed
 // over the fetched values.
 TEST_P(ExactNumbersTest, HundredThousandFillerSumExactly)
@@ -158,7 +194,7 @@ TEST_P(ExactNumbersTest, WaitingPastTheTimeoutSaysAnotherOperatorIsWorking)
         EXPECT_TRUE(e.description().contains(QStringLiteral("másik kezelő"))) << e.description().toStdString();
         EXPECT_FALSE(e.description().contains(QStringLiteral("timeout")));
         EXPECT_FALSE(e.description().contains(QStringLiteral("locked")));
-        const QString engineText = GetParam() == Engine::PostgreSQL ? QStringLiteral("statement timeout")
+        const QString engineText = GetParam() == Engine::PostgreSQL ? QStringLiteral("lock timeout")
                                                                     : QStringLiteral("database is locked");
         EXPECT_TRUE(e.detail().contains(engineText)) << e.detail().toStdString();
     }

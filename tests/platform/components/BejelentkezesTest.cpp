@@ -1,5 +1,6 @@
 // The login: names and passwords against x_kezelok's salted hashes.
 
+#include "FixedBorderCheck.h"
 #include "TestDb.h"
 #include "platform/components/Bejelentkezes.h"
 #include "platform/components/Jelszo.h"
@@ -176,6 +177,7 @@ TEST_P(BejelentkezesTest, ComponentGivesTheOperatorOrCancelled)
         QTimer::singleShot(0, [=] {
             auto* a = qobject_cast<components::BejelentkezesAblak*>(QApplication::activeModalWidget());
             ASSERT_NE(a, nullptr);
+            testui::expectFixedBorder(a);
             if (megse) {
                 a->findChild<QPushButton*>(QStringLiteral("cmdMegse"))->click();
                 return;

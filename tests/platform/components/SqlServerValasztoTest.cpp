@@ -1,6 +1,7 @@
 // The server and database chooser: first start, new database, listing,
 // connection strings; on PostgreSQL when the test cluster is up.
 
+#include "FixedBorderCheck.h"
 #include "TestDb.h"
 #include "platform/components/Bejelentkezes.h"
 #include "platform/components/SqlServerValaszto.h"
@@ -70,6 +71,8 @@ TEST_F(ValasztoTest, FirstStartMakesADatabaseInTheDefaultFolder)
     {
         components::SqlServerValasztoAblak ablak(kKulcs);
         EXPECT_TRUE(ablak.elsoInditas());
+        ablak.show();
+        testui::expectFixedBorder(&ablak);
         EXPECT_EQ(mezo<QLineEdit>(ablak, "txtMappa")->text(), mappa);
         EXPECT_EQ(mezo<QLineEdit>(ablak, "txtUjNev")->text(), QStringLiteral("vidrol"));
         EXPECT_EQ(mezo<QLineEdit>(ablak, "txtKezelo")->text(), QStringLiteral("Rendszergazda"));
@@ -144,6 +147,14 @@ TEST_F(ValasztoTest, NewDatabaseRefusesBadInputAndMakesNothing)
     EXPECT_FALSE(ablak.letrehozas());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("Már van")));
+    // ... also in other letter case.
+    boxes.clear();
+    mezo<QLineEdit>(ablak, "txtUjNev")->setText(QStringLiteral("Elso"));
+    kitolt(ablak, QStringLiteral("Kft."), QStringLiteral("a"), QStringLiteral("a"));
+    EXPECT_FALSE(ablak.letrehozas());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("Már van"))) << boxes.boxes()[0].text.toStdString();
+    EXPECT_FALSE(QDir(components::valaszto::alapAdatmappa()).exists(QStringLiteral("Elso.sqlite")));
 }
 
 TEST_F(ValasztoTest, ConnectionStringsOfBothEngines)
@@ -192,6 +203,16 @@ TEST_F(ValasztoTest, PostgresServerListsAndMakesDatabases)
     mezo<QLineEdit>(ablak, "txtUjNev")->setText(nev);
     kitolt(ablak, QStringLiteral("Szerver Kft."), QStringLiteral("pg-jelszó"), QStringLiteral("pg-jelszó"));
     ASSERT_TRUE(ablak.letrehozas());
+    // The same name in capitals is taken on the server too.
+    mezo<QLineEdit>(ablak, "txtUjNev")->setText(nev.toUpper());
+    kitolt(ablak, QStringLiteral("Szerver Kft."), QStringLiteral("pg-jelszó"), QStringLiteral("pg-jelszó"));
+    boxes.clear();
+    EXPECT_FALSE(ablak.letrehozas());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("Már van"))) << boxes.boxes()[0].text.toStdString();
+    auto* valasztott = lista->findItems(nev, Qt::MatchExactly).value(0);
+    ASSERT_NE(valasztott, nullptr);
+    lista->setCurrentItem(valasztott);
     ASSERT_TRUE(ablak.kapcsolodas());
     const QString cs = ablak.kapcsolatSzoveg();
     EXPECT_TRUE(cs.contains(QStringLiteral("Initial Catalog=") + nev));

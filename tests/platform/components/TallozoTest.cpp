@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -224,6 +225,44 @@ TEST_P(TallozoTest, RefusedTextsRunNothingAndSayWhy)
         EXPECT_EQ(futasok(), e.futas);
     }
     EXPECT_EQ(cn().execute(QStringLiteral("select count(*) from x_kezelok")).value(0).toInt(), kezelok);
+}
+
+// No row: the box says there is nothing to pick and how the field is
+// passed; Enter closes it with nothing picked. With rows it says nothing.
+TEST_P(TallozoTest, AnEmptyBrowseSaysThereIsNothingToPick)
+{
+    // A filter that matches nothing; the warehouses of a new company.
+    const struct {
+        const char* hivas;
+        const char* kulcs;
+    } esetek[] = {{"T_talloz_proba 'Z'", "Kód"}, {"T_talloz_raktar ", "Raktár"}};
+    for (const auto& e : esetek) {
+        SCOPED_TRACE(e.hivas);
+        bool lathato = false, enterZarja = false;
+        QString szoveg;
+        haNyitva([&](QDialog* d, QTableView* t) {
+            auto* l = d->findChild<QLabel*>(QStringLiteral("LbUres"));
+            lathato = l && l->isVisible();
+            szoveg = l ? l->text() : QString();
+            QTest::keyClick(t, Qt::Key_Return);
+            enterZarja = !d->isVisible();
+            d->reject();
+        });
+        EXPECT_EQ(megjelenit(QString::fromUtf8(e.hivas), 0, QString::fromUtf8(e.kulcs), QString()), QString());
+        EXPECT_TRUE(lathato);
+        EXPECT_TRUE(enterZarja);
+        EXPECT_TRUE(szoveg.contains(QStringLiteral("Nincs mit választani"))) << szoveg.toStdString();
+        EXPECT_TRUE(szoveg.contains(QStringLiteral("Fel nyilat (↑)"))) << szoveg.toStdString();
+        EXPECT_TRUE(boxes.boxes().isEmpty());
+    }
+    bool lathato = true;
+    haNyitva([&](QDialog* d, QTableView* t) {
+        auto* l = d->findChild<QLabel*>(QStringLiteral("LbUres"));
+        lathato = !l || l->isVisible();
+        QTest::keyClick(t, Qt::Key_Escape);
+    });
+    megjelenit(QStringLiteral("T_talloz_proba "), 0, QStringLiteral("Kód"), QString());
+    EXPECT_FALSE(lathato);
 }
 
 // The register's account browse: the pick is the typed account's row.

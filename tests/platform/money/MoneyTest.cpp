@@ -55,15 +55,37 @@ TEST(MoneyParse, BadTextAndOverflowAreRefused)
         EXPECT_FALSE(Money::tryParse(t).has_value()) << text;
         EXPECT_THROW(Money::parse(t), money::Error) << text;
     }
-    for (const char* text : {"92233720368547758,08", "-92233720368547758,09", "99999999999999999999999"}) {
+    // Too large, not malformed: also a number written with an exponent.
+    for (const char* text : {"92233720368547758,08", "-92233720368547758,09", "99999999999999999999999", "1e30",
+                             "-1E+30"}) {
         EXPECT_FALSE(Money::tryParse(QString::fromUtf8(text)).has_value()) << text;
         try {
             Money::parse(QString::fromUtf8(text));
             ADD_FAILURE() << text;
         } catch (const money::Error& e) {
-            EXPECT_TRUE(e.description().contains(QStringLiteral("tartomány"))) << e.description().toStdString();
+            EXPECT_TRUE(e.outOfRange()) << text;
+            EXPECT_EQ(e.description(), QStringLiteral("Egy szám kívül esik a megengedett tartományon."));
         }
     }
+    try {
+        Money::parse(QStringLiteral("1e5"));
+        ADD_FAILURE();
+    } catch (const money::Error& e) {
+        EXPECT_FALSE(e.outOfRange());
+    }
+}
+
+// What is stored has at most 15 significant digits.
+TEST(MoneyStored, FifteenSignificantDigits)
+{
+    EXPECT_EQ(Money::maxStored().toString(), QStringLiteral("9999999999999.99"));
+    EXPECT_TRUE(Money::maxStored().isStorable());
+    EXPECT_TRUE((-Money::maxStored()).isStorable());
+    EXPECT_FALSE((Money::maxStored() + f(1)).isStorable());
+    EXPECT_FALSE((-Money::maxStored() - f(1)).isStorable());
+    EXPECT_EQ(money::tooLargeText(QStringLiteral("A(z) Bruttó"), QStringLiteral("1e30")),
+              QStringLiteral("A(z) Bruttó túl nagy (legfeljebb 9 999 999 999 999,99): 1e30\n"
+                             "Egy szám kívül esik a megengedett tartományon."));
 }
 
 TEST(MoneyText, CLocaleTwoDecimals)
@@ -205,6 +227,19 @@ TEST(MoneyVariant, FromRecordsetAndArgumentValues)
     for (const QVariant& bad : {QVariant(), QVariant(QStringLiteral("x")), QVariant(1e30),
                                 QVariant(std::numeric_limits<double>::infinity()), QVariant(QDate(2024, 1, 1))})
         EXPECT_THROW(Money::fromVariant(bad), money::Error) << bad.toString().toStdString();
+    // Too large is told from not a number.
+    for (const QVariant& huge : {QVariant(1e30), QVariant(QStringLiteral("1e30")), QVariant(QStringLiteral("1") + QString(25, u'0'))})
+        try {
+            Money::fromVariant(huge);
+            ADD_FAILURE() << huge.toString().toStdString();
+        } catch (const money::Error& e) {
+            EXPECT_TRUE(e.outOfRange()) << huge.toString().toStdString();
+        }
+    try {
+        Money::fromVariant(QStringLiteral("x"));
+    } catch (const money::Error& e) {
+        EXPECT_FALSE(e.outOfRange());
+    }
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "TestDb.h"
 
 #include "platform/server/Admin.h"
+#include "platform/server/Backup.h"
 #include "platform/server/Procedures.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -170,6 +172,45 @@ TEST_P(AdminTest, TemplateIsMadeOnceAndKept)
         const QStringList files = QDir(dir.path()).entryList(QDir::Files);
         EXPECT_EQ(files, QStringList{QStringLiteral("t_etalondb.sqlite")});   // no half-made leftovers
     }
+}
+
+// A new name is free only when no database has it in any letter case, on
+// every way a database is made; opening keeps to the exact name.
+TEST_P(AdminTest, ANameInAnotherLetterCaseIsTaken)
+{
+    const QString existing = create();
+    QTemporaryDir backups;
+    const QString file = QDir(backups.path()).filePath(QStringLiteral("mentes.bak"));
+    admin::backup(master, existing, file);
+    QString capital = existing;
+    capital[0] = capital[0].toUpper();
+    for (const QString& name : {capital, existing.toUpper()}) {
+        SCOPED_TRACE(name.toStdString());
+        made << name;   // dropped should a check let it through
+        EXPECT_TRUE(admin::nameTaken(master, name));
+        const std::function<void()> makers[] = {
+            [&] { admin::createDatabase(master, name, QStringLiteral("Cég"), QStringLiteral("Főnök"), QStringLiteral("x")); },
+            [&] { admin::createEmptyDatabase(master, name); },
+            [&] { admin::createFromBackupFile(master, name, file); },
+        };
+        for (const auto& make : makers) {
+            try {
+                make();
+                ADD_FAILURE() << "made beside " << existing.toStdString();
+            } catch (const ado::Error& e) {
+                EXPECT_TRUE(e.description().startsWith(QStringLiteral("Már van"))) << e.description().toStdString();
+            }
+        }
+    }
+    // (Other tests make databases on the same server meanwhile.)
+    const QStringList after = admin::databases(master);
+    EXPECT_TRUE(after.contains(existing));
+    EXPECT_FALSE(after.contains(capital));
+    EXPECT_FALSE(after.contains(existing.toUpper()));
+    auto cn = open(existing);
+    EXPECT_EQ(cn->databaseName(), existing);
+    EXPECT_EQ(cn->execute(QStringLiteral("select vallnev from x_vallalat")).value(0).toString(),
+              QStringLiteral("Kovács és Társa Bt."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AdminTest, ::testing::ValuesIn(testdb::engines()),

@@ -9,13 +9,19 @@
 #include "platform/server/Schema.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -74,6 +80,144 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    QByteArray readBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray checksum(const QString& path)
+    {
+        return QCryptographicHash::hash(readBytes(path), QCryptographicHash::Sha256).toHex();
+    }
+    bool sqlite() const { return GetParam() == ado::Engine::SQLite; }
+    QString liveFile() { return QDir(cn().dataSource()).filePath(db->name() + QStringLiteral(".sqlite")); }
+    // Rows enough that a restore takes a while and a third of a backup is data.
+    void fill(int rows)
+    {
+        cn().execute(QStringLiteral("create table kitoltes (id integer primary key, szoveg varchar(200))"));
+        const QString n = QString::number(rows);
+        cn().execute(sqlite() ? QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ") + n
+                                    + QStringLiteral(") insert into kitoltes select i, hex(randomblob(48)) from n")
+                              : QStringLiteral("insert into kitoltes select i, repeat(md5(i::text), 3) "
+                                               "from generate_series(1, ")
+                                    + n + QStringLiteral(") i"));
+    }
+    int rows(const QString& table)
+    {
+        return cn().execute(QStringLiteral("select count(*) from %1").arg(table)).value(0).toInt();
+    }
+    bool hasTable(const QString& table) { return cn().dialect().tableExists(cn(), table); }
+    // A table and a row made after the backup.
+    void addLater()
+    {
+        cn().execute(QStringLiteral("create table utana (id integer primary key, nev varchar(20))"));
+        cn().execute(QStringLiteral("insert into utana (id, nev) values (1, 'késői')"));
+    }
+    // The databases of restores (PostgreSQL) on the server.
+    QStringList workDatabases()
+    {
+        QStringList out;
+        if (sqlite())
+            return out;
+        ado::Recordset rs = master->execute(QStringLiteral("select datname from pg_database order by datname"));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            if (admin::isRestoreWorkDatabase(rs.value(0).toString()))
+                out << rs.value(0).toString();
+        return out;
+    }
+
+    // The backup or restore of the test's database in a process of its
+    // own (backup_kill_child), killed with SIGKILL killAfterMs after its
+    // start, or once it wrote a line starting with killAtLine; neither:
+    // run to its end. Its temporary folder is tmp.
+    struct Child {
+        QStringList lines;
+        qint64 pid = 0;
+        bool killed = false;
+        qint64 ms = 0;
+        bool midway() const { return lines.contains(QStringLiteral("start")) && !lines.contains(QStringLiteral("ok")); }
+        // Killed while writing: after its first report of progress.
+        bool writing() const
+        {
+            return midway() && std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(u"p "); });
+        }
+    };
+    Child runChild(const QString& work, const QString& bak, const QString& tmp, int killAfterMs = -1,
+                   const QString& killAtLine = QString())
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VIDROL_KILL_MASTER"),
+                   testdb::masterConnectionString(GetParam(), sqlite() ? cn().dataSource() : QString()));
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        // libpq names the child's sessions (and its tools' sessions) so.
+        env.insert(QStringLiteral("PGAPPNAME"), childApp());
+        p.setProcessEnvironment(env);
+        p.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("backup_kill_child")));
+        p.setArguments({work, db->name(), bak});
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer t;
+        t.start();
+        p.start();
+        Child c;
+        if (!p.waitForStarted(30000)) {
+            ADD_FAILURE() << "backup_kill_child: " << p.errorString().toStdString();
+            return c;
+        }
+        c.pid = p.processId();
+        QByteArray out;
+        const auto kill = [&] {
+            ::kill(pid_t(c.pid), SIGKILL);
+            c.killed = true;
+        };
+        while (p.state() == QProcess::Running && (killAfterMs >= 0 || !killAtLine.isEmpty())) {
+            if (killAfterMs >= 0 && t.elapsed() >= killAfterMs) {
+                kill();
+                break;
+            }
+            p.waitForReadyRead(killAfterMs >= 0 ? int(std::clamp<qint64>(killAfterMs - t.elapsed(), 1, 50)) : 50);
+            out += p.readAllStandardOutput();
+            if (!killAtLine.isEmpty() && (out.startsWith(killAtLine.toUtf8()) || out.contains('\n' + killAtLine.toUtf8()))) {
+                kill();
+                break;
+            }
+        }
+        p.waitForFinished(300000);
+        c.ms = t.elapsed();
+        out += p.readAllStandardOutput();
+        c.lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+        if (!c.killed && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0))
+            ADD_FAILURE() << "backup_kill_child " << work.toStdString() << " failed";
+        return c;
+    }
+    static QString childApp() { return QStringLiteral("vidrol_kill_%1").arg(QCoreApplication::applicationPid()); }
+    // The sessions of killed children are gone from the server.
+    void waitForKilledSessions()
+    {
+        if (sqlite())
+            return;
+        for (int i = 0; i < 100; ++i) {
+            if (master->execute(QStringLiteral("select count(*) from pg_stat_activity where application_name = ?"),
+                                ado::positional({childApp()}))
+                    .value(0)
+                    .toInt()
+                == 0)
+                return;
+            QThread::msleep(100);
+        }
+        ADD_FAILURE() << "sessions of killed children still on the server";
+    }
+    // Restore databases named after one of the processes.
+    QStringList workDatabasesOf(const QList<qint64>& pids)
+    {
+        QStringList out;
+        for (const QString& n : workDatabases())
+            for (qint64 pid : pids)
+                if (n.contains(QStringLiteral("_%1_").arg(pid)))
+                    out << n;
+        return out;
     }
 
     QTemporaryDir folder;
@@ -210,6 +354,282 @@ TEST_P(BackupTest, RestoreRefusedOnTheDatabaseOfTheConnectionItself)
     const QString bak = file(QStringLiteral("m.bak"));
     admin::backup(*master, db->name(), bak);
     EXPECT_THROW(admin::restore(cn(), db->name(), bak), ado::Error);
+}
+
+TEST_P(BackupTest, RestoreHoldsExactlyTheBackup)
+{
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    setCompany(QStringLiteral("Utána Kft."));
+    addLater();
+    restoreAlone(bak);
+    EXPECT_EQ(companyName(), QStringLiteral("Mentett Kft."));
+    EXPECT_FALSE(hasTable(QStringLiteral("utana")));
+    // The database keeps its name; nothing of the restore's work is left.
+    EXPECT_EQ(cn().databaseName(), db->name());
+    EXPECT_TRUE(admin::databases(*master).contains(db->name()));
+    EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+    // And again on the restored database.
+    addLater();
+    restoreAlone(bak);
+    EXPECT_FALSE(hasTable(QStringLiteral("utana")));
+    EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+}
+
+TEST_P(BackupTest, DamagedBackupIsRefusedAndTheLiveDatabaseStaysAsItWas)
+{
+    fill(20000);
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString good = file(QStringLiteral("jo.bak"));
+    admin::backup(*master, db->name(), good);
+    setCompany(QStringLiteral("Élő Kft."));
+    const QByteArray bytes = readBytes(good);
+    ASSERT_GT(bytes.size(), 3 * 4096);
+    // 4 KiB overwritten a third of the way in (as dd bs=4096 seek=... conv=notrunc), and one cut at its half.
+    QByteArray overwritten = bytes;
+    QRandomGenerator noise(20);
+    const qsizetype at = bytes.size() / 3 / 4096 * 4096;
+    for (qsizetype i = 0; i < 4096; ++i)
+        overwritten[at + i] = char(noise.generate() & 0xff);
+    writeBytes(file(QStringLiteral("serult.bak")), overwritten);
+    writeBytes(file(QStringLiteral("csonka.bak")), bytes.left(bytes.size() / 2));
+
+    for (const QString& name : {QStringLiteral("serult.bak"), QStringLiteral("csonka.bak")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray before = sqlite() ? checksum(liveFile()) : QByteArray();
+        try {
+            restoreAlone(file(name));
+            ADD_FAILURE() << "restored";
+        } catch (const ado::Error& e) {
+            // One sentence naming the backup, the engine's text under it at most.
+            const QStringList lines = e.description().split(u'\n');
+            EXPECT_LE(lines.size(), 2) << e.description().toStdString();
+            EXPECT_TRUE(lines[0].contains(u'"' + name + u'"')) << e.description().toStdString();
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("nem változott"))) << e.description().toStdString();
+        }
+        if (sqlite()) {
+            EXPECT_EQ(checksum(liveFile()), before);
+            // The check alone says the same, before any question is asked.
+            EXPECT_THROW(admin::checkBackup(*master, file(name)), ado::Error);
+        }
+        if (!cn().isOpen())
+            cn().open();
+        EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+        EXPECT_EQ(rows(QStringLiteral("kitoltes")), 20000);
+        EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+    }
+    EXPECT_NO_THROW(admin::checkBackup(*master, good));
+}
+
+TEST_P(BackupTest, ASessionArrivingDuringTheRestoreStopsItWithNothingChanged)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite has no sessions";
+    fill(20000);
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    setCompany(QStringLiteral("Élő Kft."));
+    addLater();
+    cn().close();
+    std::unique_ptr<ado::Connection> newcomer;
+    try {
+        admin::restore(*master, db->name(), bak, [&](int p) {
+            if (!newcomer && p < 100) {
+                newcomer = master->connectionTo(db->name());
+                newcomer->open();
+            }
+        });
+        ADD_FAILURE() << "restored";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("az adatbázis nem változott"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("másik kapcsolat"))) << e.description().toStdString();
+    }
+    ASSERT_TRUE(newcomer);
+    newcomer.reset();
+    cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+    EXPECT_TRUE(hasTable(QStringLiteral("utana")));
+    EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+}
+
+TEST_P(BackupTest, NoPasswordFileInTheTemporaryFolder)
+{
+    // The temporary folder as the tools' runs see it, looked at while they run.
+    QTemporaryDir tmp;
+    const QByteArray was = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    QStringList seen;
+    const auto look = [&](int) { seen << QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden); };
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak, look);
+    cn().close();
+    admin::restore(*master, db->name(), bak, look);
+    cn().open();
+    if (was.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", was);
+    EXPECT_EQ(seen, QStringList());
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty("PGPASSWORD"));
+}
+
+TEST_P(BackupTest, PartialBackupsOfGoneProcessesGoAtTheNextBackupOrRestore)
+{
+    // Enough rows that the copy takes several steps after the first report.
+    fill(sqlite() ? 200000 : 100000);
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    const QByteArray older = checksum(bak);
+    setCompany(QStringLiteral("Később Kft."));
+    QTemporaryDir tmp;
+    // A backup of the same name killed midway: the older one stays, a partial is left.
+    const Child killed = runChild(QStringLiteral("backup"), bak, tmp.path(), -1, QStringLiteral("p "));
+    ASSERT_TRUE(killed.killed);
+    EXPECT_EQ(checksum(bak), older) << killed.lines.join(u',').toStdString();
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+    const QString partial = left.value(left.indexOf(QStringLiteral("m.bak")) == 0 ? 1 : 0);
+    EXPECT_TRUE(partial.startsWith(QStringLiteral(".m.bak.%1-").arg(killed.pid))) << partial.toStdString();
+
+    const QString gone = QString::number(killed.pid);
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    const struct {
+        QString name;
+        bool stays;
+    } cases[] = {
+        {partial, false},
+        {QStringLiteral(".m.bak.%1-abcdef.tmp").arg(gone), false},              // an older program's name
+        {QStringLiteral(".m.bak.%1-abcdef@masik-gep.tmp").arg(gone), true},     // another computer's
+        {QStringLiteral(".m.bak.%1-abcdef.tmp").arg(own), true},                // its process lives
+        {QStringLiteral(".m.bak.tmp"), true},                                   // not a partial backup
+    };
+    for (const char* work : {"backup", "restore"}) {
+        SCOPED_TRACE(work);
+        for (const auto& c : cases)
+            if (!QFileInfo::exists(file(c.name)))
+                writeBytes(file(c.name), "részleges");
+        if (qstrcmp(work, "backup") == 0) {
+            admin::backup(*master, db->name(), file(QStringLiteral("uj.bak")));
+        } else {
+            restoreAlone(bak);
+        }
+        for (const auto& c : cases)
+            EXPECT_EQ(QFileInfo::exists(file(c.name)), c.stays) << c.name.toStdString();
+    }
+}
+
+TEST_P(BackupTest, RestoreKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
+{
+    const int filler = sqlite() ? 200000 : 100000;
+    fill(filler);
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    const auto makeOld = [&] {
+        setCompany(QStringLiteral("Régi Kft."));
+        addLater();
+    };
+    makeOld();
+    QTemporaryDir tmp;
+    QList<qint64> pids;
+    // Whole: the old database with the table made later, or the backup's without it.
+    const auto expectWhole = [&] {
+        cn().open();
+        if (sqlite()) {
+            EXPECT_EQ(cn().execute(QStringLiteral("pragma integrity_check")).value(0).toString(), QStringLiteral("ok"));
+        }
+        const QString company = companyName();
+        EXPECT_TRUE(company == QStringLiteral("Régi Kft.") || company == QStringLiteral("Mentett Kft."))
+            << company.toStdString();
+        EXPECT_EQ(hasTable(QStringLiteral("utana")), company == QStringLiteral("Régi Kft."));
+        EXPECT_EQ(rows(QStringLiteral("kitoltes")), filler);
+        const bool restored = company == QStringLiteral("Mentett Kft.");
+        if (restored)
+            makeOld();
+        cn().close();
+        return restored;
+    };
+
+    cn().close();
+    const Child whole = runChild(QStringLiteral("restore"), bak, tmp.path());
+    pids << whole.pid;
+    ASSERT_TRUE(whole.lines.contains(QStringLiteral("ok")));
+    EXPECT_TRUE(expectWhole());
+    constexpr int kKills = 8;
+    int midway = 0;
+    int writing = 0;
+    for (int k = 1; k <= kKills; ++k) {
+        const int at = int(whole.ms * k / (kKills + 1));
+        SCOPED_TRACE(QStringLiteral("killed after %1 ms of %2").arg(at).arg(whole.ms).toStdString());
+        const Child c = runChild(QStringLiteral("restore"), bak, tmp.path(), at);
+        pids << c.pid;
+        if (c.killed && c.midway())
+            ++midway;
+        if (c.killed && c.writing())
+            ++writing;
+        waitForKilledSessions();
+        expectWhole();
+    }
+    EXPECT_GE(midway, kKills / 2) << "too few kills landed in the work";
+    EXPECT_GE(writing, 1) << "no kill landed while the database was written";
+
+    // The next restore clears what the killed ones left and holds the backup.
+    cn().open();
+    restoreAlone(bak);
+    EXPECT_EQ(companyName(), QStringLiteral("Mentett Kft."));
+    EXPECT_FALSE(hasTable(QStringLiteral("utana")));
+    EXPECT_EQ(workDatabasesOf(pids), QStringList());
+    if (sqlite()) {
+        EXPECT_FALSE(QFileInfo::exists(liveFile() + QStringLiteral("-journal")));
+    }
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("m.bak")});
+}
+
+TEST_P(BackupTest, WhatCutShortRestoresLeftIsClearedByTheNext)
+{
+    if (sqlite())
+        GTEST_SKIP() << "a SQLite restore makes no database";
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    const QString tail = QStringLiteral("%1_").arg(QCoreApplication::applicationPid());
+    const QString comment = QStringLiteral("Vidrol: egy visszatöltés ideiglenes adatbázisa");
+    const struct {
+        QString name;
+        bool marked;
+        bool withTable;
+        bool locked;   // its restore still runs
+        bool stays;
+    } cases[] = {
+        {QStringLiteral("vidrol_regi_") + tail + QStringLiteral("a00001"), true, true, false, false},   // killed before the drop
+        {QStringLiteral("vidrol_uj_") + tail + QStringLiteral("a00002"), true, false, false, false},    // killed in pg_restore
+        {QStringLiteral("vidrol_uj_") + tail + QStringLiteral("a00003"), false, false, false, false},   // before the comment
+        {QStringLiteral("vidrol_uj_") + tail + QStringLiteral("a00004"), true, false, true, true},
+        {QStringLiteral("vidrol_uj_") + tail + QStringLiteral("a00005"), false, true, false, true},     // a company's
+    };
+    // The lock a running restore holds: (class "virs", its number).
+    auto running = master->connectionTo(QStringLiteral("master"));
+    running->open();
+    for (const auto& c : cases) {
+        made << c.name;
+        master->execute(QStringLiteral("create database \"%1\"").arg(c.name));
+        if (c.marked)
+            master->execute(QStringLiteral("comment on database \"%1\" is '%2'").arg(c.name, comment));
+        if (c.withTable) {
+            auto d = master->connectionTo(c.name);
+            d->open();
+            d->execute(QStringLiteral("create table ugyfelek (id integer)"));
+            d->close();
+        }
+        if (c.locked)
+            running->execute(QStringLiteral("select pg_advisory_lock(1986622067, ?)"),
+                             ado::positional({c.name.right(6).toInt(nullptr, 16)}));
+        EXPECT_FALSE(admin::databases(*master).contains(c.name)) << "listed as a company: " << c.name.toStdString();
+    }
+    restoreAlone(bak);
+    for (const auto& c : cases)
+        EXPECT_EQ(admin::databaseExists(*master, c.name), c.stays) << c.name.toStdString();
 }
 
 // The new-database tool's way: as typed, with a stored hash, failure codes.

@@ -160,6 +160,8 @@ TEST_P(ProceduresTest, AmountAndWholeNumberArguments)
         {12.34, 12.0, "12.34", 12},
         {7, QStringLiteral(" 42 "), "7.00", 42},
         {QVariant(), QVariant(), "0.00", 0},
+        {QStringLiteral("9 999 999 999 999,99"), 0, "9999999999999.99", 0},
+        {-9999999999999.99, 0, "-9999999999999.99", 0},
     };
     for (const Good& g : good) {
         const ado::Recordset rs =
@@ -184,8 +186,14 @@ TEST_P(ProceduresTest, AmountAndWholeNumberArguments)
         {QVariant(), QStringLiteral("sok"), "nem egész"},
         {QStringLiteral("12,345"), QVariant(), "Nem összeg"},
         {12.345, QVariant(), "két tizedes"},
-        {QStringLiteral("999999999999999999999"), QVariant(), "tartomány"},
-        {1e30, QVariant(), "tartomány"},
+        // Beyond 15 significant digits: too large, with the range sentence.
+        {QStringLiteral("999999999999999999999"), QVariant(), "@osszeg paraméter értéke túl nagy"},
+        {1e30, QVariant(), "@osszeg paraméter értéke túl nagy (legfeljebb 9 999 999 999 999,99): 1e+30\n"
+                           "Egy szám kívül esik a megengedett tartományon."},
+        {QStringLiteral("1e30"), QVariant(), "túl nagy (legfeljebb 9 999 999 999 999,99): 1e30\nEgy szám"},
+        {QStringLiteral("1234567890123456"), QVariant(), "túl nagy (legfeljebb 9 999 999 999 999,99): 1234567890123456"},
+        {QStringLiteral("10000000000000"), QVariant(), "túl nagy (legfeljebb 9 999 999 999 999,99): 10000000000000"},
+        {-10000000000000.0, QVariant(), "túl nagy"},
     };
     for (const Bad& b : bad) {
         try {

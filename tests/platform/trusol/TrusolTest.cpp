@@ -176,6 +176,35 @@ TEST_F(Form, ANumberShowsItsPatternOnlyWithoutTheFocus)
     QLocale::setDefault(QLocale::c());
 }
 
+// Tab into a filled number field selects its whole text, also when the field
+// shows it grouped or with other decimals, so typing replaces it.
+TEST_F(Form, TabIntoAFormattedNumberSelectsItsText)
+{
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    struct Case {
+        const char* format;
+        const char* value;
+        Qt::FocusReason reason;
+    };
+    for (const Case& c : {Case{"#,0", "100000", Qt::TabFocusReason}, Case{"#0.0", "14,5", Qt::BacktabFocusReason},
+                          Case{"#0.0", "0", Qt::TabFocusReason}, Case{"", "7", Qt::TabFocusReason}}) {
+        SCOPED_TRACE(c.value);
+        mezo->setU_tipus(QStringLiteral("n"));
+        mezo->setU_bformat(QString::fromLatin1(c.format));
+        mezo->setU_kformat(QString::fromLatin1(c.format));
+        mezo->setText(QString::fromLatin1(c.value));
+        masik->setFocus();
+        QApplication::processEvents();
+        mezo->setFocus(c.reason);
+        QApplication::processEvents();
+        EXPECT_EQ(mezo->QLineEdit::text(), QString::fromLatin1(c.value));
+        EXPECT_EQ(mezo->selectedText(), QString::fromLatin1(c.value));
+        QTest::keyClicks(mezo, QStringLiteral("12"));
+        EXPECT_EQ(mezo->Text(), "12");
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST_F(Form, ValidateKeepsTheFocusAndStopsAButtonsClick)
 {
     bool tilt = true;

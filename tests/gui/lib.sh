@@ -1,0 +1,505 @@
+# Harness of the real-window scenarios: a private X display with openbox on
+# its stock configuration, the built program under a temporary HOME, real
+# input through xdotool, window state through xprop, the company database
+# through sqlite3 or psql. Sourced by one script per scenario:
+#
+#   . "$(dirname "$0")/lib.sh"
+#   gui_init "$@"        # --engine sqlite|postgresql --program <vidrol> --out <folder> [--seconds <bound>]
+#   gui_start            # display, window manager, keyboard, HOME, the program
+#   ...steps...
+#   gui_done
+#
+# Every wait is bounded. Keys and text go out only after the expected window
+# holds the focus. On failure the screenshots, the program's output and the
+# log stay in the output folder, whose path is printed; everything started
+# here is stopped on any exit.
+
+set -euo pipefail
+
+GUI_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+OPENBOX_RC=/etc/xdg/openbox/rc.xml
+# 96 dpi: one pixel is 15 twips.
+TWIPS_PER_PIXEL=15
+# Default bounds, in seconds.
+WAIT_WINDOW=${VIDROL_GUI_WAIT_WINDOW:-20}
+WAIT_FOCUS=${VIDROL_GUI_WAIT_FOCUS:-10}
+
+ENGINE=sqlite
+PROGRAM=""
+OUT=""
+SCENARIO=$(basename "$0" .sh)
+TMP=""
+XVFB_PID=""
+WM_PID=""
+PROG_PID=""
+PG_DB=""
+WATCHDOG_PID=""
+LIMIT=120
+SHOT_NO=0
+FAILURES=0
+T0=$(date +%s%3N)
+
+log() {
+  local ms=$(( $(date +%s%3N) - T0 ))
+  printf '[%3d.%03d] %s\n' $((ms / 1000)) $((ms % 1000)) "$*" >&2
+}
+
+# A fatal failure: the step cannot go on.
+DYING=""
+die() {
+  log "FAIL: $*"
+  FAILURES=$((FAILURES + 1))
+  if [ -z "$DYING" ]; then
+    DYING=1
+    shot failure || true
+    where_is_focus || true
+    # For a look at the window by hand: the display stays for that long.
+    if [ -n "${VIDROL_GUI_HOLD:-}" ]; then
+      log "holding DISPLAY=$DISPLAY HOME=$HOME for ${VIDROL_GUI_HOLD} s"
+      sleep "$VIDROL_GUI_HOLD" &
+      wait $! || true
+    fi
+  fi
+  exit 1
+}
+
+# A failed expectation: recorded, the scenario goes on where it can.
+miss() {
+  log "FAIL: $*"
+  FAILURES=$((FAILURES + 1))
+  shot "miss" || true
+}
+
+expect_eq() {  # description actual expected
+  if [ "$2" == "$3" ]; then
+    log "ok: $1 = $3"
+  else
+    miss "$1: expected [$3], got [$2]"
+  fi
+}
+
+require_eq() {
+  [ "$2" == "$3" ] || die "$1: expected [$3], got [$2]"
+  log "ok: $1 = $3"
+}
+
+usage() {
+  echo "usage: $0 --engine sqlite|postgresql --program <vidrol> --out <folder> [--seconds <bound>]" >&2
+  exit 2
+}
+
+gui_init() {
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --engine) ENGINE=$2; shift 2 ;;
+      --program) PROGRAM=$2; shift 2 ;;
+      --out) OUT=$2; shift 2 ;;
+      --seconds) LIMIT=$2; shift 2 ;;
+      *) usage ;;
+    esac
+  done
+  [ -n "$PROGRAM" ] && [ -n "$OUT" ] || usage
+  case "$ENGINE" in sqlite|postgresql) ;; *) usage ;; esac
+  [ -x "$PROGRAM" ] || { echo "The program is not built: $PROGRAM" >&2; exit 1; }
+
+  local missing=() p
+  local need=(Xvfb openbox xdotool xprop xwininfo setxkbmap import convert timeout)
+  if [ "$ENGINE" = sqlite ]; then need+=(sqlite3); else need+=(psql); fi
+  for p in "${need[@]}"; do command -v "$p" >/dev/null || missing+=("$p"); done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Missing programs: ${missing[*]} (scripts/install-deps.sh test installs them)" >&2
+    exit 1
+  fi
+  [ -f "$OPENBOX_RC" ] || { echo "openbox's stock configuration is missing: $OPENBOX_RC" >&2; exit 1; }
+
+  if [ "$ENGINE" = postgresql ] && [ -z "${VIDROL_TEST_PG_HOST:-}" ]; then
+    case "${CI:-}" in
+      true|1|yes) echo "No PostgreSQL test cluster (VIDROL_TEST_PG_*): scripts/test.sh starts it" >&2; exit 1 ;;
+    esac
+    echo "No PostgreSQL test cluster (VIDROL_TEST_PG_*): skipped"
+    exit 77
+  fi
+
+  rm -rf "$OUT"
+  mkdir -p "$OUT"
+  exec > >(tee "$OUT/scenario.log") 2>&1
+  TMP=$(mktemp -d /tmp/vidrol-gui.XXXXXX)
+  trap gui_cleanup EXIT
+  trap 'exit 130' INT
+  trap 'FAILURES=$((FAILURES + 1)); log "FAIL: the scenario did not end within $LIMIT s"; exit 124' TERM
+  # The whole scenario is bounded: past the bound the script is stopped
+  # and cleans up (every step in it is bounded, so the trap runs soon).
+  if [ -z "${VIDROL_GUI_HOLD:-}" ]; then
+    ( sleep "$LIMIT" && kill -TERM $$ ) >/dev/null 2>&1 &
+    WATCHDOG_PID=$!
+  fi
+  log "scenario $SCENARIO on $ENGINE; screenshots and program output: $OUT"
+}
+
+stop_pid() {  # pid [grace seconds]
+  local pid=$1 grace=${2:-3} i
+  [ -n "$pid" ] || return 0
+  kill -0 "$pid" 2>/dev/null || return 0
+  kill -TERM "$pid" 2>/dev/null || true
+  for ((i = 0; i < grace * 10; i++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+gui_cleanup() {
+  local rc=$?
+  set +e
+  [ "$rc" -eq 0 ] && [ "$FAILURES" -gt 0 ] && rc=1
+  [ -n "$WATCHDOG_PID" ] && kill "$WATCHDOG_PID" 2>/dev/null
+  stop_pid "$PROG_PID"
+  stop_pid "$WM_PID"
+  stop_pid "$XVFB_PID"
+  if [ -n "$PG_DB" ]; then
+    pg_admin "drop database if exists \"$PG_DB\" with (force)" >/dev/null 2>&1
+  fi
+  [ -n "$TMP" ] && rm -rf "$TMP"
+  if [ "$rc" -eq 0 ]; then
+    log "PASS"
+    # Passing runs keep the log only, unless asked to keep everything.
+    [ -n "${VIDROL_GUI_KEEP:-}" ] || rm -f "$OUT"/*.png
+  elif [ "$rc" -ne 77 ]; then
+    log "FAILED ($FAILURES); screenshots, program output and log: $OUT"
+  fi
+  exit "$rc"
+}
+
+# --- the display, the window manager, the program ---------------------------
+
+wait_until() {  # seconds description command...
+  local limit=$1 what=$2
+  shift 2
+  local end=$(( $(date +%s%3N) + limit * 1000 ))
+  while ! "$@"; do
+    [ "$(date +%s%3N)" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+display_ready() { [ -s "$TMP/display" ]; }
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+gui_start() {
+  mkdir -p "$TMP/home/.config" "$TMP/home/.local/share" "$TMP/home/.cache" "$TMP/run"
+  chmod 700 "$TMP/run"
+  export HOME=$TMP/home
+  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+  export XDG_RUNTIME_DIR=$TMP/run
+  unset QT_QPA_PLATFORM XAUTHORITY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+  export LANG=${LANG:-C.UTF-8}
+
+  # A display that another X server on the machine took or lost at the
+  # same moment is given up and a new one started, twice at most.
+  local attempt
+  for attempt in 1 2 3; do
+    : >"$TMP/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$TMP/display" >>"$OUT/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    wait_until 10 "display" display_ready || die "Xvfb gave no display number (see xvfb.log)"
+    export DISPLAY=:$(tr -d '[:space:]' <"$TMP/display")
+    log "display $DISPLAY"
+
+    openbox --config-file "$OPENBOX_RC" >>"$OUT/openbox.log" 2>&1 &
+    WM_PID=$!
+    if wait_until 10 "window manager" wm_ready; then break; fi
+    [ "$attempt" -lt 3 ] || die "openbox did not take the display (see openbox.log)"
+    log "openbox did not take $DISPLAY; a new display"
+    stop_pid "$WM_PID"
+    stop_pid "$XVFB_PID"
+    WM_PID="" XVFB_PID=""
+  done
+  setxkbmap hu || die "setxkbmap hu failed"
+
+  "$PROGRAM" >"$OUT/program.out" 2>"$OUT/program.err" &
+  PROG_PID=$!
+  log "program started (pid $PROG_PID)"
+}
+
+program_running() { kill -0 "$PROG_PID" 2>/dev/null; }
+
+# The program ends by itself within the bound; sets PROG_RC.
+PROG_RC=""
+program_ended() { ! program_running; }
+wait_program_exit() {  # [seconds]
+  local limit=${1:-10}
+  wait_until "$limit" "program exit" program_ended || die "the program did not end within ${limit} s"
+  PROG_RC=0
+  wait "$PROG_PID" || PROG_RC=$?
+  PROG_PID=""
+}
+
+gui_done() {
+  [ "$FAILURES" -eq 0 ] || exit 1
+  exit 0
+}
+
+# --- screenshots -------------------------------------------------------------
+
+shot() {  # label
+  [ -n "${DISPLAY:-}" ] || return 0
+  SHOT_NO=$((SHOT_NO + 1))
+  local f
+  f=$(printf '%s/%02d-%s.png' "$OUT" "$SHOT_NO" "$1")
+  timeout 10 import -window root "$f" 2>/dev/null || true
+}
+
+# --- windows -----------------------------------------------------------------
+
+# Visible windows of the program whose name is exactly the given text.
+windows_named() {  # name
+  local w
+  for w in $(xdotool search --onlyvisible --class '^vidrol$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" == "$1" ] && echo "$w"
+  done
+  return 0
+}
+
+focused_window() { xdotool getwindowfocus 2>/dev/null || true; }
+window_name() { xdotool getwindowname "$1" 2>/dev/null || true; }
+
+# Waits until the window holding the focus has exactly this name; prints
+# its id.
+wait_focused_window() {  # name [seconds]
+  local name=$1 limit=${2:-$WAIT_WINDOW}
+  local end=$(( $(date +%s%3N) + limit * 1000 )) w
+  while :; do
+    w=$(focused_window)
+    if [ -n "$w" ] && [ "$(window_name "$w")" == "$name" ] && window_viewable "$w"; then
+      echo "$w"
+      return 0
+    fi
+    program_running || die "the program ended while waiting for \"$name\""
+    [ "$(date +%s%3N)" -lt "$end" ] || break
+    sleep 0.1
+  done
+  die "no focused window \"$name\" within ${limit} s (focus: \"$(window_name "$(focused_window)")\")"
+}
+
+# Waits until a window of that name is shown (focused or not); prints its id.
+wait_window() {  # name [seconds]
+  local name=$1 limit=${2:-$WAIT_WINDOW}
+  local end=$(( $(date +%s%3N) + limit * 1000 )) w
+  while :; do
+    w=$(windows_named "$name" | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    program_running || die "the program ended while waiting for \"$name\""
+    [ "$(date +%s%3N)" -lt "$end" ] || break
+    sleep 0.1
+  done
+  die "no window \"$name\" within ${limit} s"
+}
+
+window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+wait_window_gone() {  # window id [seconds]
+  local w=$1 limit=${2:-$WAIT_WINDOW}
+  gone() { ! window_viewable "$w"; }
+  wait_until "$limit" "window gone" gone || die "window $w ($(window_name "$w")) still shown after ${limit} s"
+}
+
+# Sets GX GY GW GH: the client area of the window on the screen.
+geometry() {  # window id
+  local info
+  info=$(xwininfo -id "$1") || die "no geometry of window $1"
+  GX=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+  GY=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+  GW=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
+  GH=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+}
+
+# Sets FL FR FT FB: the frame openbox draws around the window.
+frame_extents() {  # window id
+  local v
+  v=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+  [ -n "$v" ] || die "window $1 has no _NET_FRAME_EXTENTS"
+  IFS=, read -r FL FR FT FB <<<"$v"
+}
+
+# One property as xprop prints it after "=" (or ":"), "" when not set.
+prop() {  # window id property
+  xprop -id "$1" "$2" 2>/dev/null | sed -n -e 's/^[^=]*= *//p' -e 's/^[^:]*: *window id # *//p' | head -1
+}
+
+has_state() {  # window id _NET_WM_STATE_...
+  prop "$1" _NET_WM_STATE | tr ',' '\n' | tr -d ' ' | grep -qx "$2"
+}
+
+allows() {  # window id _NET_WM_ACTION_...
+  prop "$1" _NET_WM_ALLOWED_ACTIONS | tr ',' '\n' | tr -d ' ' | grep -qx "$2"
+}
+
+transient_for() { prop "$1" WM_TRANSIENT_FOR; }
+
+# The window a transient dialog belongs to, as Qt sets it: the group
+# leader or the main window; a number in either case.
+window_hex() { printf '0x%x' "$1"; }
+
+# --- input -------------------------------------------------------------------
+
+require_focus() {  # window id
+  local f
+  f=$(focused_window)
+  [ "$f" == "$1" ] || die "expected the focus in \"$(window_name "$1")\", it is in \"$(window_name "$f")\""
+}
+
+# Keys and text go only to the window that holds the focus, checked first.
+keys() {  # window id key...
+  local w=$1
+  shift
+  require_focus "$w"
+  timeout 10 xdotool key --delay 30 "$@" || die "xdotool key $* failed"
+}
+
+# The text goes through standard input, so no password shows in a process
+# list.
+typetext() {  # window id text
+  require_focus "$1"
+  printf '%s' "$2" | timeout 20 xdotool type --delay 12 --file - || die "xdotool type failed"
+}
+
+# A click at a place given in pixels from the window's client origin.
+click() {  # window id x y
+  geometry "$1"
+  move_pointer $((GX + $2)) $((GY + $3))
+  timeout 10 xdotool click 1 || die "click failed"
+}
+
+# --sync waits for the pointer to move, so it is left out when the pointer
+# is there already.
+move_pointer() {  # x y (screen)
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  [ "${X:-}" == "$1" ] && [ "${Y:-}" == "$2" ] && return 0
+  timeout 10 xdotool mousemove --sync "$1" "$2" || die "the pointer did not move to $1,$2"
+}
+
+# The middle of a rectangle given in twips from the client origin.
+click_twips() {  # window id left top width height
+  click "$1" $(( ($2 + $4 / 2) / TWIPS_PER_PIXEL )) $(( ($3 + $5 / 2) / TWIPS_PER_PIXEL ))
+}
+
+# The close button of the title bar: openbox's stock layout puts it at the
+# right end of the title bar, a square about as high as the bar less its
+# padding.
+click_close_button() {  # window id
+  geometry "$1"
+  frame_extents "$1"
+  local x=$((GX + GW + FR - 11)) y=$((GY - FT / 2 - 1))
+  log "title-bar close at $x,$y (client ${GW}x${GH}+${GX}+${GY}, frame $FL,$FR,$FT,$FB)"
+  move_pointer "$x" "$y"
+  timeout 10 xdotool click 1 || die "click failed"
+}
+
+# --- focus inside a window -----------------------------------------------------
+# The widget style draws the focused input field (and a focused or default
+# push button) with an outline of this colour; nothing else in the program
+# uses it.
+
+RING_COLOR='#26709E'
+
+# Number of outline-coloured pixels in a rectangle of the screen.
+ring_pixels() {  # x y w h
+  timeout 10 import -window root -crop "${3}x${4}+${1}+${2}" +repage png:- 2>/dev/null \
+    | convert png:- -fuzz 5% -fill black +opaque "$RING_COLOR" -fill white -opaque "$RING_COLOR" \
+        -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
+}
+
+# Where the outlines are in the window, for the log.
+where_is_focus() {
+  local w
+  w=$(focused_window)
+  [ -n "$w" ] || return 0
+  geometry "$w"
+  local box
+  box=$(timeout 10 import -window root -crop "${GW}x${GH}+${GX}+${GY}" +repage png:- 2>/dev/null \
+        | convert png:- -fuzz 5% -fill black +opaque "$RING_COLOR" -fill white -opaque "$RING_COLOR" -trim \
+            -format '%wx%h%O' info: 2>/dev/null || true)
+  log "focused window: \"$(window_name "$w")\"; focus outline within it: ${box:-none}"
+}
+
+has_ring() {  # x y w h (screen pixels, the widget's own rectangle)
+  local x=$(($1 - 2)) y=$(($2 - 2)) w=$(($3 + 4)) h=$(($4 + 4))
+  local n
+  n=$(ring_pixels "$x" "$y" "$w" "$h")
+  [ "$n" -ge $(( ($3 + $4) * 2 * 6 / 10 )) ]
+}
+
+# Waits until the widget at this place of the window (pixels from the
+# client origin) is drawn focused.
+wait_widget_focus() {  # window id x y w h description [seconds]
+  local wid=$1 x=$2 y=$3 w=$4 h=$5 what=$6 limit=${7:-$WAIT_FOCUS}
+  geometry "$wid"
+  local end=$(( $(date +%s%3N) + limit * 1000 ))
+  while :; do
+    [ "$(focused_window)" == "$wid" ] && has_ring $((GX + x)) $((GY + y)) "$w" "$h" && return 0
+    [ "$(date +%s%3N)" -lt "$end" ] || break
+    sleep 0.15
+  done
+  die "$what does not hold the focus within ${limit} s"
+}
+
+# A rectangle of the window (pixels from the client origin) as a checksum.
+region_sum() {  # window id x y w h
+  geometry "$1"
+  timeout 10 import -window root -crop "${4}x${5}+$((GX + $2))+$((GY + $3))" +repage ppm:- 2>/dev/null | md5sum
+}
+
+# Waits until that rectangle differs from a checksum taken before.
+wait_region_change() {  # window id x y w h checksum description [seconds]
+  local end=$(( $(date +%s%3N) + ${8:-$WAIT_FOCUS} * 1000 ))
+  while [ "$(region_sum "$1" "$2" "$3" "$4" "$5")" == "$6" ]; do
+    [ "$(date +%s%3N)" -lt "$end" ] || die "$7: the window did not change"
+    sleep 0.1
+  done
+}
+
+# Dark pixels in a rectangle: the caption of an enabled button is black, a
+# disabled one grey.
+dark_pixels() {  # x y w h (screen pixels)
+  timeout 10 import -window root -crop "${3}x${4}+${1}+${2}" +repage png:- 2>/dev/null \
+    | convert png:- -colorspace Gray -threshold 35% -negate -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
+}
+
+# --- the company database ------------------------------------------------------
+
+pg_env() {
+  PGPASSWORD=$VIDROL_TEST_PG_PASSWORD PGCONNECT_TIMEOUT=10 "$@"
+}
+
+pg_admin() {  # sql
+  pg_env psql -X -q -A -t -v ON_ERROR_STOP=1 -h "$VIDROL_TEST_PG_HOST" -p "$VIDROL_TEST_PG_PORT" \
+    -U "$VIDROL_TEST_PG_USER" -d postgres -c "$1"
+}
+
+# The company database: DB_NAME (and for SQLite its file) set by the step
+# that made it.
+DB_NAME=""
+DB_FILE=""
+
+# Rows of a query, columns joined by "|".
+db() {  # sql
+  case "$ENGINE" in
+    sqlite)
+      [ -f "$DB_FILE" ] || die "no company database file: $DB_FILE"
+      timeout 20 sqlite3 -batch -noheader -separator '|' "$DB_FILE" "$1" || die "sqlite3 failed: $1"
+      ;;
+    postgresql)
+      pg_env timeout 20 psql -X -q -A -t -F '|' -v ON_ERROR_STOP=1 -h "$VIDROL_TEST_PG_HOST" \
+        -p "$VIDROL_TEST_PG_PORT" -U "$VIDROL_TEST_PG_USER" -d "$DB_NAME" -c "$1" || die "psql failed: $1"
+      ;;
+  esac
+}
+
+db_exists() {
+  case "$ENGINE" in
+    sqlite) [ -f "$DB_FILE" ] ;;
+    postgresql) [ "$(pg_admin "select count(*) from pg_database where datname='$DB_NAME'")" = 1 ] ;;
+  esac
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# A partial scrapping "50" of one unit of an asset of quantity 3: the asset
+# is taken over by an opening "01", then the decrease is keyed with the
+# quantity alone; the form prorates the gross values and the accumulated
+# depreciation of all three tracks, and the journal item holds them to the
+# fillér.
+. "$(dirname "$0")/lib.sh"
+. "$GUI_DIR/steps.sh"
+gui_init "$@"
+gui_start
+first_start
+
+today=$(date +%F)
+m() { echo "cast(round($1 * 100) as bigint)"; }
+AMOUNTS="$(m menny), $(m brutto), $(m brutto_egyeb), $(m ecs), $(m ecsado), $(m ecsegyeb)"
+
+# --- the asset: three chairs with their accumulated depreciation ----------------
+open_register
+movement_header 01 "N-1" "Nyitó állomány"
+new_asset "SZK-" "Irodai szék"
+tab0_fields Uc_Meret Uc_Jegyzszam Uc_Fsz=142 Uc_EcsFsz=149 Uc_KtgFsz=571 \
+  Uc_FcKt_elhat Uc_Szervezet Uc_Munkaszam Uc_Raktar Uc_Dzm Uc_Egyeb \
+  Uc_Menny=3 Uc_Brutto=100000 Uc_Fsz_Esz=454 Uc_Brutto_egyeb Uc_Fejltart Uc_Maradvany Uc_Leirmod=1 \
+  Uc_Fck_Tamogatas Uc_Fckt_arbev Uc_tamogatasi_arany Uc_Ecskulcs=14,5 Uc_Adokulcs=14,5 Uc_Egyebkulcs=14,5 \
+  Uc_Ecs=40000 Uc_Ecsado=50000 Uc_Ecsegyeb=10000 Uc_Ecs_esz=571
+keys "$REG" alt+r
+posted
+require_eq "the opening's amounts" "$(db "select $AMOUNTS from t_forgalom order by id")" \
+  "300|10000000|10000000|4000000|5000000|1000000"
+
+keys "$REG" alt+F4
+wait_window_gone "$REG"
+
+# --- one of the three scrapped ---------------------------------------------------
+open_register
+movement_header 50 "S-1" "Egy szék selejtezése"
+typetext "$REG" "SZK-0001"
+keys "$REG" Tab
+field_focus Uc_Nev
+keys "$REG" Tab Tab
+# Kind 5 opens the quantity, the gross values, the accumulated
+# depreciations and their contra accounts.
+tab0_fields Uc_Menny=1 Uc_Brutto Uc_Fsz_Esz=8693 Uc_Brutto_egyeb Uc_Fck_Tamogatas Uc_Ecs Uc_Ecsado Uc_Ecsegyeb \
+  Uc_Ecs_esz=8693
+shot decrease-keyed
+keys "$REG" alt+r
+posted
+shot decrease-posted
+
+# The item of the decrease, in fillér: one unit and a third of every amount,
+# which the posting rounds to whole forints (16 666,67 to 16 667).
+expect_eq "the decrease's item" \
+  "$(db "select mn, datum, leltsz, fsz_esz, ecs_esz, $AMOUNTS from t_forgalom where mn='50'")" \
+  "50|$today|SZK-0001|8693|8693|-100|-3333300|-3333300|-1333300|-1666700|-333300"
+# What stays of the asset: two units and the rest of every amount.
+expect_eq "the asset's balance" \
+  "$(db "select $(m 'sum(menny)'), $(m 'sum(brutto)'), $(m 'sum(brutto_egyeb)'), $(m 'sum(ecs)'), $(m 'sum(ecsado)'),
+               $(m 'sum(ecsegyeb)') from t_forgalom where stno=1")" \
+  "200|6666700|6666700|2666700|3333300|666700"
+
+keys "$REG" alt+F4
+wait_window_gone "$REG"
+gui_done
