@@ -8,7 +8,6 @@
 #include "platform/money/Money.h"
 #include "platform/server/WorkTable.h"
 
-#include <QRegularExpression>
 #include <QUuid>
 #include <algorithm>
 
@@ -65,7 +64,10 @@ bool kerekitett(const QString& text, int precision, int scale, QString& out, boo
         egesz = QStringLiteral("0");
     if (egesz != u"0" && egesz.size() > std::max(precision - scale, 0))
         return false;
-    const qsizetype elso = jegyek.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    // The first significant digit; a pattern here would be compiled anew
+    // for every number cell of every row.
+    const auto nemNulla = std::find_if(jegyek.cbegin(), jegyek.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    const qsizetype elso = nemNulla == jegyek.cend() ? -1 : qsizetype(nemNulla - jegyek.cbegin());
     if (elso >= 0 && jegyek.size() - elso > kPontosJegyek) {
         tulNagy = true;
         return false;
