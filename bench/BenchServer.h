@@ -5,11 +5,13 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Error.h"
+#include "platform/server/Admin.h"
 #include "platform/server/Procedures.h"
 
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -41,6 +43,22 @@ inline std::unique_ptr<ado::Connection> open(const QString& cs)
     cn->open();
     server::install(cn.get());
     return cn;
+}
+
+// Drops a database of the run; the server may still be ending the session
+// of a connection just closed, so a refusal is tried again for a while.
+inline void dropDatabase(ado::Connection& master, const QString& name)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            server::admin::dropDatabase(master, name);
+            return;
+        } catch (const ado::Error&) {
+            if (attempt == 50)
+                throw;
+            QThread::msleep(100);
+        }
+    }
 }
 
 // Rounds of a measure and its baselines, taken one after the other in the

@@ -21,7 +21,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -144,17 +143,7 @@ double measure(const Server& s, ado::Connection& master, int n, const std::funct
         ms = what(*cn);
         cn->close();
     }
-    // The server may still be ending the closed connection's session.
-    for (int attempt = 1;; ++attempt) {
-        try {
-            server::admin::dropDatabase(master, name);
-            break;
-        } catch (const ado::Error&) {
-            if (attempt == 50)
-                throw;
-            QThread::msleep(100);
-        }
-    }
+    bench::dropDatabase(master, name);
     return ms;
 }
 

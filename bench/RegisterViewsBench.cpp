@@ -170,7 +170,7 @@ void benchList(const Server& s, ado::Connection& master, const QList<int>& sizes
             lib.setConnection(nullptr);
             cn->close();
         }
-        server::admin::dropDatabase(master, name);
+        bench::dropDatabase(master, name);
         std::printf("%-10s %8d %12.1f %12.1f %7.2f %12d\n", engineName(s.engine), n, listMs, baseMs, listMs / baseMs, sorok);
         std::fflush(stdout);
     }
@@ -219,7 +219,7 @@ void benchCard(const Server& s, ado::Connection& master)
         lib.setConnection(nullptr);
         cn->close();
     }
-    server::admin::dropDatabase(master, name);
+    bench::dropDatabase(master, name);
     std::printf("%-10s card of %d items among %d assets: load %.1f ms, select %.1f ms, ratio %.2f (%d rows shown)\n",
                 engineName(s.engine), kItems, kAssets, cardMs, baseMs, cardMs / baseMs, sorok);
     std::fflush(stdout);
@@ -319,7 +319,7 @@ void benchStore(const Server& s, ado::Connection& master)
         lib.setConnection(nullptr);
         cn->close();
     }
-    server::admin::dropDatabase(master, name);
+    bench::dropDatabase(master, name);
 }
 
 void benchEngine(const Server& s, const QList<int>& sizes)
