@@ -5,11 +5,14 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Error.h"
+#include "platform/server/Admin.h"
 #include "platform/server/Procedures.h"
 
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -40,6 +43,36 @@ inline std::unique_ptr<ado::Connection> open(const QString& cs)
     cn->open();
     server::install(cn.get());
     return cn;
+}
+
+// Drops a database of the run; the server may still be ending the session
+// of a connection just closed, so a refusal is tried again for a while.
+inline void dropDatabase(ado::Connection& master, const QString& name)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            server::admin::dropDatabase(master, name);
+            return;
+        } catch (const ado::Error&) {
+            if (attempt == 50)
+                throw;
+            QThread::msleep(100);
+        }
+    }
+}
+
+// Rounds of a measure and its baselines, taken one after the other in the
+// same run; what counts is the median of the rounds' own ratios.
+constexpr int kRounds = 5;
+
+// The middle value; the mean of the two middle ones for an even count.
+inline double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype m = v.size() / 2;
+    return v.size() % 2 ? v.at(m) : (v.at(m - 1) + v.at(m)) / 2;
 }
 
 // The sizes given on the command line, else the defaults.

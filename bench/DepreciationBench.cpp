@@ -1,8 +1,10 @@
 // Depreciation run benchmark: one run of one month over 1 000, 10 000 and
 // 100 000 live assets, beside two baselines that insert as many journal
 // rows into t_forgalom in one transaction: one prepared insert per row, and
-// one insert ... select. Prints per size the run's time, each baseline's
-// time and the run's ratio to it.
+// one insert ... select. Five rounds per size, each measuring the run and
+// both baselines one after the other (the order turning round by round);
+// prints every round and the medians of the times, of the rounds' ratios
+// and of the run's time per asset.
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
@@ -19,7 +21,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -142,17 +143,7 @@ double measure(const Server& s, ado::Connection& master, int n, const std::funct
         ms = what(*cn);
         cn->close();
     }
-    // The server may still be ending the closed connection's session.
-    for (int attempt = 1;; ++attempt) {
-        try {
-            server::admin::dropDatabase(master, name);
-            break;
-        } catch (const ado::Error&) {
-            if (attempt == 50)
-                throw;
-            QThread::msleep(100);
-        }
-    }
+    bench::dropDatabase(master, name);
     return ms;
 }
 
@@ -163,14 +154,32 @@ void benchEngine(const Server& s, const QList<int>& sizes)
     const char* engine = s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
     // The goal is set against the prepared inserts on SQLite and against
     // the one insert ... select on PostgreSQL.
-    std::printf("%-10s %8s %10s %12s %7s %12s %7s %12s\n", "engine", "assets", "run ms", "prepared ms", "ratio",
-                "ins-sel ms", "ratio", "run us/asset");
+    std::printf("%-10s %8s %6s %10s %12s %7s %12s %7s %12s\n", "engine", "assets", "round", "run ms", "prepared ms",
+                "ratio", "ins-sel ms", "ratio", "run us/asset");
     for (int n : sizes) {
-        const double runMs = measure(s, *master, n, [n](ado::Connection& cn) { return run(cn, n); });
-        const double prepMs = measure(s, *master, n, [n](ado::Connection& cn) { return preparedBaseline(cn, n); });
-        const double setMs = measure(s, *master, n, [](ado::Connection& cn) { return setBaseline(cn); });
-        std::printf("%-10s %8d %10.1f %12.1f %7.2f %12.1f %7.2f %12.2f\n", engine, n, runMs, prepMs, runMs / prepMs, setMs,
-                    runMs / setMs, runMs * 1000.0 / n);
+        QList<double> runs, prepared, sets, prepRatios, setRatios, perAsset;
+        for (int k = 0; k < bench::kRounds; ++k) {
+            double runMs = 0, prepMs = 0, setMs = 0;
+            const std::function<void()> steps[] = {
+                [&] { runMs = measure(s, *master, n, [n](ado::Connection& cn) { return run(cn, n); }); },
+                [&] { prepMs = measure(s, *master, n, [n](ado::Connection& cn) { return preparedBaseline(cn, n); }); },
+                [&] { setMs = measure(s, *master, n, [](ado::Connection& cn) { return setBaseline(cn); }); },
+            };
+            for (int i = 0; i < 3; ++i)
+                steps[(k + i) % 3]();
+            runs << runMs;
+            prepared << prepMs;
+            sets << setMs;
+            prepRatios << runMs / prepMs;
+            setRatios << runMs / setMs;
+            perAsset << runMs * 1000.0 / n;
+            std::printf("%-10s %8d %6d %10.1f %12.1f %7.2f %12.1f %7.2f %12.2f\n", engine, n, k + 1, runMs, prepMs,
+                        runMs / prepMs, setMs, runMs / setMs, runMs * 1000.0 / n);
+            std::fflush(stdout);
+        }
+        std::printf("%-10s %8d %6s %10.1f %12.1f %7.2f %12.1f %7.2f %12.2f\n", engine, n, "median", bench::median(runs),
+                    bench::median(prepared), bench::median(prepRatios), bench::median(sets), bench::median(setRatios),
+                    bench::median(perAsset));
         std::fflush(stdout);
     }
 }

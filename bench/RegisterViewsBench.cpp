@@ -7,7 +7,10 @@
 //   10 000 assets against the select of that asset's items;
 // - storing 10, 100 and 1 000 allocation lines (work table and
 //   T_feloszt_felir, through the form's button) against inserting the same
-//   lines into t_feloszt with one prepared statement in one transaction.
+//   lines into t_feloszt with one prepared statement in one transaction;
+//   five rounds per size, each timing the baseline and the store one after
+//   the other (the order turning round by round), every round printed and
+//   the medians of the times and of the rounds' ratios.
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server. Goals: list ≤ 2 at 100 000, card ≤ 2,
 // storing ≤ 3 at 1 000 lines and linear in the lines.
@@ -167,7 +170,7 @@ void benchList(const Server& s, ado::Connection& master, const QList<int>& sizes
             lib.setConnection(nullptr);
             cn->close();
         }
-        server::admin::dropDatabase(master, name);
+        bench::dropDatabase(master, name);
         std::printf("%-10s %8d %12.1f %12.1f %7.2f %12d\n", engineName(s.engine), n, listMs, baseMs, listMs / baseMs, sorok);
         std::fflush(stdout);
     }
@@ -216,7 +219,7 @@ void benchCard(const Server& s, ado::Connection& master)
         lib.setConnection(nullptr);
         cn->close();
     }
-    server::admin::dropDatabase(master, name);
+    bench::dropDatabase(master, name);
     std::printf("%-10s card of %d items among %d assets: load %.1f ms, select %.1f ms, ratio %.2f (%d rows shown)\n",
                 engineName(s.engine), kItems, kAssets, cardMs, baseMs, cardMs / baseMs, sorok);
     std::fflush(stdout);
@@ -247,7 +250,7 @@ double beszuras(ado::Connection& cn, int n)
     const QString arany = QString::number(100.0 / n, 'f', 2);
     const QDateTime most = QDateTime::currentDateTime();
     for (int r = 1; r <= n; ++r)
-        ins.exec(ado::positional({arany, QStringLiteral("Felosztás %1").arg(r), most}));
+        ins.exec(ado::positional({arany, QStringLiteral("Alap %1").arg(r), most}));
     tx.commit();
     return ms(t);
 }
@@ -270,25 +273,53 @@ void benchStore(const Server& s, ado::Connection& master)
         auto* g2 = form->findChild<flexgrid::FlexGrid*>(QStringLiteral("Grd2"));
         auto* gomb = form->findChild<QPushButton*>(QStringLiteral("Command1"));
         waitFor([&] { return form->gx2() != nullptr; });
-        std::printf("%-10s %8s %12s %12s %7s %12s\n", "engine", "lines", "store ms", "insert ms", "ratio", "store us/line");
-        for (int n : {10, 100, 1000}) {
-            beszuras(*cn, n);
-            const double baseMs = beszuras(*cn, n);
+        // A store counts only when the asset then holds exactly the grid's lines.
+        bool mind = true;
+        const auto store = [&](int n) {
             sorokKitoltese(g2, n);
             QElapsedTimer t;
             t.start();
             gomb->click();
-            const double storeMs = ms(t);
-            const int tarolt = cn->execute(QStringLiteral("select count(*) from t_feloszt where torzs_id=1")).value(0).toInt();
-            std::printf("%-10s %8d %12.1f %12.1f %7.2f %12.1f%s\n", engineName(s.engine), n, storeMs, baseMs,
-                        storeMs / baseMs, storeMs * 1000.0 / n, tarolt == n ? "" : "  (not stored!)");
+            const double d = ms(t);
+            const ado::Recordset rs = cn->execute(QStringLiteral(
+                "select count(*), sum(case when megnevezes like 'Felosztás %' then 1 else 0 end) from t_feloszt where torzs_id=1"));
+            mind = mind && rs.value(0).toInt() == n && rs.value(1).toInt() == n;
+            return d;
+        };
+        // Once each untimed: the first call of the procedure and statements.
+        beszuras(*cn, 10);
+        store(10);
+        std::printf("%-10s %8s %6s %12s %12s %7s %14s\n", "engine", "lines", "round", "store ms", "insert ms", "ratio",
+                    "store us/line");
+        for (int n : {10, 100, 1000}) {
+            QList<double> stores, bases, ratios;
+            mind = true;
+            for (int k = 0; k < bench::kRounds; ++k) {
+                double storeMs = 0, baseMs = 0;
+                if (k % 2 == 0) {
+                    baseMs = beszuras(*cn, n);
+                    storeMs = store(n);
+                } else {
+                    storeMs = store(n);
+                    baseMs = beszuras(*cn, n);
+                }
+                stores << storeMs;
+                bases << baseMs;
+                ratios << storeMs / baseMs;
+                std::printf("%-10s %8d %6d %12.1f %12.1f %7.2f %14.1f\n", engineName(s.engine), n, k + 1, storeMs, baseMs,
+                            storeMs / baseMs, storeMs * 1000.0 / n);
+                std::fflush(stdout);
+            }
+            std::printf("%-10s %8d %6s %12.1f %12.1f %7.2f %14.1f%s\n", engineName(s.engine), n, "median",
+                        bench::median(stores), bench::median(bases), bench::median(ratios),
+                        bench::median(stores) * 1000.0 / n, mind ? "" : "  (not stored!)");
             std::fflush(stdout);
         }
         delete form;
         lib.setConnection(nullptr);
         cn->close();
     }
-    server::admin::dropDatabase(master, name);
+    bench::dropDatabase(master, name);
 }
 
 void benchEngine(const Server& s, const QList<int>& sizes)

@@ -7,8 +7,10 @@
 // depreciation item, or on its activation (or opening) day when it has none
 // yet, so an activation posted back into an already depreciated month is
 // caught up by the next run. One select over the journal, the amounts
-// worked out in fillér, then the items posted in batches of multi-row
-// inserts: the cost grows linearly with the number of assets.
+// worked out in fillér, then every item posted by one insert ... select
+// over the amounts (on PostgreSQL carried by that statement as arrays, on
+// SQLite read from a work table filled by multi-row prepared inserts): the
+// cost grows linearly with the number of assets.
 
 #include "Operator.h"
 #include "Period.h"
@@ -82,6 +84,54 @@ const QStringList& attributeColumns()
     return cols;
 }
 
+// A plain decimal text ("-123.456") in units of 10^-scale, the first
+// dropped digit rounding half away from zero; false for anything else (an
+// exponent, more digits than a qint64 holds). Read in place: the run reads
+// several amounts of every asset.
+bool plainScaled(QStringView s, int scale, qint64& out)
+{
+    s = s.trimmed();
+    bool neg = false;
+    if (!s.isEmpty() && (s.front() == u'-' || s.front() == u'+')) {
+        neg = s.front() == u'-';
+        s = s.mid(1);
+    }
+    qint64 r = 0;
+    int digits = 0;
+    int fracDigits = -1;   // -1 before the point
+    bool roundUp = false;
+    for (const QChar c : s) {
+        if (c == u'.') {
+            if (fracDigits >= 0)
+                return false;
+            fracDigits = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return false;
+        if (fracDigits >= scale) {
+            if (fracDigits == scale)
+                roundUp = c >= u'5';
+            ++fracDigits;
+            continue;
+        }
+        if (fracDigits >= 0)
+            ++fracDigits;
+        if (++digits > 18)
+            return false;
+        r = r * 10 + (c.unicode() - u'0');
+    }
+    for (int i = qMax(fracDigits, 0); i < scale; ++i) {
+        if (++digits > 18)
+            return false;
+        r *= 10;
+    }
+    if (roundUp)
+        ++r;
+    out = neg ? -r : r;
+    return true;
+}
+
 // Decimal text or a number as hundredths (scale 2) or thousandths (scale 3).
 qint64 scaled(const QVariant& v, int scale)
 {
@@ -95,23 +145,9 @@ qint64 scaled(const QVariant& v, int scale)
     for (int i = 0; i < scale; ++i)
         unit *= 10;
     if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
-        QString s = v.toString().trimmed();
-        bool neg = s.startsWith(QLatin1Char('-'));
-        if (neg || s.startsWith(QLatin1Char('+')))
-            s = s.mid(1);
-        const int dot = s.indexOf(QLatin1Char('.'));
-        const QString whole = dot < 0 ? s : s.left(dot);
-        QString frac = dot < 0 ? QString() : s.mid(dot + 1);
-        bool ok = true;
-        qint64 r = whole.isEmpty() ? 0 : whole.toLongLong(&ok) * unit;
-        if (ok && !frac.isEmpty()) {
-            const bool roundUp = frac.size() > scale && frac.at(scale) >= QLatin1Char('5');
-            frac = frac.left(scale).leftJustified(scale, QLatin1Char('0'));
-            r += frac.toLongLong(&ok) + (roundUp ? 1 : 0);
-        }
-        if (ok)
-            return neg ? -r : r;
-        return qRound64(v.toDouble() * double(unit));
+        qint64 r = 0;
+        if (plainScaled(v.toString(), scale, r))
+            return r;
     }
     return qRound64(v.toDouble() * double(unit));
 }
@@ -269,9 +305,23 @@ std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
     return postings;
 }
 
-// Rows per insert into the work table: four bound values each, well
-// inside both engines' limits on the parameters of a statement.
-constexpr int kBatch = 1000;
+// Fillér as exact decimal text: 1234 forints as "1234", 1234.5 as "1234.50".
+QString amountText(qint64 filler)
+{
+    const qint64 a = filler < 0 ? -filler : filler;
+    QString s = filler < 0 ? QStringLiteral("-") : QString();
+    s += QString::number(a / 100);
+    if (a % 100 != 0) {
+        s += u'.';
+        s += QString::number(a % 100).rightJustified(2, u'0');
+    }
+    return s;
+}
+
+// Rows per insert into the work table: SQLite compiles a many-row values
+// list slowly (a statement of 1 000 rows took longer than the run of 1 000
+// assets), while a few dozen rows save most of the single-row executes.
+constexpr int kBatch = 50;
 
 QString batchInsert(int n)
 {
@@ -282,11 +332,9 @@ QString batchInsert(int n)
     return QStringLiteral("insert into ecs_tetelek (utolso_id, ecs, ecsado, ecsegyeb) values ") + values;
 }
 
-// The amounts go to a temporary work table of the connection in batches of
-// multi-row inserts; one insert ... select then posts every item, copying
-// the rest of it from the asset's latest item (the cost account is the
-// contra account of the depreciation).
-void postItems(ProcContext& ctx, const std::vector<Posting>& postings, const QDate& datum, qint64 bizsz, qint64 kezelo)
+// SQLite: the amounts go to a temporary work table of the connection in
+// batches of multi-row prepared inserts, read back by the posting.
+void fillWorkTable(ProcContext& ctx, const std::vector<Posting>& postings)
 {
     ctx.exec(QStringLiteral("create temporary table ecs_tetelek (utolso_id bigint, ecs numeric(18,2), "
                             "ecsado numeric(18,2), ecsegyeb numeric(18,2))"));
@@ -314,6 +362,53 @@ void postItems(ProcContext& ctx, const std::vector<Posting>& postings, const QDa
         st->exec(params);
         at += size_t(n);
     }
+}
+
+// PostgreSQL: the amounts travel as four array texts ("{1,2,...}"), the
+// latest item ids and the amounts in exact decimal text, unnested by the
+// posting itself: one statement and four bound values whatever the number
+// of assets.
+ado::Params arrayParams(const std::vector<Posting>& postings)
+{
+    QString ids, ecs, ecsado, ecsegyeb;
+    ids.reserve(qsizetype(postings.size()) * 9 + 2);
+    for (QString* s : {&ecs, &ecsado, &ecsegyeb})
+        s->reserve(qsizetype(postings.size()) * 8 + 2);
+    for (QString* s : {&ids, &ecs, &ecsado, &ecsegyeb})
+        *s += u'{';
+    for (size_t i = 0; i < postings.size(); ++i) {
+        const Posting& p = postings[i];
+        if (i > 0)
+            for (QString* s : {&ids, &ecs, &ecsado, &ecsegyeb})
+                *s += u',';
+        ids += QString::number(p.utolsoId);
+        ecs += amountText(p.ecs);
+        ecsado += amountText(p.ecsado);
+        ecsegyeb += amountText(p.ecsegyeb);
+    }
+    for (QString* s : {&ids, &ecs, &ecsado, &ecsegyeb})
+        *s += u'}';
+    return ado::positional({ids, ecs, ecsado, ecsegyeb});
+}
+
+// Every item in one insert ... select over the amounts, copying the rest
+// of it from the asset's latest item (the cost account is the contra
+// account of the depreciation).
+void postItems(ProcContext& ctx, const std::vector<Posting>& postings, const QDate& datum, qint64 bizsz, qint64 kezelo)
+{
+    const bool server = ctx.cn.engine() == ado::Engine::PostgreSQL;
+    // The select list's values first, then the arrays of the from clause.
+    ado::Params params = ado::positional({kEcsMn, dbDate(datum), QStringLiteral("Écs %1").arg(bizsz), bizsz, kezelo});
+    QString amounts;
+    if (server) {
+        params += arrayParams(postings);
+        amounts = QStringLiteral("unnest(cast(? as bigint[]), cast(? as numeric[]), cast(? as numeric[]), "
+                                 "cast(? as numeric[])) as v(utolso_id, ecs, ecsado, ecsegyeb) "
+                                 "cross join t_forgalom f where f.id=v.utolso_id");
+    } else {
+        fillWorkTable(ctx, postings);
+        amounts = QStringLiteral("ecs_tetelek v cross join t_forgalom f where f.id=v.utolso_id");
+    }
 
     QStringList fromLast;
     for (const QString& c : attributeColumns())
@@ -323,12 +418,13 @@ void postItems(ProcContext& ctx, const std::vector<Posting>& postings, const QDa
         QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
                        "%1, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
                        "select f.torzs_id, ?, ?, 1, ?, f.leltsz, f.nev, ?, ?, %2, v.ecs, v.ecsado, v.ecsegyeb, f.ktgfsz, "
-                       "current_timestamp from ecs_tetelek v cross join t_forgalom f where f.id=v.utolso_id")
-            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", "))),
-        ado::positional({kEcsMn, dbDate(datum), QStringLiteral("Écs %1").arg(bizsz), bizsz, kezelo}));
+                       "current_timestamp from %3")
+            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", ")), amounts),
+        params);
     if (posted != qint64(postings.size()))
         ctx.fail(QStringLiteral("Az Écs tételei nem könyvelhetők (t_forgalom)!"));
-    ctx.exec(QStringLiteral("drop table ecs_tetelek"));
+    if (!server)
+        ctx.exec(QStringLiteral("drop table ecs_tetelek"));
 }
 
 QList<ado::Recordset> ecsszam(ProcContext& ctx)

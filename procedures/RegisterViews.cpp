@@ -420,10 +420,10 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
         requireOperator(ctx, kezelo, QStringLiteral("a felosztás nem tárolható"));
 
     WorkTable wt(ctx.cn, tabla);
-    ado::Recordset rs = wt.rows();
     const QStringList needed{QStringLiteral("ARANY"),   QStringLiteral("MEGNEVEZES"), QStringLiteral("ECS"),
                              QStringLiteral("KTG_FSZ"), QStringLiteral("KTG_NEM"),    QStringLiteral("SZERVEZET"),
                              QStringLiteral("MUNKASZAM")};
+    ado::Recordset rs = wt.rows(needed);
     QList<int> at;
     for (const QString& c : needed) {
         const int i = rs.indexOf(c);

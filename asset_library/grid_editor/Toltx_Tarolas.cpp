@@ -8,8 +8,8 @@
 #include "platform/money/Money.h"
 #include "platform/server/WorkTable.h"
 
-#include <QRegularExpression>
 #include <QUuid>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
@@ -24,54 +24,70 @@ constexpr int kPontosJegyek = 15;
 // A cleaned number text rounded to `scale` decimals (half away from zero,
 // as PostgreSQL rounds); false when it is no decimal number, its whole
 // digits do not fit `precision`, or it has more significant digits than
-// every engine keeps (tulNagy set).
+// every engine keeps (tulNagy set). Worked on in one buffer: it runs for
+// every number cell of every row stored.
 bool kerekitett(const QString& text, int precision, int scale, QString& out, bool& tulNagy)
 {
     tulNagy = false;
-    QString t = text;
+    QStringView t(text);
     bool negativ = false;
     if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
         negativ = t.front() == u'-';
-        t.remove(0, 1);
+        t = t.sliced(1);
     }
     const qsizetype pont = t.indexOf(u'.');
-    QString egesz = pont < 0 ? t : t.left(pont);
-    QString tort = pont < 0 ? QString() : t.mid(pont + 1);
+    const QStringView egesz = pont < 0 ? t : t.first(pont);
+    const QStringView tort = pont < 0 ? QStringView() : t.sliced(pont + 1);
     if (egesz.isEmpty() && tort.isEmpty())
         return false;
-    for (const QString* r : {&egesz, &tort})
-        for (QChar c : *r)
+    for (const QStringView r : {egesz, tort})
+        for (const QChar c : r)
             if (c < u'0' || c > u'9')
                 return false;
     scale = std::max(scale, 0);
+    // The whole digits, then exactly `scale` decimals, rounded in place.
+    QVarLengthArray<char16_t, 64> jegyek;
+    for (const QChar c : egesz)
+        jegyek.append(c.unicode());
+    for (qsizetype i = 0; i < scale; ++i)
+        jegyek.append(i < tort.size() ? tort.at(i).unicode() : u'0');
     bool felfele = tort.size() > scale && tort.at(scale) >= u'5';
-    tort = tort.left(scale).leftJustified(scale, u'0');
-    QString jegyek = egesz + tort;
     for (qsizetype i = jegyek.size() - 1; felfele && i >= 0; --i) {
         if (jegyek[i] == u'9') {
             jegyek[i] = u'0';
         } else {
-            jegyek[i] = QChar(jegyek[i].unicode() + 1);
+            ++jegyek[i];
             felfele = false;
         }
     }
     if (felfele)
-        jegyek.prepend(u'1');
-    egesz = jegyek.left(jegyek.size() - scale);
-    tort = jegyek.right(scale);
-    while (egesz.size() > 1 && egesz.front() == u'0')
-        egesz.remove(0, 1);
-    if (egesz.isEmpty())
-        egesz = QStringLiteral("0");
-    if (egesz != u"0" && egesz.size() > std::max(precision - scale, 0))
+        jegyek.insert(jegyek.begin(), u'1');
+    const qsizetype n = jegyek.size();
+    const qsizetype egeszVeg = n - scale;
+    qsizetype egeszEleje = 0;
+    while (egeszVeg - egeszEleje > 1 && jegyek[egeszEleje] == u'0')
+        ++egeszEleje;
+    const qsizetype egeszHossz = egeszVeg - egeszEleje;
+    const bool egeszNulla = egeszHossz == 0 || (egeszHossz == 1 && jegyek[egeszEleje] == u'0');
+    if (!egeszNulla && egeszHossz > std::max(precision - scale, 0))
         return false;
-    const qsizetype elso = jegyek.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
-    if (elso >= 0 && jegyek.size() - elso > kPontosJegyek) {
+    const auto nemNulla = std::find_if(jegyek.cbegin(), jegyek.cend(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
+    if (nemNulla != jegyek.cend() && jegyek.cend() - nemNulla > kPontosJegyek) {
         tulNagy = true;
         return false;
     }
-    const bool nulla = elso < 0;
-    out = (negativ && !nulla ? QStringLiteral("-") : QString()) + egesz + (scale > 0 ? u'.' + tort : QString());
+    out.clear();
+    out.reserve(egeszHossz + scale + 3);
+    if (negativ && nemNulla != jegyek.cend())
+        out += u'-';
+    if (egeszHossz == 0)
+        out += u'0';
+    else
+        out += QStringView(jegyek.data() + egeszEleje, egeszHossz);
+    if (scale > 0) {
+        out += u'.';
+        out += QStringView(jegyek.data() + egeszVeg, scale);
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -168,6 +169,31 @@ struct Decimal {
 
 std::optional<Decimal> decimalOfText(const QString& text)
 {
+    // The usual text, a sign and ASCII digits with at most one point, read
+    // without the pattern: a result may hold thousands of numbers.
+    const QStringView s(text);
+    const qsizetype from = !s.isEmpty() && (s.front() == u'-' || s.front() == u'+') ? 1 : 0;
+    qsizetype dot = -1;
+    bool plain = true;
+    for (qsizetype i = from; plain && i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == u'.' && dot < 0)
+            dot = i;
+        else if (c < u'0' || c > u'9')
+            plain = false;
+    }
+    if (plain) {
+        const QStringView whole = s.sliced(from, (dot < 0 ? s.size() : dot) - from);
+        const QStringView frac = dot < 0 ? QStringView() : s.sliced(dot + 1);
+        if (whole.isEmpty() && frac.isEmpty())
+            return std::nullopt;
+        Decimal d;
+        d.negative = from == 1 && s.front() == u'-';
+        d.digits.reserve(whole.size() + frac.size());
+        d.digits.append(whole).append(frac);
+        d.scale = int(frac.size());
+        return d;
+    }
     static const QRegularExpression re(QStringLiteral(R"(^\s*([+-]?)(\d*)(?:\.(\d*))?\s*$)"));
     const auto m = re.match(text);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
@@ -250,16 +276,27 @@ Decimal rounded(Decimal d, int scale)
 
 QString plainText(const Decimal& d)
 {
-    QString digits = d.digits;
-    if (digits.size() <= d.scale)
-        digits.prepend(QString(d.scale - digits.size() + 1, u'0'));
-    QString whole = digits.left(digits.size() - d.scale);
-    while (whole.size() > 1 && whole.startsWith(u'0'))
-        whole.remove(0, 1);
-    QString out = whole;
-    if (d.scale > 0)
-        out += u'.' + digits.right(d.scale);
-    const bool zero = !out.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    // Whole digits without leading zeros (at least one), then the point
+    // and exactly `scale` decimals, zeros in front when the digits are fewer.
+    const QStringView digits(d.digits);
+    const qsizetype whole = digits.size() - d.scale;
+    QString out;
+    out.reserve(digits.size() + d.scale + 3);
+    if (whole <= 0) {
+        out += u'0';
+    } else {
+        qsizetype i = 0;
+        while (i < whole - 1 && digits.at(i) == u'0')
+            ++i;
+        out += digits.sliced(i, whole - i);
+    }
+    if (d.scale > 0) {
+        out += u'.';
+        if (whole < 0)
+            out += QString(-whole, u'0');
+        out += digits.sliced(qMax<qsizetype>(whole, 0));
+    }
+    const bool zero = std::none_of(out.cbegin(), out.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     return d.negative && !zero ? u'-' + out : out;
 }
 

@@ -33,6 +33,16 @@ ado::Recordset WorkTable::rows()
     return cn_.execute(QStringLiteral("select * from %1 order by idmezo___").arg(name_));
 }
 
+ado::Recordset WorkTable::rows(const QStringList& columns)
+{
+    const ado::Recordset head = cn_.execute(QStringLiteral("select * from %1 where 1=0").arg(name_));
+    QStringList select{QStringLiteral("idmezo___")};
+    for (const ado::FieldInfo& f : head.fields())
+        if (columns.contains(f.name, Qt::CaseInsensitive))
+            select << cn_.dialect().identifier(f.name);
+    return cn_.execute(QStringLiteral("select %1 from %2 order by idmezo___").arg(select.join(QStringLiteral(", ")), name_));
+}
+
 void WorkTable::drop()
 {
     cn_.execute(QStringLiteral("drop table %1").arg(name_));

@@ -3,6 +3,7 @@
 #include "../ado/Connection.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace server {
 
@@ -18,6 +19,10 @@ public:
 
     // Every row in idmezo___ order; fields are found by name, letter case ignored.
     ado::Recordset rows();
+    // The same with idmezo___ and only those of the named columns the table
+    // has (letter case ignored): a grid's work table holds every column of
+    // the grid, a storing procedure reads the few it stores.
+    ado::Recordset rows(const QStringList& columns);
     // Drops the table (within the caller's transaction).
     void drop();
 

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -415,6 +416,29 @@ TEST_P(AllocationTest, RefusalsNameTheLineAndStoreNothing)
     for (const QString& name : {QStringLiteral("t_feloszt"), QStringLiteral("X_Grd_1; drop table t_feloszt")})
         EXPECT_THROW(cn().call("T_feloszt_felir", ado::positional({name, asset, kezelo})), ado::Error);
     EXPECT_TRUE(cn().dialect().tableExists(cn(), "t_feloszt"));
+    EXPECT_EQ(lines(), before);
+}
+
+// The procedure reads only the columns it stores; one of them missing is
+// named, and nothing is stored.
+TEST_P(AllocationTest, AWorkTableWithoutAStoredColumnIsRefusedByItsName)
+{
+    const QStringList before = lines();
+    const QString table =
+        QStringLiteral("X_Grd_") + QUuid::createUuid().toString(QUuid::WithoutBraces).replace(u'-', u'_');
+    cn().execute(QStringLiteral("create table %1 (idmezo___ %2, ARANY decimal(7,2), MEGNEVEZES varchar(50), "
+                                "ECS decimal(6,1), KTG_FSZ varchar(8), KTG_NEM varchar(8), SZERVEZET varchar(5), "
+                                "BRUTTO decimal(14,3))")
+                     .arg(table, cn().dialect().identityColumn()));
+    cn().execute(QStringLiteral("insert into %1 (ARANY, MEGNEVEZES, ECS, KTG_FSZ, KTG_NEM, SZERVEZET, BRUTTO) "
+                                "values (100, 'x', 14.5, '', '', '', 0)")
+                     .arg(table));
+    try {
+        cn().call("T_feloszt_felir", ado::positional({table, asset, kezelo}));
+        ADD_FAILURE() << "stored";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("hiányzik a(z) MUNKASZAM oszlop"))) << e.description().toStdString();
+    }
     EXPECT_EQ(lines(), before);
 }
 

@@ -339,6 +339,38 @@ TEST_P(DepreciationTest, ALargeRegisterGetsOneItemPerAssetWithItsOwnAttributes)
     EXPECT_EQ(rs.value(3).toInt(), n);
 }
 
+TEST_P(DepreciationTest, FillerOfBalancesAndRemaindersArePostedExactly)
+{
+    // Full-year runs at 100 % take the remainder, fillér included; the
+    // rounded forints of a smaller rate stay whole.
+    const qint64 e = reg->addAsset("E-1", QDate(2022, 1, 1),
+                                   {{"brutto", "1000.55"}, {"brutto_egyeb", "200.49"}, {"ecskulcs", 100},
+                                    {"adokulcs", 50}, {"egyebkulcs", 100}});
+    const qint64 f = reg->addAsset("F-1", QDate(2021, 1, 1),
+                                   {{"brutto", "1000.55"}, {"maradvany", "0.10"}, {"ecskulcs", 100}, {"adokulcs", "12.5"}});
+    reg->post(f, "99", QDate(2021, 12, 31), {{"ecs", "999.99"}, {"ecsado", "100.01"}});
+    const qint64 run = reg->run(QDate(2022, 12, 31));
+    struct Case {
+        qint64 asset;
+        qint64 ecs, ecsado, ecsegyeb;   // fillér
+    } cases[] = {
+        // 1 000.55 at 100 %: the whole base; 500.275 rounds to 500; 200.49 rounds to 200.
+        {e, 100055, 50000, 20000},
+        // the accounting base 1 000.45 less 999.99 written off; 1 000.55 × 12.5 % =
+        // 125.07 rounds to 125, well inside what is left.
+        {f, 46, 12500, 0},
+    };
+    for (const Case& k : cases) {
+        const ado::Recordset rs = cn().execute("select ecs, ecsado, ecsegyeb from t_forgalom where bbizsz=? and torzs_id=?",
+                                               ado::positional({run, k.asset}));
+        ASSERT_EQ(rs.recordCount(), 1);
+        const auto filler = [&](int i) { return qRound64(rs.value(i).toDouble() * 100); };
+        EXPECT_EQ(filler(0), k.ecs) << k.asset;
+        EXPECT_EQ(filler(1), k.ecsado) << k.asset;
+        EXPECT_EQ(filler(2), k.ecsegyeb) << k.asset;
+    }
+}
+
 TEST_P(DepreciationTest, OfTwoOperatorsRunningTheSameDateTheSecondFindsItRun)
 {
     // The first operator's run is done but not yet committed.
