@@ -39,7 +39,7 @@ struct BackupInfo {
     ado::Engine engine = ado::Engine::None;
     int schemaVersion = 0;
     // SQLite: the file as checkBackup read it whole; empty when the file
-    // changed while it was read.
+    // changed while it was read or less than two seconds before.
     BackupFileStamp checked;
 };
 
