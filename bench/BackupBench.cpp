@@ -1,8 +1,11 @@
 // Backup and restore benchmark over a database of 100 000 assets and
 // 1 000 000 journal rows. Times the tool's backup and restore beside the
-// baselines: copying the database file (SQLite), a plain pg_dump -Fc and a
-// plain pg_restore of that dump into an empty database (PostgreSQL).
-// Prints the times, the ratios and the progress reports seen.
+// baselines: a copy of the database file synced to the disk, and for the
+// restore the whole-file check of the backup besides (SQLite); a plain
+// pg_dump -Fc and a plain pg_restore of that dump into an empty database
+// (PostgreSQL). Five rounds, tool and baseline taking turns; prints every
+// round with its parts, the medians of the times and of the rounds'
+// ratios, and the progress reports seen.
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
@@ -16,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,9 +28,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <sqlite3.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+#include "BenchServer.h"
 
 namespace {
 
@@ -78,8 +89,33 @@ void populate(ado::Connection& cn, int assets, int rowsPerAsset)
     tx.commit();
 }
 
+// The progress reports seen and when each came (ms after the start).
 struct Progress {
+    QElapsedTimer clock;
     QList<int> seen;
+    QList<double> at;
+    void start()
+    {
+        seen.clear();
+        at.clear();
+        clock.start();
+    }
+    server::admin::BackupProgress fn()
+    {
+        return [this](int p) {
+            seen << p;
+            at << double(clock.nsecsElapsed()) / 1e6;
+        };
+    }
+    // When the first report came, and the last one before 100.
+    double first() const { return at.isEmpty() ? 0 : at.first(); }
+    double lastBefore100() const
+    {
+        for (qsizetype i = seen.size() - 1; i >= 0; --i)
+            if (seen.at(i) < 100)
+                return at.at(i);
+        return first();
+    }
     QString text() const
     {
         if (seen.isEmpty())
@@ -95,14 +131,93 @@ double ms(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void line(const char* engine, const char* what, double tool, double base, const Progress& p, double goal)
+void fsyncFile(const QString& file)
 {
-    const double ratio = tool / base;
-    std::printf("%-10s %-8s tool %9.1f ms  baseline %9.1f ms  ratio %5.2f (goal <= %.1f%s)  progress: %s\n", engine,
-                what, tool, base, ratio, goal, ratio <= goal ? "" : ", MISSED", qPrintable(p.text()));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+        throw ado::Error(QStringLiteral("A fájl nem írható ki a lemezre: %1").arg(file), QStringLiteral("bench"));
+}
+
+// A plain copy as the kernel makes it (sendfile, the way QFile::copy
+// copies), not synced.
+void copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        throw ado::Error(QStringLiteral("A fájl nem másolható: %1").arg(from), QStringLiteral("bench"));
+    for (;;) {
+        const ssize_t n = ::sendfile(out.handle(), in.handle(), nullptr, 1 << 30);
+        if (n < 0)
+            throw ado::Error(QStringLiteral("A fájl nem másolható: %1").arg(from), QStringLiteral("bench"));
+        if (n == 0)
+            break;
+    }
+}
+
+// The whole-file check as a plain connection runs it.
+void quickCheck(const QString& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw ado::Error(QStringLiteral("A fájl nem nyitható meg: %1").arg(file), QStringLiteral("bench"));
+    }
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "pragma quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW
+              && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (!ok)
+        throw ado::Error(QStringLiteral("A fájl ellenőrzése nem sikerült: %1").arg(file), QStringLiteral("bench"));
+}
+
+void header(const char* engine)
+{
+    std::printf("%-10s %-8s %5s %9s %-28s %9s %-28s %6s\n", engine, "", "round", "tool ms", "(parts)", "base ms",
+                "(parts)", "ratio");
+}
+
+void row(const char* engine, const char* what, const QString& round, double tool, const QString& toolParts, double base,
+         const QString& baseParts)
+{
+    std::printf("%-10s %-8s %5s %9.1f %-28s %9.1f %-28s %6.2f\n", engine, what, qPrintable(round), tool,
+                qPrintable(toolParts), base, qPrintable(baseParts), tool / base);
     std::fflush(stdout);
 }
 
+struct Series {
+    QList<double> tool, base, ratio;
+    void add(double t, double b)
+    {
+        tool << t;
+        base << b;
+        ratio << t / b;
+    }
+    void median(const char* engine, const char* what, double goal) const
+    {
+        const double r = bench::median(ratio);
+        std::printf("%-10s %-8s %5s %9.1f %-28s %9.1f %-28s %6.2f (goal <= %.1f%s)\n", engine, what, "median",
+                    bench::median(tool), "", bench::median(base), "", r, goal, r <= goal ? "" : ", MISSED");
+        std::fflush(stdout);
+    }
+};
+
+QString parts(std::initializer_list<std::pair<const char*, double>> list)
+{
+    QStringList out;
+    for (const auto& [name, value] : list)
+        out << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(value, 0, 'f', 0);
+    return u'(' + out.join(QStringLiteral(", ")) + u')';
+}
+
+// Backup: the tool against a copy of the database file synced to the disk.
+// Restore: the check of the backup as the restore dialog runs it and the
+// restore handed that check, against the check of the backup by a plain
+// connection (pragma quick_check) and a copy of the backup synced to the
+// disk. Tool and baseline take turns, the first of them changing round by
+// round; each target is removed before it is timed.
 void benchSqlite(int assets, int rows)
 {
     QTemporaryDir folder;
@@ -122,28 +237,73 @@ void benchSqlite(int assets, int rows)
     const QString bak = QDir(folder.path()).filePath(QStringLiteral("eszkoz.bak"));
     const QString copy = QDir(folder.path()).filePath(QStringLiteral("masolat.sqlite"));
 
-    QElapsedTimer t;
-    t.start();
-    if (!QFile::copy(dbFile, copy))
-        throw ado::Error(QStringLiteral("A fájl nem másolható."), QStringLiteral("bench"));
-    const double copyMs = ms(t);
+    Series backups, restores;
+    Progress pb, pr;
+    header("SQLite");
+    for (int k = 0; k < bench::kRounds; ++k) {
+        double toolMs = 0, baseMs = 0;
+        QString toolParts, baseParts;
+        const std::function<void()> backupSteps[] = {
+            [&] {
+                QFile::remove(bak);
+                pb.start();
+                server::admin::backup(master, name, bak, pb.fn());
+                toolMs = pb.at.last();
+                toolParts = parts({{"steps", pb.lastBefore100()}, {"end+sync", toolMs - pb.lastBefore100()}});
+            },
+            [&] {
+                QFile::remove(copy);
+                QElapsedTimer t;
+                t.start();
+                copyFile(dbFile, copy);
+                const double c = ms(t);
+                fsyncFile(copy);
+                baseMs = ms(t);
+                baseParts = parts({{"copy", c}, {"sync", baseMs - c}});
+            },
+        };
+        backupSteps[k % 2]();
+        backupSteps[(k + 1) % 2]();
+        backups.add(toolMs, baseMs);
+        row("SQLite", "backup", QString::number(k + 1), toolMs, toolParts, baseMs, baseParts);
 
-    Progress pb;
-    t.start();
-    server::admin::backup(master, name, bak, [&](int p) { pb.seen << p; });
-    const double backupMs = ms(t);
-    line("SQLite", "backup", backupMs, copyMs, pb, 1.5);
-
-    QFile::remove(copy);
-    t.start();
-    if (!QFile::copy(bak, copy))
-        throw ado::Error(QStringLiteral("A fájl nem másolható."), QStringLiteral("bench"));
-    const double copyBackMs = ms(t);
-    Progress pr;
-    t.start();
-    server::admin::restore(master, name, bak, [&](int p) { pr.seen << p; });
-    const double restoreMs = ms(t);
-    line("SQLite", "restore", restoreMs, copyBackMs, pr, 2.0);
+        // A check is handed to the restore for a backup that was not
+        // written in the last two seconds; the one just made waits so long.
+        while (QFileInfo(bak).metadataChangeTime().msecsTo(QDateTime::currentDateTime()) < 2500)
+            QThread::msleep(100);
+        const std::function<void()> restoreSteps[] = {
+            [&] {
+                pr.start();
+                const server::admin::BackupInfo info = server::admin::checkBackup(master, bak);
+                const double check = double(pr.clock.nsecsElapsed()) / 1e6;
+                server::admin::restore(master, name, bak, info, pr.fn());
+                toolMs = pr.at.last();
+                toolParts = parts({{"check", check},
+                                   {"steps", pr.lastBefore100() - check},
+                                   {"commit", toolMs - pr.lastBefore100()}});
+            },
+            [&] {
+                QFile::remove(copy);
+                QElapsedTimer t;
+                t.start();
+                quickCheck(bak);
+                const double check = ms(t);
+                copyFile(bak, copy);
+                const double c = ms(t);
+                fsyncFile(copy);
+                baseMs = ms(t);
+                baseParts = parts({{"check", check}, {"copy", c - check}, {"sync", baseMs - c}});
+            },
+        };
+        restoreSteps[k % 2]();
+        restoreSteps[(k + 1) % 2]();
+        restores.add(toolMs, baseMs);
+        row("SQLite", "restore", QString::number(k + 1), toolMs, toolParts, baseMs, baseParts);
+    }
+    backups.median("SQLite", "backup", 1.5);
+    restores.median("SQLite", "restore", 2.0);
+    std::printf("progress seen: backup %s; restore %s\n", qPrintable(pb.text()), qPrintable(pr.text()));
+    std::fflush(stdout);
 }
 
 // A plain run of a PostgreSQL tool with the password in a pass file.
@@ -206,23 +366,53 @@ void benchPg(int assets, int rows)
         }
         const QString plain = QDir(folder.path()).filePath(QStringLiteral("plain.dump"));
         const QString bak = QDir(folder.path()).filePath(QStringLiteral("eszkoz.bak"));
-        const double dumpMs = plainTool(QStringLiteral("pg_dump"),
-                                        conn + QStringList{QStringLiteral("-Fc"), QStringLiteral("--file=") + plain,
-                                                           QStringLiteral("--dbname=") + name},
-                                        passFile);
-        Progress pb;
-        QElapsedTimer t;
-        t.start();
-        server::admin::backup(master, name, bak, [&](int p) { pb.seen << p; });
-        line("PostgreSQL", "backup", ms(t), dumpMs, pb, 1.5);
+        Series backups, restores;
+        Progress pb, pr;
+        header("PostgreSQL");
+        for (int k = 0; k < bench::kRounds; ++k) {
+            double toolMs = 0, baseMs = 0;
+            const std::function<void()> backupSteps[] = {
+                [&] {
+                    QFile::remove(bak);
+                    pb.start();
+                    server::admin::backup(master, name, bak, pb.fn());
+                    toolMs = pb.at.last();
+                },
+                [&] {
+                    QFile::remove(plain);
+                    baseMs = plainTool(QStringLiteral("pg_dump"),
+                                       conn + QStringList{QStringLiteral("-Fc"), QStringLiteral("--file=") + plain,
+                                                          QStringLiteral("--dbname=") + name},
+                                       passFile);
+                },
+            };
+            backupSteps[k % 2]();
+            backupSteps[(k + 1) % 2]();
+            backups.add(toolMs, baseMs);
+            row("PostgreSQL", "backup", QString::number(k + 1), toolMs, QString(), baseMs, QString());
 
-        master.execute(QStringLiteral("create database \"%1\" template template0").arg(empty));
-        const double plainRestoreMs = plainTool(
-            QStringLiteral("pg_restore"), conn + QStringList{QStringLiteral("--dbname=") + empty, plain}, passFile);
-        Progress pr;
-        t.start();
-        server::admin::restore(master, name, bak, [&](int p) { pr.seen << p; });
-        line("PostgreSQL", "restore", ms(t), plainRestoreMs, pr, 1.5);
+            const std::function<void()> restoreSteps[] = {
+                [&] {
+                    pr.start();
+                    server::admin::restore(master, name, bak, pr.fn());
+                    toolMs = pr.at.last();
+                },
+                [&] {
+                    drop(empty);
+                    master.execute(QStringLiteral("create database \"%1\" template template0").arg(empty));
+                    baseMs = plainTool(QStringLiteral("pg_restore"),
+                                       conn + QStringList{QStringLiteral("--dbname=") + empty, plain}, passFile);
+                },
+            };
+            restoreSteps[k % 2]();
+            restoreSteps[(k + 1) % 2]();
+            restores.add(toolMs, baseMs);
+            row("PostgreSQL", "restore", QString::number(k + 1), toolMs, QString(), baseMs, QString());
+        }
+        backups.median("PostgreSQL", "backup", 1.5);
+        restores.median("PostgreSQL", "restore", 1.5);
+        std::printf("progress seen: backup %s; restore %s\n", qPrintable(pb.text()), qPrintable(pr.text()));
+        std::fflush(stdout);
     } catch (...) {
         drop(name);
         drop(empty);

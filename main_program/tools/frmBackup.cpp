@@ -422,9 +422,10 @@ void frmBackup::visszatoltes(ado::Connection& cn, const QString& adatbazis)
     const QString forras = QDir(Dir1->path()).filePath(f->text());
     // The file is checked before anything changes (the whole of it, which
     // takes a while), the question comes after.
+    server::admin::BackupInfo ellenorzott;
     try {
         Munka ellenorzes(fra);
-        server::admin::checkBackup(cn, forras);
+        ellenorzott = server::admin::checkBackup(cn, forras);
     } catch (...) {
         ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
         return;
@@ -447,7 +448,7 @@ void frmBackup::visszatoltes(ado::Connection& cn, const QString& adatbazis)
             cn.close();
             master = sajat.get();
         }
-        server::admin::restore(*master, adatbazis, forras, [this](int p) { RestoreProgress(QString(), p); });
+        server::admin::restore(*master, adatbazis, forras, ellenorzott, [this](int p) { RestoreProgress(QString(), p); });
         sikeres = true;
     } catch (...) {
         pb1->hide();

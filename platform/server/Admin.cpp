@@ -501,10 +501,10 @@ void createEmptyDatabase(ado::Connection& master, const QString& name)
 
 void createFromBackupFile(ado::Connection& master, const QString& name, const QString& file)
 {
-    checkBackup(master, file);
+    const BackupInfo checked = checkBackup(master, file);
     createEmptyDatabase(master, name);
     try {
-        restore(master, name, file);
+        restore(master, name, file, checked);
     } catch (...) {
         try {
             dropDatabase(master, name);

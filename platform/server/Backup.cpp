@@ -1,5 +1,6 @@
-// Backup and restore of one database of the server. SQLite through the
-// library's online backup on the Qt driver's own handle; PostgreSQL through
+// Backup and restore of one database of the server. SQLite: the backup a
+// copy of the database file under a read transaction, the restore through
+// the library's online backup on the Qt driver's own handle; PostgreSQL through
 // pg_dump and pg_restore, started with argument lists and given the
 // password only in their own environment. A PostgreSQL restore fills a new
 // database beside the live one and swaps the two names in one transaction.
@@ -23,7 +24,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -330,25 +333,152 @@ void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress)
         fail(QStringLiteral("Az adatbázis másolása nem sikerült: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
+// Bytes copied per read and write of a backup: long runs for the disk, a
+// percent of progress about every 1 MiB.
+constexpr qint64 kBytesPerRun = 1 << 20;
+
+// A read transaction of a raw handle, rolled back unless it was ended.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* db) : db_(db) {}
+    ~ReadTransaction()
+    {
+        if (open_)
+            sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    }
+    // Begun and the shared lock taken (the first page read); false with
+    // the engine's code in rc when the database is locked or unreadable.
+    bool begin(int* rc)
+    {
+        *rc = sqlite3_exec(db_, "begin", nullptr, nullptr, nullptr);
+        if (*rc != SQLITE_OK)
+            return false;
+        open_ = true;
+        *rc = sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        return *rc == SQLITE_OK;
+    }
+    void end()
+    {
+        if (open_)
+            sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+        open_ = false;
+    }
+
+private:
+    sqlite3* db_;
+    bool open_ = false;
+};
+
+bool inWalMode(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "pragma journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+    sqlite3_finalize(st);
+    return wal;
+}
+
+// The database file of src written into path and synced, in long runs,
+// while a read transaction of src holds the shared lock: with the rollback
+// journal no connection writes the file meanwhile, so the copy is the
+// database of one moment. The file is read through the connection's own
+// descriptor (closing a second one would drop the process's locks on it).
+// False, with nothing done, when src keeps a write-ahead log, whose pages
+// are not all in the file.
+bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& progress)
+{
+    if (inWalMode(src))
+        return false;
+    ReadTransaction read(src);
+    int rc = SQLITE_OK;
+    if (!read.begin(&rc)) {
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            fail(QStringLiteral("Az adatbázist egy másik program zárolja; próbálja újra később!"));
+        fail(QStringLiteral("Az adatbázis másolása nem sikerült: %1").arg(QString::fromUtf8(sqlite3_errmsg(src))));
+    }
+    sqlite3_file* in = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &in) != SQLITE_OK || !in || !in->pMethods
+        || in->pMethods->xFileSize(in, &size) != SQLITE_OK)
+        fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
+    QByteArray run(int(qMin<sqlite3_int64>(kBytesPerRun, qMax<sqlite3_int64>(size, 1))), Qt::Uninitialized);
+    int last = -1;
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = int(qMin<sqlite3_int64>(run.size(), size - at));
+        if (in->pMethods->xRead(in, run.data(), n, at) != SQLITE_OK)
+            fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
+        if (out.write(run.constData(), n) != n)
+            fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
+        at += n;
+        const int percent = qMin(99, int(at * 100 / size));
+        if (percent != last && at < size) {
+            last = percent;
+            report(progress, percent);
+        }
+    }
+    read.end();
+    if (::fsync(out.handle()) != 0)
+        fail(QStringLiteral("A mentés nem írható ki a lemezre: %1").arg(path));
+    return true;
+}
+
 void backupSqlite(ado::Connection& master, const QString& database, const QString& file,
                   const BackupProgress& progress)
 {
     auto src = master.connectionTo(database);
     src->open();
     TempTarget target(file);
-    {
-        RawSqlite dest(target.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        // A half-written temporary file is thrown away, never rolled back:
-        // it needs no journal, and one sync at the end makes it durable.
-        sqlite3_exec(dest.get(), "pragma journal_mode = off; pragma synchronous = off", nullptr, nullptr, nullptr);
-        sqlite3* from = qtHandle(*src);
-        mapFile(from);
-        copyPages(dest.get(), from, progress);
+    sqlite3* from = qtHandle(*src);
+    if (!copyDatabaseFile(from, target.path(), progress)) {
+        {
+            RawSqlite dest(target.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            // A half-written temporary file is thrown away, never rolled back:
+            // it needs no journal, and one sync at the end makes it durable.
+            sqlite3_exec(dest.get(), "pragma journal_mode = off; pragma synchronous = off", nullptr, nullptr, nullptr);
+            mapFile(from);
+            copyPages(dest.get(), from, progress);
+        }
+        target.sync();
     }
     src->close();
-    target.sync();
     target.commit();
     report(progress, 100);
+}
+
+// A check holds for a file last changed this long before the check began:
+// a later write then gets a later change time even where file times are
+// coarse (two seconds on FAT).
+constexpr qint64 kStampMarginNs = 2'000'000'000;
+
+qint64 nanoseconds(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+qint64 nowNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+}
+
+BackupFileStamp stampOf(const QString& file)
+{
+    BackupFileStamp s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return s;
+    s.path = QFileInfo(file).absoluteFilePath();
+    s.device = qint64(st.st_dev);
+    s.inode = qint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.modifiedNs = nanoseconds(st.st_mtim);
+    s.changedNs = nanoseconds(st.st_ctim);
+    return s;
 }
 
 // The whole backup is read: the schema version, then every page of every
@@ -356,6 +486,8 @@ void backupSqlite(ado::Connection& master, const QString& database, const QStrin
 // with their tables too, at about twice the cost).
 BackupInfo checkSqlite(const QString& file)
 {
+    const qint64 began = nowNs();
+    const BackupFileStamp before = stampOf(file);
     const QByteArray start = fileStart(file, 16);
     if (isPgArchive(start))
         fail(QStringLiteral("A(z) %1 fájl PostgreSQL-kiszolgálón készült mentés; SQLite adatbázisba nem tölthető vissza.")
@@ -387,7 +519,15 @@ BackupInfo checkSqlite(const QString& file)
     BackupInfo info;
     info.engine = ado::Engine::SQLite;
     info.schemaVersion = int(version);
+    if (!before.path.isEmpty() && before.changedNs + kStampMarginNs < began && stampOf(file) == before)
+        info.checked = before;
     return info;
+}
+
+// The check handed over holds for file as it stands now.
+bool stillAsChecked(const BackupInfo& checked, const QString& file)
+{
+    return checked.engine == ado::Engine::SQLite && !checked.checked.path.isEmpty() && stampOf(file) == checked.checked;
 }
 
 void restoreSqlite(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& info,
@@ -888,6 +1028,12 @@ BackupInfo checkBackup(ado::Connection& master, const QString& file)
 
 void restore(ado::Connection& master, const QString& database, const QString& file, const BackupProgress& progress)
 {
+    restore(master, database, file, BackupInfo(), progress);
+}
+
+void restore(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& checked,
+             const BackupProgress& progress)
+{
     checkDatabase(master, database);
     if (master.databaseName().compare(database, Qt::CaseInsensitive) == 0)
         fail(QStringLiteral("A(z) \"%1\" adatbázis nem tölthető vissza, amíg ez a kapcsolat rajta áll.").arg(database));
@@ -895,7 +1041,7 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
         fail(QStringLiteral("A mentésfájl nem található: %1").arg(file));
     removeStalePartials(QFileInfo(file).absolutePath());
     if (master.engine() == ado::Engine::SQLite) {
-        const BackupInfo info = checkSqlite(file);
+        const BackupInfo info = stillAsChecked(checked, file) ? checked : checkSqlite(file);
         restoreSqlite(master, database, file, info, progress);
     } else {
         int tables = 0;

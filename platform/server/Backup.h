@@ -10,7 +10,9 @@ namespace server::admin {
 using BackupProgress = std::function<void(int percent)>;
 
 // A backup of a database of the server of master into file. SQLite: the
-// database file copied page by page through the online backup; PostgreSQL:
+// database file copied in long runs under a read transaction (through the
+// online backup, page by page, for a database with a write-ahead log),
+// synced once at the end; PostgreSQL:
 // a pg_dump archive (custom format). The backup is written under a
 // temporary name beside file (".<name>.<pid>-<hex>@<host>.tmp") and
 // renamed when complete, so a failure leaves no file and an older backup of
@@ -19,10 +21,26 @@ using BackupProgress = std::function<void(int percent)>;
 void backup(ado::Connection& master, const QString& database, const QString& file,
             const BackupProgress& progress = {});
 
+// The file as it stood when it was checked whole: where it lies, its
+// size, and its modification and change times (the change time moves with
+// every write, and cannot be set back).
+struct BackupFileStamp {
+    QString path;
+    qint64 device = -1;
+    qint64 inode = -1;
+    qint64 size = -1;
+    qint64 modifiedNs = -1;
+    qint64 changedNs = -1;
+    bool operator==(const BackupFileStamp&) const = default;
+};
+
 // What a backup file holds, read without changing anything.
 struct BackupInfo {
     ado::Engine engine = ado::Engine::None;
     int schemaVersion = 0;
+    // SQLite: the file as checkBackup read it whole; empty when the file
+    // changed while it was read or less than two seconds before.
+    BackupFileStamp checked;
 };
 
 // Checks that file is a backup of this engine, of this system and of a
@@ -40,6 +58,13 @@ BackupInfo checkBackup(ado::Connection& master, const QString& file);
 // schema is brought up to date. The connection master itself must not be
 // on the database.
 void restore(ado::Connection& master, const QString& database, const QString& file,
+             const BackupProgress& progress = {});
+
+// The same, handed what checkBackup found in file. SQLite: the whole-file
+// check is not run again while the file stands as it was checked (the same
+// file, size, modification and change time); a file changed since is
+// checked again. PostgreSQL: the backup is always checked again.
+void restore(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& checked,
              const BackupProgress& progress = {});
 
 // The name of a database that a PostgreSQL restore works in (the new one

@@ -22,6 +22,9 @@
 #include <QThread>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -420,6 +423,103 @@ TEST_P(BackupTest, DamagedBackupIsRefusedAndTheLiveDatabaseStaysAsItWas)
         EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
     }
     EXPECT_NO_THROW(admin::checkBackup(*master, good));
+}
+
+TEST_P(BackupTest, AHandedCheckHoldsOnlyWhileTheFileStandsAsChecked)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "a PostgreSQL archive is checked at every restore";
+    fill(20000);
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString good = file(QStringLiteral("jo.bak"));
+    admin::backup(*master, db->name(), good);
+    // Just written: too recent for its check to be handed on.
+    EXPECT_TRUE(admin::checkBackup(*master, good).checked.path.isEmpty());
+    const QByteArray bytes = readBytes(good);
+    const qsizetype at = bytes.size() / 3 / 4096 * 4096;
+    QByteArray page(4096, '\0');
+    QRandomGenerator noise(21);
+    for (char& c : page)
+        c = char(noise.generate() & 0xff);
+    QByteArray damaged = bytes;
+    damaged.replace(at, page.size(), page);
+
+    const struct {
+        const char* name;      // restored
+        const char* checked;   // checked before
+        std::function<void(const QString&)> change;   // after the check
+    } cases[] = {
+        // A page overwritten in place, the size and the modification time as they were.
+        {"felulirt.bak", "felulirt.bak",
+         [&](const QString& f) {
+             struct stat was {};
+             ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &was), 0);
+             QFile h(f);
+             ASSERT_TRUE(h.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(h.seek(at));
+             ASSERT_EQ(h.write(page), page.size());
+             h.close();
+             const timespec times[2] = {was.st_atim, was.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(f).constData(), times, 0), 0);
+         }},
+        // Another file put in its place.
+        {"csere.bak", "csere.bak",
+         [&](const QString& f) {
+             writeBytes(f + QStringLiteral(".uj"), damaged);
+             ASSERT_TRUE(::rename(QFile::encodeName(f + QStringLiteral(".uj")).constData(), QFile::encodeName(f).constData()) == 0);
+         }},
+        // Cut short.
+        {"csonka.bak", "csonka.bak", [&](const QString& f) { ASSERT_TRUE(QFile::resize(f, bytes.size() / 2)); }},
+        // The check of another file.
+        {"serult.bak", "jo.bak", {}},
+    };
+    for (const auto& c : cases)
+        if (!QFileInfo::exists(file(QString::fromLatin1(c.name))))
+            writeBytes(file(QString::fromLatin1(c.name)), qstrcmp(c.name, "serult.bak") == 0 ? damaged : bytes);
+    // Every file's change time two seconds behind, so that checks are handed on.
+    QThread::msleep(2200);
+    setCompany(QStringLiteral("Élő Kft."));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name));
+        const admin::BackupInfo info = admin::checkBackup(*master, file(QString::fromLatin1(c.checked)));
+        ASSERT_FALSE(info.checked.path.isEmpty());
+        if (c.change)
+            c.change(path);
+        const QByteArray before = checksum(liveFile());
+        cn().close();
+        try {
+            admin::restore(*master, db->name(), path, info);
+            ADD_FAILURE() << "restored";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("nem változott"))) << e.description().toStdString();
+        }
+        cn().open();
+        EXPECT_EQ(checksum(liveFile()), before);
+        EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+    }
+    // Unchanged, the file is restored on the check handed on.
+    const admin::BackupInfo info = admin::checkBackup(*master, good);
+    cn().close();
+    admin::restore(*master, db->name(), good, info);
+    cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Mentett Kft."));
+    EXPECT_EQ(rows(QStringLiteral("kitoltes")), 20000);
+}
+
+TEST_P(BackupTest, ABackupOfADatabaseWithAWriteAheadLogHoldsWhatTheLogHolds)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "a SQLite journal mode";
+    cn().execute(QStringLiteral("pragma journal_mode = wal"));
+    // In the log only while the test's connection stays open.
+    setCompany(QStringLiteral("Naplóban Kft."));
+    ASSERT_GT(QFileInfo(liveFile() + QStringLiteral("-wal")).size(), 0);
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    setCompany(QStringLiteral("Később Kft."));
+    restoreAlone(bak);
+    EXPECT_EQ(companyName(), QStringLiteral("Naplóban Kft."));
 }
 
 TEST_P(BackupTest, ASessionArrivingDuringTheRestoreStopsItWithNothingChanged)
