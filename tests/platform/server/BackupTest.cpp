@@ -708,11 +708,15 @@ TEST_P(BackupTest, WhatCutShortRestoresLeftIsClearedByTheNext)
         {QStringLiteral("vidrol_uj_") + tail + QStringLiteral("a00004"), true, false, true, true},
         {QStringLiteral("vidrol_uj_") + tail + QStringLiteral("a00005"), false, true, false, true},     // a company's
     };
-    // The lock a running restore holds: (class "virs", its number).
+    // The lock a running restore holds: (class "virs", its number). Every
+    // case is held while it is made, so a restore of a parallel test
+    // cannot clear it half made; only the running one keeps its lock.
     auto running = master->connectionTo(QStringLiteral("master"));
     running->open();
+    const auto key = [](const QString& name) { return ado::positional({name.right(6).toInt(nullptr, 16)}); };
     for (const auto& c : cases) {
         made << c.name;
+        running->execute(QStringLiteral("select pg_advisory_lock(1986622067, ?)"), key(c.name));
         master->execute(QStringLiteral("create database \"%1\"").arg(c.name));
         if (c.marked)
             master->execute(QStringLiteral("comment on database \"%1\" is '%2'").arg(c.name, comment));
@@ -722,11 +726,11 @@ TEST_P(BackupTest, WhatCutShortRestoresLeftIsClearedByTheNext)
             d->execute(QStringLiteral("create table ugyfelek (id integer)"));
             d->close();
         }
-        if (c.locked)
-            running->execute(QStringLiteral("select pg_advisory_lock(1986622067, ?)"),
-                             ado::positional({c.name.right(6).toInt(nullptr, 16)}));
         EXPECT_FALSE(admin::databases(*master).contains(c.name)) << "listed as a company: " << c.name.toStdString();
     }
+    for (const auto& c : cases)
+        if (!c.locked)
+            running->execute(QStringLiteral("select pg_advisory_unlock(1986622067, ?)"), key(c.name));
     restoreAlone(bak);
     for (const auto& c : cases)
         EXPECT_EQ(admin::databaseExists(*master, c.name), c.stays) << c.name.toStdString();
