@@ -5,8 +5,8 @@
 // 1 000 journal rows one by one, each in its own transaction, with one
 // prepared statement. Five rounds, the posting and the baseline one after
 // the other (the order turning round by round), each round on assets of
-// its own; prints every round's times, ratio and statements per call, and
-// the medians.
+// its own; prints every round's times, ratio, statements per call and the
+// client's processor time per call, and the medians.
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "BenchServer.h"
@@ -109,21 +110,32 @@ ado::Params call(int asset)
     return p;
 }
 
-// A measured loop: its time and the statements it sent per call.
+// A measured loop: its time, the statements it sent per call and the
+// time this process spent on the processor per call (the client's share;
+// the rest is the server's and the waits).
 struct Measure {
     double ms = 0;
     double statements = 0;
+    double cpuUs = 0;
 };
+
+double cpuUs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
 
 Measure postings(ado::Connection& cn, int assets, int n, int round)
 {
     const quint64 before = cn.statementsSent();
     QElapsedTimer t;
     t.start();
+    const double cpu = cpuUs();
     for (int i = 0; i < n; ++i)
         cn.call(QStringLiteral("T_mozgaskonyv"), call(assetOf(i, assets, n, round)));
     const double ms = msSince(t);
-    return {ms, double(cn.statementsSent() - before) / n};
+    return {ms, double(cn.statementsSent() - before) / n, (cpuUs() - cpu) / n};
 }
 
 // As many journal rows, with the columns a posting writes, one by one,
@@ -144,6 +156,7 @@ Measure baseline(ado::Connection& cn, int assets, int n, int round)
     const quint64 before = cn.statementsSent();
     QElapsedTimer t;
     t.start();
+    const double cpu = cpuUs();
     for (int i = 0; i < n; ++i) {
         const int asset = assetOf(i, assets, n, round) + 1;
         ado::Transaction tx(cn);
@@ -158,7 +171,7 @@ Measure baseline(ado::Connection& cn, int assets, int n, int round)
     }
     const double ms = msSince(t);
     // The insert goes past the connection's count: one a call.
-    return {ms, double(cn.statementsSent() - before) / n + 1};
+    return {ms, double(cn.statementsSent() - before) / n + 1, (cpuUs() - cpu) / n};
 }
 
 void benchEngine(const Server& s, int assets, int n)
@@ -175,9 +188,10 @@ void benchEngine(const Server& s, int assets, int n)
         populate(*cn, assets);
         const int rows = cn->execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt();
         const char* engine = s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
-        std::printf("%-10s %8s %9s %9s %6s %11s %11s %7s %11s %10s %10s\n", "engine", "assets", "items", "postings",
-                    "round", "posting ms", "baseline ms", "ratio", "us/posting", "stmts/post", "stmts/base");
-        QList<double> postMs, baseMs, ratios, perPosting, postStmts, baseStmts;
+        std::printf("%-10s %8s %9s %9s %6s %11s %11s %7s %11s %10s %10s %10s %10s\n", "engine", "assets", "items",
+                    "postings", "round", "posting ms", "baseline ms", "ratio", "us/posting", "stmts/post", "stmts/base",
+                    "cpu us/pst", "cpu us/bas");
+        QList<double> postMs, baseMs, ratios, perPosting, postStmts, baseStmts, postCpu, baseCpu;
         for (int k = 0; k < bench::kRounds; ++k) {
             Measure post, base;
             if (k % 2 == 0) {
@@ -193,14 +207,17 @@ void benchEngine(const Server& s, int assets, int n)
             perPosting << post.ms * 1000.0 / n;
             postStmts << post.statements;
             baseStmts << base.statements;
-            std::printf("%-10s %8d %9d %9d %6d %11.1f %11.1f %7.2f %11.1f %10.2f %10.2f\n", engine, assets, rows, n,
-                        k + 1, post.ms, base.ms, post.ms / base.ms, post.ms * 1000.0 / n, post.statements,
-                        base.statements);
+            postCpu << post.cpuUs;
+            baseCpu << base.cpuUs;
+            std::printf("%-10s %8d %9d %9d %6d %11.1f %11.1f %7.2f %11.1f %10.2f %10.2f %10.1f %10.1f\n", engine, assets,
+                        rows, n, k + 1, post.ms, base.ms, post.ms / base.ms, post.ms * 1000.0 / n, post.statements,
+                        base.statements, post.cpuUs, base.cpuUs);
             std::fflush(stdout);
         }
-        std::printf("%-10s %8d %9d %9d %6s %11.1f %11.1f %7.2f %11.1f %10.2f %10.2f\n", engine, assets, rows, n,
-                    "median", bench::median(postMs), bench::median(baseMs), bench::median(ratios),
-                    bench::median(perPosting), bench::median(postStmts), bench::median(baseStmts));
+        std::printf("%-10s %8d %9d %9d %6s %11.1f %11.1f %7.2f %11.1f %10.2f %10.2f %10.1f %10.1f\n", engine, assets,
+                    rows, n, "median", bench::median(postMs), bench::median(baseMs), bench::median(ratios),
+                    bench::median(perPosting), bench::median(postStmts), bench::median(baseStmts),
+                    bench::median(postCpu), bench::median(baseCpu));
         std::fflush(stdout);
         cn->close();
     }
