@@ -3,7 +3,10 @@
 // 100 000 assets with a year of items (the activation and eleven monthly
 // depreciation items each), beside a baseline in the same run that inserts
 // 1 000 journal rows one by one, each in its own transaction, with one
-// prepared statement. Prints both times and their ratio.
+// prepared statement. Five rounds, the posting and the baseline one after
+// the other (the order turning round by round), each round on assets of
+// its own; prints every round's times, ratio, statements per call and the
+// client's processor time per call, and the medians.
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
@@ -21,9 +24,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "BenchServer.h"
@@ -74,10 +77,12 @@ void populate(ado::Connection& cn, int n)
         cn.execute(QStringLiteral("analyze"));
 }
 
-// The asset of the i-th posting, spread over the register.
-int assetOf(int i, int assets, int postings)
+// The asset of the i-th posting of a round, spread over the register;
+// each round moves on by ten, and the baseline writes beside them, so no
+// posting meets an item of a baseline or of an earlier round.
+int assetOf(int i, int assets, int postings, int round)
 {
-    return 1 + int((qint64(i) * (assets / postings) + i % 7) % assets);
+    return 1 + int((qint64(i) * (assets / postings) + i % 7 + 10 * round) % assets);
 }
 
 // The call as the register form makes it: header, every bound field,
@@ -105,18 +110,37 @@ ado::Params call(int asset)
     return p;
 }
 
-double postings(ado::Connection& cn, int assets, int n)
+// A measured loop: its time, the statements it sent per call and the
+// time this process spent on the processor per call (the client's share;
+// the rest is the server's and the waits).
+struct Measure {
+    double ms = 0;
+    double statements = 0;
+    double cpuUs = 0;
+};
+
+double cpuUs()
 {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+Measure postings(ado::Connection& cn, int assets, int n, int round)
+{
+    const quint64 before = cn.statementsSent();
     QElapsedTimer t;
     t.start();
+    const double cpu = cpuUs();
     for (int i = 0; i < n; ++i)
-        cn.call(QStringLiteral("T_mozgaskonyv"), call(assetOf(i, assets, n)));
-    return msSince(t);
+        cn.call(QStringLiteral("T_mozgaskonyv"), call(assetOf(i, assets, n, round)));
+    const double ms = msSince(t);
+    return {ms, double(cn.statementsSent() - before) / n, (cpuUs() - cpu) / n};
 }
 
 // As many journal rows, with the columns a posting writes, one by one,
 // each in its own transaction, through one prepared insert.
-double baseline(ado::Connection& cn, int assets, int n)
+Measure baseline(ado::Connection& cn, int assets, int n, int round)
 {
     QSqlQuery q(cn.sqlDatabase());
     if (!q.prepare(QStringLiteral(
@@ -129,10 +153,12 @@ double baseline(ado::Connection& cn, int assets, int n)
             "current_timestamp)")))
         throw ado::Error(q.lastError().text(), QStringLiteral("baseline"));
     const QString day = QDate(kYear, 12, 16).toString(Qt::ISODate);
+    const quint64 before = cn.statementsSent();
     QElapsedTimer t;
     t.start();
+    const double cpu = cpuUs();
     for (int i = 0; i < n; ++i) {
-        const int asset = assetOf(i, assets, n) + 1;
+        const int asset = assetOf(i, assets, n, round) + 1;
         ado::Transaction tx(cn);
         q.bindValue(0, asset);
         q.bindValue(1, day);
@@ -143,7 +169,9 @@ double baseline(ado::Connection& cn, int assets, int n)
             throw ado::Error(q.lastError().text(), QStringLiteral("baseline"));
         tx.commit();
     }
-    return msSince(t);
+    const double ms = msSince(t);
+    // The insert goes past the connection's count: one a call.
+    return {ms, double(cn.statementsSent() - before) / n + 1, (cpuUs() - cpu) / n};
 }
 
 void benchEngine(const Server& s, int assets, int n)
@@ -157,30 +185,43 @@ void benchEngine(const Server& s, int assets, int n)
                                   QStringLiteral("mérés-jelszó"));
     {
         auto cn = open(connectionString(s, name));
-        QElapsedTimer fill;
-        fill.start();
         populate(*cn, assets);
         const int rows = cn->execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt();
-        const double postMs = postings(*cn, assets, n);
-        const double baseMs = baseline(*cn, assets, n);
         const char* engine = s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
-        std::printf("%-10s %8s %9s %9s %11s %11s %7s %11s\n", "engine", "assets", "items", "postings", "posting ms",
-                    "baseline ms", "ratio", "us/posting");
-        std::printf("%-10s %8d %9d %9d %11.1f %11.1f %7.2f %11.1f\n", engine, assets, rows, n, postMs, baseMs,
-                    postMs / baseMs, postMs * 1000.0 / n);
+        std::printf("%-10s %8s %9s %9s %6s %11s %11s %7s %11s %10s %10s %10s %10s\n", "engine", "assets", "items",
+                    "postings", "round", "posting ms", "baseline ms", "ratio", "us/posting", "stmts/post", "stmts/base",
+                    "cpu us/pst", "cpu us/bas");
+        QList<double> postMs, baseMs, ratios, perPosting, postStmts, baseStmts, postCpu, baseCpu;
+        for (int k = 0; k < bench::kRounds; ++k) {
+            Measure post, base;
+            if (k % 2 == 0) {
+                post = postings(*cn, assets, n, k);
+                base = baseline(*cn, assets, n, k);
+            } else {
+                base = baseline(*cn, assets, n, k);
+                post = postings(*cn, assets, n, k);
+            }
+            postMs << post.ms;
+            baseMs << base.ms;
+            ratios << post.ms / base.ms;
+            perPosting << post.ms * 1000.0 / n;
+            postStmts << post.statements;
+            baseStmts << base.statements;
+            postCpu << post.cpuUs;
+            baseCpu << base.cpuUs;
+            std::printf("%-10s %8d %9d %9d %6d %11.1f %11.1f %7.2f %11.1f %10.2f %10.2f %10.1f %10.1f\n", engine, assets,
+                        rows, n, k + 1, post.ms, base.ms, post.ms / base.ms, post.ms * 1000.0 / n, post.statements,
+                        base.statements, post.cpuUs, base.cpuUs);
+            std::fflush(stdout);
+        }
+        std::printf("%-10s %8d %9d %9d %6s %11.1f %11.1f %7.2f %11.1f %10.2f %10.2f %10.1f %10.1f\n", engine, assets,
+                    rows, n, "median", bench::median(postMs), bench::median(baseMs), bench::median(ratios),
+                    bench::median(perPosting), bench::median(postStmts), bench::median(baseStmts),
+                    bench::median(postCpu), bench::median(baseCpu));
         std::fflush(stdout);
         cn->close();
     }
-    for (int attempt = 1;; ++attempt) {
-        try {
-            server::admin::dropDatabase(*master, name);
-            break;
-        } catch (const ado::Error&) {
-            if (attempt == 50)
-                throw;
-            QThread::msleep(100);
-        }
-    }
+    bench::dropDatabase(*master, name);
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 // Locks, always in this order: the t_param row (shared, so no depreciation
 // run or year-end closing interleaves; exclusive for a new asset, so no two
 // operators create one number), then the touched t_vidrol rows in id
-// order, and only then the balances are read. On SQLite the transaction's
-// write lock serialises the writers.
+// order; one statement takes both, reading the kind, the parameters and
+// the operator along. Only then, in a statement of its own, the balances
+// are read: a statement sees what was committed when it began, so one that
+// waited for a lock would miss what the holder committed. On SQLite the
+// transaction's write lock serialises the writers.
 //
 // The kind (t_mozgas.btip) decides which posting columns are taken from the
 // call (server::movement). A column it does not open keeps the asset's
@@ -31,6 +34,8 @@
 #include "platform/server/SchemaTables.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +187,22 @@ const QStringList kRates{QStringLiteral("tamogatasi_arany"), QStringLiteral("ecs
 const QStringList kWholeTakes{QStringLiteral("menny"), QStringLiteral("brutto"), QStringLiteral("brutto_egyeb"),
                               QStringLiteral("ecs"), QStringLiteral("ecsado"), QStringLiteral("ecsegyeb")};
 
+// Kinds 2 and 8 move a stock asset too.
+bool movesStock(const QString& btip)
+{
+    return btip == QLatin1String("2") || btip == QLatin1String("8");
+}
+
+// The kinds "0"-"9" a rule holds for, as an SQL list: ('0', '1').
+QString kindList(bool (*holds)(const QString&))
+{
+    QStringList kinds;
+    for (char c = '0'; c <= '9'; ++c)
+        if (holds(QString(QLatin1Char(c))))
+            kinds << QStringLiteral("'%1'").arg(QLatin1Char(c));
+    return u'(' + kinds.join(QStringLiteral(", ")) + u')';
+}
+
 const schema::Table& journal()
 {
     return *schema::table(QStringLiteral("t_forgalom"));
@@ -220,10 +241,12 @@ public:
     QList<ado::Recordset> run();
 
 private:
-    void readKind();
-    void lockAndCheckParams();
+    ado::Recordset lockAndRead(const QString& mn);
+    void readKind(const ado::Recordset& locked);
+    void checkParams(const ado::Recordset& locked);
     void checkHeaderTexts();
-    Asset lockAsset(qint64 id, const QString& role);
+    qint64 idOrZero(const QString& name) const;
+    Asset lockedAsset(const ado::Recordset& locked, qint64 id, const QString& role);
     void readState(Asset& a, bool withCodes = false);
     void checkNewNumber(const QString& leltsz);
     QVariant attributeFromCall(const BoundField& b);
@@ -242,6 +265,7 @@ private:
     Kind kind_;
     bool ujEszkoz_ = false;
     bool keszlet_ = false;   // kinds 2 and 8: a stock asset moves too
+    QSet<QString> opened_;   // the columns the kind opens, in lower case
     int aktEv_ = 0;
     QDate datum_;
     qint64 kezelo_ = 0;
@@ -252,7 +276,7 @@ private:
     QHash<QString, qint64> amounts_;  // signed, of the main item
     QHash<QString, qint64> stockAmounts_;
     QVariantMap fromCall_;            // the attributes and contra accounts the kind opens
-    ado::Params codeParams_;          // each code of kCodes, "" where none is checked
+    ado::Params codeParams_;          // each code of kCodes, null where none is checked
     QStringList codesChecked_;
     QHash<QString, qint64> codeCounts_;  // 1 where the code was found
 };
@@ -270,39 +294,92 @@ QString Posting::label(const QString& col) const
     return fieldCaption(col);
 }
 
-void Posting::readKind()
+// The kind, the parameter row locked (for update when the kind makes a new
+// asset, else for share), the operator's row count and the touched assets
+// locked for update in id order, in one statement: a row of the kind, the
+// parameters and the operator for each locked asset, or one without an
+// asset. The kind decides which lock the parameter row takes and which
+// assets are touched: the moved one unless the kind makes it, the stock
+// asset of kinds 2 and 8.
+QString lockSql(const ado::Dialect& d)
 {
-    const QString mn = ctx_.text(QStringLiteral("mn"));
-    if (mn.trimmed() == QLatin1String("99"))
-        refuse(s("A 99-es mozgásnemet (értékcsökkenés elszámolása) csak az Écs elszámolás könyvelheti!"));
-    const ado::Recordset rs = ctx_.prepared(
-        QStringLiteral("select mn, mnev, btip, bto_elojel, kivezetes, megszuntetes from t_mozgas "
-                       "where mn=? and ervdatig is null order by id limit 1"),
-        ado::positional({mn}));
-    if (rs.recordCount() < 1)
-        refuse(s("Nincs ilyen érvényes mozgásnem: \"%1\"!").arg(mn));
-    kind_.mn = rs.value(0).toString();
-    kind_.mnev = rs.value(1).toString();
-    kind_.btip = rs.value(2).toString().trimmed();
-    kind_.elojel = rs.value(3).isNull() ? 0 : rs.value(3).toInt();
-    kind_.kivezetes = rs.value(4).toInt() != 0;
-    kind_.megszuntetes = rs.value(5).toInt() != 0;
+    return QStringLiteral(
+        "with k as (select mn, mnev, btip, bto_elojel, kivezetes, megszuntetes, "
+        "case when trim(btip) in %1 then 1 else 0 end as uj, "
+        "case when trim(btip) in %2 then 1 else 0 end as keszlet "
+        "from t_mozgas where mn=? and ervdatig is null order by id limit 1), "
+        "pu as (select 1 as van, akt_ev, ecsdat from t_param where exists (select 1 from k where uj=1) "
+        "order by id limit 1%3), "
+        "ps as (select 1 as van, akt_ev, ecsdat from t_param where not exists (select 1 from k where uj=1) "
+        "order by id limit 1%4), "
+        "p as (select van, akt_ev, ecsdat from pu union all select van, akt_ev, ecsdat from ps), "
+        "v as (select id, leltsz, nev, meret, megszun, kivez_dat from t_vidrol where exists (select 1 from p) "
+        "and id in ((select case when uj=0 then cast(? as integer) end from k), "
+        "(select case when keszlet=1 then cast(? as integer) end from k)) order by id%3) "
+        "select k.mn, k.mnev, k.btip, k.bto_elojel, k.kivezetes, k.megszuntetes, p.van, p.akt_ev, p.ecsdat, "
+        "(select count(*) from x_kezelok where id=?) as kezelok, "
+        "v.id, v.leltsz, v.nev, v.meret, v.megszun, v.kivez_dat "
+        "from (select 1 as egy) o left join k on 1=1 left join p on 1=1 left join v on 1=1 order by v.id")
+        .arg(kindList(movement::createsAsset), kindList(movesStock), d.forUpdate(), d.forShare());
+}
+
+// Made once per dialect.
+ado::Recordset Posting::lockAndRead(const QString& mn)
+{
+    static QMutex guard;
+    static QHash<const ado::Dialect*, QString> made;
+    const ado::Dialect& d = ctx_.cn.dialect();
+    QString sql;
+    {
+        QMutexLocker lock(&guard);
+        auto it = made.find(&d);
+        if (it == made.end())
+            it = made.insert(&d, lockSql(d));
+        sql = *it;
+    }
+    return ctx_.prepared(sql, ado::positional({mn, idOrZero(QStringLiteral("leltszid")),
+                                               idOrZero(QStringLiteral("termekid")),
+                                               idOrZero(QStringLiteral("kezelo_id"))}));
+}
+
+// An id argument for the first statement; one that is not an id is
+// refused later, where its check stands.
+qint64 Posting::idOrZero(const QString& name) const
+{
+    try {
+        return ctx_.integer(name);
+    } catch (const ado::Error&) {
+        return 0;
+    }
+}
+
+void Posting::readKind(const ado::Recordset& locked)
+{
+    if (locked.value(QStringLiteral("mn")).isNull())
+        refuse(s("Nincs ilyen érvényes mozgásnem: \"%1\"!").arg(ctx_.text(QStringLiteral("mn"))));
+    kind_.mn = locked.value(QStringLiteral("mn")).toString();
+    kind_.mnev = locked.value(QStringLiteral("mnev")).toString();
+    kind_.btip = locked.value(QStringLiteral("btip")).toString().trimmed();
+    const QVariant elojel = locked.value(QStringLiteral("bto_elojel"));
+    kind_.elojel = elojel.isNull() ? 0 : elojel.toInt();
+    kind_.kivezetes = locked.value(QStringLiteral("kivezetes")).toInt() != 0;
+    kind_.megszuntetes = locked.value(QStringLiteral("megszuntetes")).toInt() != 0;
     if (!movement::isKnown(kind_.btip))
         refuse(s("A(z) %1 mozgásnem fajtája (\"%2\") ismeretlen, nem könyvelhető!").arg(kind_.mn, kind_.btip));
     ujEszkoz_ = movement::createsAsset(kind_.btip);
-    keszlet_ = kind_.btip == QLatin1String("2") || kind_.btip == QLatin1String("8");
+    keszlet_ = movesStock(kind_.btip);
+    for (const QString& col : movement::openedColumns(kind_.btip))
+        opened_.insert(col.toLower());
 }
 
-void Posting::lockAndCheckParams()
+void Posting::checkParams(const ado::Recordset& locked)
 {
-    const ado::Dialect& dialect = ctx_.cn.dialect();
-    const ado::Recordset par = ctx_.prepared(QStringLiteral("select akt_ev, ecsdat from t_param order by id limit 1") +
-                                             (ujEszkoz_ ? dialect.forUpdate() : dialect.forShare()));
-    if (par.recordCount() < 1)
+    if (locked.value(QStringLiteral("van")).isNull())
         refuse(s("Hiányzik a paraméterek sora (t_param)!"));
-    if (par.value(0).isNull() || par.value(0).toInt() == 0)
+    const QVariant akt = locked.value(QStringLiteral("akt_ev"));
+    if (akt.isNull() || akt.toInt() == 0)
         refuse(s("Nincs megadva az aktuális év (t_param.akt_ev), nem könyvelhető mozgás!"));
-    aktEv_ = par.value(0).toInt();
+    aktEv_ = akt.toInt();
 
     datum_ = ctx_.date(QStringLiteral("datum"));
     if (!datum_.isValid())
@@ -329,25 +406,27 @@ void Posting::checkHeaderTexts()
     }
 }
 
-Asset Posting::lockAsset(qint64 id, const QString& role)
+Asset Posting::lockedAsset(const ado::Recordset& locked, qint64 id, const QString& role)
 {
-    const ado::Recordset rs = ctx_.prepared(
-        QStringLiteral("select id, leltsz, nev, meret, megszun, kivez_dat from t_vidrol where id=?") +
-            ctx_.cn.dialect().forUpdate(),
-        ado::positional({id}));
-    if (rs.recordCount() < 1)
+    const int idAt = locked.indexOf(QStringLiteral("id"));
+    const QVariantList* row = nullptr;
+    for (const QVariantList& r : locked.rows())
+        if (!r.at(idAt).isNull() && r.at(idAt).toLongLong() == id)
+            row = &r;
+    if (!row)
         refuse(s("Nincs %1 azonosítójú eszköz (%2)!").arg(id).arg(role));
+    const auto value = [&](const char* col) { return row->at(locked.indexOf(QString::fromLatin1(col))); };
     Asset a;
     a.id = id;
-    a.leltsz = rs.value(1).toString();
-    a.nev = rs.value(2).toString();
-    a.meret = rs.value(3);
-    if (!rs.value(4).isNull())
+    a.leltsz = value("leltsz").toString();
+    a.nev = value("nev").toString();
+    a.meret = value("meret");
+    if (!value("megszun").isNull())
         refuse(s("A(z) %1 leltári számú eszköz %2-i dátummal meg van szüntetve, nem könyvelhető rá mozgás!")
-                   .arg(a.leltsz, dotted(ado::dateOf(rs.value(4)))));
-    if (!rs.value(5).isNull())
+                   .arg(a.leltsz, dotted(ado::dateOf(value("megszun")))));
+    if (!value("kivez_dat").isNull())
         refuse(s("A(z) %1 leltári számú eszköz %2-i dátummal ki van vezetve, nem könyvelhető rá mozgás!")
-                   .arg(a.leltsz, dotted(ado::dateOf(rs.value(5)))));
+                   .arg(a.leltsz, dotted(ado::dateOf(value("kivez_dat")))));
     return a;
 }
 
@@ -368,36 +447,36 @@ void Posting::readState(Asset& a, bool withCodes)
         for (const BoundField& b : movement::boundFields())
             if (b.role == Role::Attribute)
                 outer << QStringLiteral("f.") + b.column;
-        // A code left empty is not looked up at all.
+        // A code not checked is bound as null and found nowhere.
         for (const CodeTable& c : kCodes)
-            outer << QStringLiteral("case when ?='' then 1 else (%1 limit 1) end as kod_%2")
-                         .arg(QString::fromLatin1(c.sql), QString::fromLatin1(c.column));
+            outer << QStringLiteral("(%1 limit 1) as kod_%2").arg(QString::fromLatin1(c.sql), QString::fromLatin1(c.column));
         return QStringLiteral("select %1 from (select %2, max(datum) as utolso, max(id) as utolso_id from t_forgalom "
                               "where torzs_id=? and stno=1) s left join t_forgalom f on f.id=s.utolso_id")
             .arg(outer.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")));
     }();
     ado::Params params;
-    for (const CodeTable& c : kCodes) {
-        const ado::Param code = withCodes ? codeParams_.at(&c - kCodes) : ado::Param{QString(), QString()};
-        params << code << code;
-    }
+    for (const CodeTable& c : kCodes)
+        params << (withCodes ? codeParams_.at(&c - kCodes) : ado::Param{QString(), QString()});
     params << ado::Param{QString(), a.id};
     const ado::Recordset rs = ctx_.prepared(sql, params);
+    // The columns in the statement's order: the amounts, the latest day,
+    // the attributes, the codes.
+    const QVariantList& row = rs.rows().at(0);
+    int at = 0;
     a.balance.clear();
     a.state.clear();
-    for (const BoundField& b : movement::boundFields()) {
+    for (const BoundField& b : movement::boundFields())
         if (b.role == Role::Amount) {
-            const QVariant v = rs.value(b.column);
+            const QVariant& v = row.at(at++);
             a.balance.insert(b.column, v.isNull() ? 0 : money::Money::fromVariant(v).filler());
-        } else if (b.role == Role::Attribute) {
-            a.state.insert(b.column, rs.value(b.column));
         }
-    }
-    a.latest = ado::dateOf(rs.value(QStringLiteral("utolso")));
+    a.latest = ado::dateOf(row.at(at++));
+    for (const BoundField& b : movement::boundFields())
+        if (b.role == Role::Attribute)
+            a.state.insert(b.column, row.at(at++));
     if (withCodes)
         for (const CodeTable& c : kCodes)
-            codeCounts_.insert(QString::fromLatin1(c.column),
-                               rs.value(QStringLiteral("kod_") + QString::fromLatin1(c.column)).isNull() ? 0 : 1);
+            codeCounts_.insert(QString::fromLatin1(c.column), row.at(at++).isNull() ? 0 : 1);
 }
 
 void Posting::checkNewNumber(const QString& leltsz)
@@ -483,7 +562,7 @@ void Posting::buildAmounts()
         qint64 value = 0;
         if (k == QLatin1String("6"))
             value = -main_.balance.value(b.column);
-        else if (movement::opens(k, b.column))
+        else if (opened_.contains(b.column))
             value = sign * amountFromCall(b);
         amounts_.insert(b.column, value);
     }
@@ -505,7 +584,7 @@ void Posting::buildAmounts()
             // The whole quantity goes: so do the remaining balances.
             QStringList takes = kWholeTakes;
             for (const QString& extra : {QStringLiteral("fejltart"), QStringLiteral("fck_tamogatas")})
-                if (movement::opens(k, extra))
+                if (opened_.contains(extra))
                     takes << extra;
             for (const QString& col : takes)
                 amounts_.insert(col, -toDecreasing * decreasing->balance.value(col));
@@ -544,7 +623,7 @@ void Posting::prepareCodes()
         const QString code = fromCall_.value(col).toString();
         if (fromCall_.contains(col) && !code.trimmed().isEmpty())
             codesChecked_ << col;
-        codeParams_ << ado::Param{QString(), codesChecked_.contains(col) ? code : QString()};
+        codeParams_ << ado::Param{QString(), codesChecked_.contains(col) ? QVariant(code) : QVariant(QMetaType(QMetaType::QString))};
     }
 }
 
@@ -601,12 +680,17 @@ qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const 
 
 QList<ado::Recordset> Posting::run()
 {
-    readKind();
-    lockAndCheckParams();
+    const QString mn = ctx_.text(QStringLiteral("mn"));
+    if (mn.trimmed() == QLatin1String("99"))
+        refuse(s("A 99-es mozgásnemet (értékcsökkenés elszámolása) csak az Écs elszámolás könyvelheti!"));
+    const ado::Recordset locked = lockAndRead(mn);
+    readKind(locked);
+    checkParams(locked);
     checkHeaderTexts();
     kezelo_ = ctx_.integer(QStringLiteral("kezelo_id"));
     if (kezelo_ != 0)
-        requireOperator(ctx_, kezelo_, s("a mozgás nem könyvelhető"));
+        requireOperator(ctx_, kezelo_, locked.value(QStringLiteral("kezelok")).toLongLong(),
+                        s("a mozgás nem könyvelhető"));
 
     // The touched assets, locked in id order.
     const qint64 leltszid = ctx_.integer(QStringLiteral("leltszid"));
@@ -620,7 +704,7 @@ QList<ado::Recordset> Posting::run()
         refuse(s("A raktári készlet eszköze nem lehet maga a mozgatott eszköz!"));
     // What the call gives for the columns the kind opens.
     for (const BoundField& b : movement::boundFields())
-        if (b.role != Role::Amount && movement::opens(kind_.btip, b.column))
+        if (b.role != Role::Amount && opened_.contains(b.column))
             fromCall_.insert(b.column, attributeFromCall(b));
     prepareCodes();
 
@@ -631,7 +715,7 @@ QList<ado::Recordset> Posting::run()
         touched << std::pair{termekid, &stock_};
     std::sort(touched.begin(), touched.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (auto& [id, target] : touched)
-        *target = lockAsset(id, target == &stock_ ? s("raktári készlet") : s("mozgatott eszköz"));
+        *target = lockedAsset(locked, id, target == &stock_ ? s("raktári készlet") : s("mozgatott eszköz"));
     // The codes are looked up along with the first asset's state (a new
     // asset without a stock asset: along with an empty state).
     Asset none;

@@ -164,6 +164,7 @@ struct Connection::Impl {
     QString connName;
     bool open = false;
     int txDepth = 0;
+    quint64 statements = 0;
     std::shared_ptr<ProcedureCatalog> catalog;
     // executePrepared's statements of the open connection, by text.
     QHash<QString, std::shared_ptr<Statement>> prepared;
@@ -214,6 +215,7 @@ struct Connection::Impl {
     void command(const QString& sql)
     {
         QSqlQuery q(db());
+        ++statements;
         if (!q.exec(sql))
             throw detail::sqlError(q.lastError(), kSource, commandTimeout);
     }
@@ -436,6 +438,7 @@ void Connection::close()
         QSqlDatabase db = d->db();
         if (d->txDepth > 0) {
             QSqlQuery q(db);
+            ++d->statements;
             q.exec(QStringLiteral("rollback"));
         }
         db.close();
@@ -499,6 +502,7 @@ Recordset Connection::execute(const QString& sql, const Params& params, int* rec
     if (d->openEngine == Engine::SQLite)
         q.setForwardOnly(true);
     bool ok;
+    ++d->statements;
     if (params.isEmpty()) {
         ok = q.exec(sql);
     } else {
@@ -557,6 +561,7 @@ void Connection::commit()
             d->command(QStringLiteral("commit"));
         } catch (...) {
             QSqlQuery q(d->db());
+            ++d->statements;
             q.exec(QStringLiteral("rollback"));
             d->txDepth = 0;
             throw;
@@ -589,6 +594,16 @@ bool Connection::inTransaction() const
 int Connection::transactionDepth() const
 {
     return d->open ? d->txDepth : 0;
+}
+
+quint64 Connection::statementsSent() const
+{
+    return d->statements;
+}
+
+void Connection::countStatement()
+{
+    ++d->statements;
 }
 
 void Connection::setProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog)

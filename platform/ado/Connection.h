@@ -108,6 +108,11 @@ public:
     bool inTransaction() const;
     int transactionDepth() const;   // 0 outside a transaction
 
+    // Statements this connection has run on the engine, over all its
+    // openings: every execution, begin, commit, savepoints and settings
+    // included (preparing a statement is not counted). For measuring.
+    quint64 statementsSent() const;
+
     void setProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog);
     std::shared_ptr<ProcedureCatalog> procedureCatalog() const;
     static void setDefaultProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog);
@@ -126,6 +131,8 @@ signals:
     void closed();
 
 private:
+    friend class Statement;
+    void countStatement();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

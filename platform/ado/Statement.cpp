@@ -24,6 +24,7 @@ struct Statement::Impl {
             throw Error(QStringLiteral("A kapcsolat az utasítás előkészítése óta újranyílt; az utasítást újra elő kell készíteni."),
                         QStringLiteral("ado.Connection"));
         detail::bind(q, params, engine);
+        cn.countStatement();
         if (!q.exec())
             throw detail::sqlError(q.lastError(), QStringLiteral("ado"), cn.commandTimeout());
     }

@@ -281,6 +281,31 @@ TEST_P(ExecuteTest, KeptStatementsRunAgainAndSurviveAReopen)
     EXPECT_THROW(cn().executePrepared(QStringLiteral("select * from nincs_tabla")), ado::Error);
 }
 
+// Every run of a statement counts, kept, one-off or the transaction's own,
+// a failed one too; preparing does not.
+TEST_P(ExecuteTest, StatementsSentCountEveryRun)
+{
+    const quint64 start = cn().statementsSent();
+    const QString ins = QStringLiteral("insert into proba (id) values (?)");
+    {
+        ado::Transaction tx(cn());                                     // begin
+        cn().executePrepared(ins, positional({1}));                     // kept, first run
+        cn().executePrepared(ins, positional({2}));                     // kept, again
+        cn().execute(QStringLiteral("select count(*) from proba"));     // one-off
+        {
+            ado::Transaction inner(cn());                               // savepoint
+            inner.commit();                                             // release
+        }
+        tx.commit();                                                    // commit
+    }
+    EXPECT_EQ(cn().statementsSent() - start, 7u);
+    ado::Statement st(cn(), QStringLiteral("select id from proba where id = ?"));
+    EXPECT_EQ(cn().statementsSent() - start, 7u);
+    st.query(positional({1}));
+    EXPECT_THROW(cn().execute(QStringLiteral("select * from nincs_tabla")), ado::Error);
+    EXPECT_EQ(cn().statementsSent() - start, 9u);
+}
+
 TEST_P(ExecuteTest, DialectHelpers)
 {
     const ado::Dialect& d = cn().dialect();
