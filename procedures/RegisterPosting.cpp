@@ -210,7 +210,15 @@ const schema::Table& journal()
 
 const schema::Column& column(const QString& name)
 {
-    return journal().columns.at(journal().indexOf(name));
+    // Looked up for every field of every posting: the places once.
+    static const QHash<QString, int> at = [] {
+        QHash<QString, int> h;
+        for (int i = 0; i < journal().columns.size(); ++i)
+            h.insert(journal().columns.at(i).name.toLower(), i);
+        return h;
+    }();
+    const auto it = at.constFind(name.toLower());
+    return journal().columns.at(it != at.constEnd() ? *it : journal().indexOf(name));
 }
 
 // The posting columns: the journal's columns from index 10 on that the
@@ -435,28 +443,46 @@ Asset Posting::lockedAsset(const ado::Recordset& locked, qint64 id, const QStrin
 // whether each code the kind opens is current in its table.
 void Posting::readState(Asset& a, bool withCodes)
 {
-    static const QString sql = [] {
-        QStringList sums, outer;
-        for (const BoundField& b : movement::boundFields()) {
-            if (b.role == Role::Amount) {
-                sums << QStringLiteral("sum(%1) as %1").arg(b.column);
-                outer << QStringLiteral("s.") + b.column;
-            }
-        }
-        outer << QStringLiteral("s.utolso");
-        for (const BoundField& b : movement::boundFields())
-            if (b.role == Role::Attribute)
-                outer << QStringLiteral("f.") + b.column;
-        // A code not checked is bound as null and found nowhere.
+    // Only the codes checked are looked up: a statement for each set of
+    // them, made once.
+    quint32 mask = 0;
+    if (withCodes)
         for (const CodeTable& c : kCodes)
-            outer << QStringLiteral("(%1 limit 1) as kod_%2").arg(QString::fromLatin1(c.sql), QString::fromLatin1(c.column));
-        return QStringLiteral("select %1 from (select %2, max(datum) as utolso, max(id) as utolso_id from t_forgalom "
-                              "where torzs_id=? and stno=1) s left join t_forgalom f on f.id=s.utolso_id")
-            .arg(outer.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")));
-    }();
+            if (codesChecked_.contains(QString::fromLatin1(c.column)))
+                mask |= 1u << (&c - kCodes);
+    static QMutex guard;
+    static QHash<quint32, QString> made;
+    QString sql;
+    {
+        QMutexLocker lock(&guard);
+        auto it = made.find(mask);
+        if (it == made.end()) {
+            QStringList sums, outer;
+            for (const BoundField& b : movement::boundFields()) {
+                if (b.role == Role::Amount) {
+                    sums << QStringLiteral("sum(%1) as %1").arg(b.column);
+                    outer << QStringLiteral("s.") + b.column;
+                }
+            }
+            outer << QStringLiteral("s.utolso");
+            for (const BoundField& b : movement::boundFields())
+                if (b.role == Role::Attribute)
+                    outer << QStringLiteral("f.") + b.column;
+            for (const CodeTable& c : kCodes)
+                if (mask & (1u << (&c - kCodes)))
+                    outer << QStringLiteral("(%1 limit 1) as kod_%2")
+                                 .arg(QString::fromLatin1(c.sql), QString::fromLatin1(c.column));
+            it = made.insert(mask, QStringLiteral("select %1 from (select %2, max(datum) as utolso, max(id) as utolso_id "
+                                                  "from t_forgalom where torzs_id=? and stno=1) s "
+                                                  "left join t_forgalom f on f.id=s.utolso_id")
+                                       .arg(outer.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))));
+        }
+        sql = *it;
+    }
     ado::Params params;
     for (const CodeTable& c : kCodes)
-        params << (withCodes ? codeParams_.at(&c - kCodes) : ado::Param{QString(), QString()});
+        if (mask & (1u << (&c - kCodes)))
+            params << codeParams_.at(&c - kCodes);
     params << ado::Param{QString(), a.id};
     const ado::Recordset rs = ctx_.prepared(sql, params);
     // The columns in the statement's order: the amounts, the latest day,
@@ -474,8 +500,8 @@ void Posting::readState(Asset& a, bool withCodes)
     for (const BoundField& b : movement::boundFields())
         if (b.role == Role::Attribute)
             a.state.insert(b.column, row.at(at++));
-    if (withCodes)
-        for (const CodeTable& c : kCodes)
+    for (const CodeTable& c : kCodes)
+        if (mask & (1u << (&c - kCodes)))
             codeCounts_.insert(QString::fromLatin1(c.column), row.at(at++).isNull() ? 0 : 1);
 }
 

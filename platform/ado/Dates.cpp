@@ -41,6 +41,9 @@ QDateTime parseDateTime(const QString& text)
 
 QDate dateOf(const QString& text)
 {
+    // A plain date needs no moment (and no look at the time zone).
+    if (const QDate d = parseDate(text); d.isValid())
+        return d;
     return parseDateTime(text).date();
 }
 

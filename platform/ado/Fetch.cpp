@@ -459,7 +459,9 @@ int scaleFromValues(int col, const QList<QVariantList>& rows)
 
 } // namespace
 
-Recordset fetch(QSqlQuery& q, Engine e)
+namespace {
+
+QList<Column> columnsOf(QSqlQuery& q, Engine e)
 {
     const QSqlRecord rec = q.record();
     QList<Column> cols;
@@ -477,6 +479,30 @@ Recordset fetch(QSqlQuery& q, Engine e)
         } else {
             cols.append(fromPostgres(rec.field(i)));
         }
+    }
+    return cols;
+}
+
+} // namespace
+
+struct FetchColumns {
+    QList<Column> cols;
+};
+
+Recordset fetch(QSqlQuery& q, Engine e, std::shared_ptr<FetchColumns>* shape)
+{
+    // PostgreSQL keeps a prepared statement's result columns (it refuses a
+    // run whose columns would change); SQLite prepares again after a change
+    // of the schema, so its columns are read on every run.
+    if (e != Engine::PostgreSQL)
+        shape = nullptr;
+    QList<Column> cols;
+    if (shape && *shape) {
+        cols = (*shape)->cols;
+    } else {
+        cols = columnsOf(q, e);
+        if (shape)
+            *shape = std::make_shared<FetchColumns>(FetchColumns{cols});
     }
 
     QList<QVariantList> rows;

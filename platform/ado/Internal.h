@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ado::detail {
@@ -36,9 +37,14 @@ QVariant toDb(const QVariant& v, Engine e);
 // Binds params to a prepared query: named ones by ":name", the rest in order.
 void bind(QSqlQuery& q, const Params& params, Engine e);
 
+// The columns of a prepared statement's result as fetch first read them;
+// they stay as they are for every run of the statement.
+struct FetchColumns;
+
 // The rows of an executed select as a static recordset, with field types
-// from the declared column types.
-Recordset fetch(QSqlQuery& q, Engine e);
+// from the declared column types. With shape, the columns are read once
+// into it and taken from it on later runs.
+Recordset fetch(QSqlQuery& q, Engine e, std::shared_ptr<FetchColumns>* shape = nullptr);
 
 // The engine's failure as an Error: waiting on another operator past the
 // command time-out, work that took longer than it (commandTimeout seconds,

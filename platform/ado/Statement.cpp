@@ -10,6 +10,7 @@ struct Statement::Impl {
     QSqlQuery q;
     Engine engine;
     QString connName;   // the Qt connection it was prepared on
+    std::shared_ptr<detail::FetchColumns> shape;   // the result's columns, read on the first run
     Impl(Connection& c, const QString& s)
         : cn(c), sql(s), q(c.sqlDatabase()), engine(c.engine()), connName(c.sqlDatabase().connectionName())
     {
@@ -60,7 +61,7 @@ Recordset Statement::execute(const Params& params, int* recordsAffected)
         d->q.finish();
         return Recordset();
     }
-    Recordset rs = detail::fetch(d->q, d->engine);
+    Recordset rs = detail::fetch(d->q, d->engine, &d->shape);
     // Every row is read: the engine may let go of the statement's cursor.
     d->q.finish();
     return rs;

@@ -1,5 +1,9 @@
 #include "MovementKinds.h"
 
+#include <QSet>
+
+#include <array>
+
 namespace server::movement {
 
 namespace {
@@ -115,33 +119,55 @@ KindRule rule(const QString& btip)
     return r;
 }
 
+namespace {
+
+bool opensByRule(const KindRule& r, const BoundField& b)
+{
+    if (!r.known || r.disabled.contains(b.field, Qt::CaseInsensitive))
+        return false;
+    return r.allEnabled || r.enabled.contains(b.field, Qt::CaseInsensitive);
+}
+
+// What each kind opens, worked out once from its rule: the fields and
+// columns in the bound fields' order, and both names in lower case.
+struct Opened {
+    QStringList fields, columns;
+    QSet<QString> lower;
+};
+
+const Opened& opened(QChar kind)
+{
+    static const std::array<Opened, 10> all = [] {
+        std::array<Opened, 10> out;
+        for (int k = 0; k < 10; ++k) {
+            const KindRule r = rule(QString(QChar(u'0' + k)));
+            for (const BoundField& b : boundFields())
+                if (opensByRule(r, b)) {
+                    out[k].fields << b.field;
+                    out[k].columns << b.column;
+                    out[k].lower << b.field.toLower() << b.column.toLower();
+                }
+        }
+        return out;
+    }();
+    return all[kind.unicode() - u'0'];
+}
+
+} // namespace
+
 bool opens(const QString& btip, const QString& fieldOrColumn)
 {
-    const KindRule r = rule(btip);
-    const BoundField* b = boundField(fieldOrColumn);
-    if (!r.known || !b)
-        return false;
-    if (r.disabled.contains(b->field, Qt::CaseInsensitive))
-        return false;
-    return r.allEnabled || r.enabled.contains(b->field, Qt::CaseInsensitive);
+    return isKnown(btip) && opened(btip.at(0)).lower.contains(fieldOrColumn.toLower());
 }
 
 QStringList openedFields(const QString& btip)
 {
-    QStringList out;
-    for (const BoundField& b : boundFields())
-        if (opens(btip, b.field))
-            out << b.field;
-    return out;
+    return isKnown(btip) ? opened(btip.at(0)).fields : QStringList();
 }
 
 QStringList openedColumns(const QString& btip)
 {
-    QStringList out;
-    for (const BoundField& b : boundFields())
-        if (opens(btip, b.field))
-            out << b.column;
-    return out;
+    return isKnown(btip) ? opened(btip.at(0)).columns : QStringList();
 }
 
 } // namespace server::movement

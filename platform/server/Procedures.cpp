@@ -13,8 +13,13 @@ namespace server {
 namespace {
 
 // Filled at load time by the procedures' own registrations.
+struct Entry {
+    ProcedureDef def;
+    QHash<QString, int> declared;   // a parameter's name in lower case: its place
+};
+
 struct Registry {
-    QHash<QString, ProcedureDef> byName;   // key: name in lower case
+    QHash<QString, Entry> byName;   // key: name in lower case
 };
 
 Registry& registry()
@@ -41,36 +46,40 @@ public:
         if (it == registry().byName.constEnd())
             throw ado::Error(QStringLiteral("Nincs ilyen tárolt eljárás: %1").arg(name), QStringLiteral("server"),
                              2812);
-        const ProcedureDef def = it.value();   // a copy: the body may register procedures
+        // Copies: the body may register procedures.
+        const ProcedureDef def = it->def;
+        const QHash<QString, int> declared = it->declared;
 
         // Positional arguments take the declared names in order; named ones
         // must be declared.
         QStringList names;
         QVariantList values;
+        names.reserve(args.size());
+        values.reserve(args.size());
+        QList<bool> given(def.params.size(), false);
         int position = 0;
         for (const ado::Param& p : args) {
-            QString argName;
+            int at = -1;
             if (p.name.isEmpty()) {
                 if (position >= def.params.size())
                     throw ado::Error(QStringLiteral("A(z) %1 eljárás legfeljebb %2 paramétert vár, többet kapott.")
                                          .arg(def.name)
                                          .arg(def.params.size()),
                                      def.name, 8144);
-                argName = def.params.at(position++);
+                at = position++;
             } else {
                 const QString wanted = bare(p.name);
-                const auto found = std::find_if(def.params.begin(), def.params.end(), [&](const QString& d) {
-                    return d.compare(wanted, Qt::CaseInsensitive) == 0;
-                });
-                if (found == def.params.end())
+                at = declared.value(wanted.toLower(), -1);
+                if (at < 0)
                     throw ado::Error(QStringLiteral("A(z) %1 eljárásnak nincs @%2 nevű paramétere.").arg(def.name, wanted),
                                      def.name, 8145);
-                argName = *found;
             }
-            if (names.contains(argName, Qt::CaseInsensitive))
+            const QString& argName = def.params.at(at);
+            if (given.at(at))
                 throw ado::Error(QStringLiteral("A(z) %1 eljárás @%2 paramétere többször szerepel a hívásban.")
                                      .arg(def.name, argName),
                                  def.name, 8143);
+            given[at] = true;
             names.append(argName);
             values.append(p.value);
         }
@@ -103,22 +112,21 @@ std::shared_ptr<Catalog>& theCatalog()
 } // namespace
 
 ProcContext::ProcContext(ado::Connection& c, const QString& procedure, QStringList names, QVariantList values)
-    : cn(c), procedure_(procedure), names_(std::move(names)), values_(std::move(values))
+    : cn(c), procedure_(procedure)
 {
+    args_.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i)
+        args_.insert(names.at(i).toLower(), values.value(i));
 }
 
 bool ProcContext::has(const QString& name) const
 {
-    return names_.contains(bare(name), Qt::CaseInsensitive);
+    return args_.contains(bare(name).toLower());
 }
 
 QVariant ProcContext::arg(const QString& name) const
 {
-    const QString n = bare(name);
-    for (int i = 0; i < names_.size(); ++i)
-        if (names_.at(i).compare(n, Qt::CaseInsensitive) == 0)
-            return values_.value(i);
-    return QVariant();
+    return args_.value(bare(name).toLower());
 }
 
 QString ProcContext::text(const QString& name) const
@@ -272,7 +280,11 @@ void ProcContext::fail(const QString& description) const
 void registerProcedure(ProcedureDef def)
 {
     const QString key = def.name.toLower();
-    registry().byName.insert(key, std::move(def));
+    Entry e{std::move(def), {}};
+    for (int i = 0; i < e.def.params.size(); ++i)
+        if (!e.declared.contains(e.def.params.at(i).toLower()))
+            e.declared.insert(e.def.params.at(i).toLower(), i);
+    registry().byName.insert(key, std::move(e));
 }
 
 std::shared_ptr<ado::ProcedureCatalog> catalog()

@@ -53,8 +53,7 @@ public:
 
 private:
     QString procedure_;
-    QStringList names_;
-    QVariantList values_;
+    QHash<QString, QVariant> args_;   // key: the parameter's name in lower case
 };
 
 using ProcBody = std::function<QList<ado::Recordset>(ProcContext&)>;
