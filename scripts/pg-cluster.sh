@@ -2,6 +2,8 @@
 # A private PostgreSQL 15 cluster for the tests, on a unix socket in a
 # temporary folder, run as the postgres user when started by root.
 #   eval "$(scripts/pg-cluster.sh start)"   prints the VIDROL_TEST_PG_* exports
+#   scripts/pg-cluster.sh start durable      the same, with every commit synced
+#                                            as on a real server (benchmarks)
 #   scripts/pg-cluster.sh stop <folder>      stops it and removes the folder
 set -euo pipefail
 
@@ -34,8 +36,10 @@ start)
   fi
   rm -f "$dir/pwfile"
   port=55432
+  speed="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  [ "${2:-}" = durable ] && speed=""
   if ! as_pg "$pgbin/pg_ctl" -D "$dir/data" -w -t 60 -l "$dir/server.log" \
-         -o "-k $dir -p $port -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+         -o "-k $dir -p $port -c listen_addresses='' $speed -c max_connections=200" \
          start >/dev/null; then
     cat "$dir/server.log" >&2 || true
     rm -rf "$dir"
@@ -54,7 +58,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: $0 start | stop <folder>" >&2
+  echo "usage: $0 start [durable] | stop <folder>" >&2
   exit 2
   ;;
 esac
