@@ -145,6 +145,42 @@ TEST_P(ProceduresTest, ArgumentConversions)
     }
 }
 
+// Named arguments match the declared names in any letter case and may
+// follow positional ones; an unknown name, a parameter given twice and one
+// argument too many are refused with their codes, before the body runs.
+TEST_P(ProceduresTest, ArgumentsMapOntoTheDeclaredNames)
+{
+    ado::Recordset rs = cn().call(QStringLiteral("t_proba_ertekek"),
+                                  {Param{QString(), QStringLiteral("2024.03.15")}, Param{QStringLiteral("@SZAM"), 2.5},
+                                   Param{QStringLiteral("Egesz"), 7}})
+                            .value(0);
+    EXPECT_EQ(rs.value(QStringLiteral("datum")).toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(rs.value(QStringLiteral("egesz")).toLongLong(), 7);
+    EXPECT_EQ(rs.value(QStringLiteral("szam")).toDouble(), 2.5);
+    EXPECT_TRUE(rs.value(QStringLiteral("van")).toBool());
+
+    const struct {
+        ado::Params args;
+        int code;
+        const char* text;
+    } refused[] = {
+        {{Param{QStringLiteral("@nincs"), 1}}, 8145, "nincs @nincs nevű paramétere"},
+        {{Param{QStringLiteral("@egesz"), 1}, Param{QStringLiteral("@EGESZ"), 2}}, 8143, "@egesz paramétere többször"},
+        {{Param{QString(), QStringLiteral("2024.03.15")}, Param{QStringLiteral("@datum"), QStringLiteral("2024.03.16")}},
+         8143, "@datum paramétere többször"},
+        {positional({QVariant(), 1, 2, 3}), 8144, "legfeljebb 3 paramétert vár"},
+    };
+    for (const auto& c : refused) {
+        try {
+            cn().call(QStringLiteral("t_proba_ertekek"), c.args);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.nativeError(), c.code) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.text))) << e.description().toStdString();
+        }
+    }
+}
+
 // Amounts arrive exactly; whole numbers are checked against the 32 bits of
 // the integer columns before use (1e30 never reaches a conversion).
 TEST_P(ProceduresTest, AmountAndWholeNumberArguments)
