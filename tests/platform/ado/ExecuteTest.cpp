@@ -281,6 +281,32 @@ TEST_P(ExecuteTest, KeptStatementsRunAgainAndSurviveAReopen)
     EXPECT_THROW(cn().executePrepared(QStringLiteral("select * from nincs_tabla")), ado::Error);
 }
 
+// A kept select gives every run the fields a one-off execute gives, though
+// the columns are read once: an expression's scale and size still follow
+// each run's own values.
+TEST_P(ExecuteTest, KeptSelectsTypeEveryRunByItsValues)
+{
+    cn().execute(QStringLiteral("insert into proba (id, nev, kulcs, osszeg) values (1, 'rövid', 1.5, 10), "
+                                "(2, 'sokkal hosszabb név', 2.125, 12.5)"));
+    const QString sel =
+        QStringLiteral("select nev, kulcs * 2 as dupla, osszeg, nev || '!' as felkialtas from proba where id = ?");
+    for (int id : {1, 2, 1}) {
+        SCOPED_TRACE(id);
+        const ado::Recordset kept = cn().executePrepared(sel, positional({id}));
+        const ado::Recordset once = cn().execute(sel, positional({id}));
+        ASSERT_EQ(kept.fieldCount(), once.fieldCount());
+        for (int i = 0; i < once.fieldCount(); ++i) {
+            const ado::FieldInfo& k = kept.fields().at(i);
+            const ado::FieldInfo& o = once.fields().at(i);
+            EXPECT_EQ(k.name, o.name);
+            EXPECT_EQ(k.type, o.type) << o.name.toStdString();
+            EXPECT_EQ(k.definedSize, o.definedSize) << o.name.toStdString();
+            EXPECT_EQ(k.numericScale, o.numericScale) << o.name.toStdString();
+            EXPECT_EQ(kept.value(i), once.value(i)) << o.name.toStdString();
+        }
+    }
+}
+
 // Every run of a statement counts, kept, one-off or the transaction's own,
 // a failed one too; preparing does not.
 TEST_P(ExecuteTest, StatementsSentCountEveryRun)
