@@ -671,6 +671,16 @@ TEST_P(BackupTest, RestoreKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
         waitForKilledSessions();
         expectWhole();
     }
+    if (writing == 0) {
+        // On a busy machine the timed kills can all miss the writing: one
+        // more, at the child's first report of progress.
+        const Child c = runChild(QStringLiteral("restore"), bak, tmp.path(), -1, QStringLiteral("p "));
+        pids << c.pid;
+        if (c.killed && c.writing())
+            ++writing;
+        waitForKilledSessions();
+        expectWhole();
+    }
     EXPECT_GE(midway, kKills / 2) << "too few kills landed in the work";
     EXPECT_GE(writing, 1) << "no kill landed while the database was written";
 
