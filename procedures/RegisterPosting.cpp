@@ -34,8 +34,6 @@
 #include "platform/server/SchemaTables.h"
 
 #include <QHash>
-#include <QMutex>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -210,15 +208,7 @@ const schema::Table& journal()
 
 const schema::Column& column(const QString& name)
 {
-    // Looked up for every field of every posting: the places once.
-    static const QHash<QString, int> at = [] {
-        QHash<QString, int> h;
-        for (int i = 0; i < journal().columns.size(); ++i)
-            h.insert(journal().columns.at(i).name.toLower(), i);
-        return h;
-    }();
-    const auto it = at.constFind(name.toLower());
-    return journal().columns.at(it != at.constEnd() ? *it : journal().indexOf(name));
+    return journal().columns.at(journal().indexOf(name));
 }
 
 // The posting columns: the journal's columns from index 10 on that the
@@ -273,7 +263,6 @@ private:
     Kind kind_;
     bool ujEszkoz_ = false;
     bool keszlet_ = false;   // kinds 2 and 8: a stock asset moves too
-    QSet<QString> opened_;   // the columns the kind opens, in lower case
     int aktEv_ = 0;
     QDate datum_;
     qint64 kezelo_ = 0;
@@ -331,23 +320,13 @@ QString lockSql(const ado::Dialect& d)
         .arg(kindList(movement::createsAsset), kindList(movesStock), d.forUpdate(), d.forShare());
 }
 
-// Made once per dialect.
 ado::Recordset Posting::lockAndRead(const QString& mn)
 {
-    static QMutex guard;
-    static QHash<const ado::Dialect*, QString> made;
-    const ado::Dialect& d = ctx_.cn.dialect();
-    QString sql;
-    {
-        QMutexLocker lock(&guard);
-        auto it = made.find(&d);
-        if (it == made.end())
-            it = made.insert(&d, lockSql(d));
-        sql = *it;
-    }
-    return ctx_.prepared(sql, ado::positional({mn, idOrZero(QStringLiteral("leltszid")),
-                                               idOrZero(QStringLiteral("termekid")),
-                                               idOrZero(QStringLiteral("kezelo_id"))}));
+    static const QString sqlite = lockSql(ado::Dialect::of(ado::Engine::SQLite));
+    static const QString postgres = lockSql(ado::Dialect::of(ado::Engine::PostgreSQL));
+    return ctx_.prepared(ctx_.cn.engine() == ado::Engine::SQLite ? sqlite : postgres,
+                         ado::positional({mn, idOrZero(QStringLiteral("leltszid")), idOrZero(QStringLiteral("termekid")),
+                                          idOrZero(QStringLiteral("kezelo_id"))}));
 }
 
 // An id argument for the first statement; one that is not an id is
@@ -376,8 +355,6 @@ void Posting::readKind(const ado::Recordset& locked)
         refuse(s("A(z) %1 mozgásnem fajtája (\"%2\") ismeretlen, nem könyvelhető!").arg(kind_.mn, kind_.btip));
     ujEszkoz_ = movement::createsAsset(kind_.btip);
     keszlet_ = movesStock(kind_.btip);
-    for (const QString& col : movement::openedColumns(kind_.btip))
-        opened_.insert(col.toLower());
 }
 
 void Posting::checkParams(const ado::Recordset& locked)
@@ -443,46 +420,39 @@ Asset Posting::lockedAsset(const ado::Recordset& locked, qint64 id, const QStrin
 // whether each code the kind opens is current in its table.
 void Posting::readState(Asset& a, bool withCodes)
 {
-    // Only the codes checked are looked up: a statement for each set of
-    // them, made once.
-    quint32 mask = 0;
+    // Only the codes checked are looked up, each a column between the
+    // fixed head and tail of the statement.
+    static const QString head = [] {
+        QStringList outer;
+        for (const BoundField& b : movement::boundFields())
+            if (b.role == Role::Amount)
+                outer << QStringLiteral("s.") + b.column;
+        outer << QStringLiteral("s.utolso");
+        for (const BoundField& b : movement::boundFields())
+            if (b.role == Role::Attribute)
+                outer << QStringLiteral("f.") + b.column;
+        return QStringLiteral("select ") + outer.join(QStringLiteral(", "));
+    }();
+    static const QString tail = [] {
+        QStringList sums;
+        for (const BoundField& b : movement::boundFields())
+            if (b.role == Role::Amount)
+                sums << QStringLiteral("sum(%1) as %1").arg(b.column);
+        return QStringLiteral(" from (select %1, max(datum) as utolso, max(id) as utolso_id from t_forgalom "
+                              "where torzs_id=? and stno=1) s left join t_forgalom f on f.id=s.utolso_id")
+            .arg(sums.join(QStringLiteral(", ")));
+    }();
+    QString sql = head;
+    ado::Params params;
+    QList<const CodeTable*> looked;
     if (withCodes)
         for (const CodeTable& c : kCodes)
-            if (codesChecked_.contains(QString::fromLatin1(c.column)))
-                mask |= 1u << (&c - kCodes);
-    static QMutex guard;
-    static QHash<quint32, QString> made;
-    QString sql;
-    {
-        QMutexLocker lock(&guard);
-        auto it = made.find(mask);
-        if (it == made.end()) {
-            QStringList sums, outer;
-            for (const BoundField& b : movement::boundFields()) {
-                if (b.role == Role::Amount) {
-                    sums << QStringLiteral("sum(%1) as %1").arg(b.column);
-                    outer << QStringLiteral("s.") + b.column;
-                }
+            if (codesChecked_.contains(QString::fromLatin1(c.column))) {
+                looked << &c;
+                sql += QStringLiteral(", (%1 limit 1) as kod_%2").arg(QString::fromLatin1(c.sql), QString::fromLatin1(c.column));
+                params << codeParams_.at(&c - kCodes);
             }
-            outer << QStringLiteral("s.utolso");
-            for (const BoundField& b : movement::boundFields())
-                if (b.role == Role::Attribute)
-                    outer << QStringLiteral("f.") + b.column;
-            for (const CodeTable& c : kCodes)
-                if (mask & (1u << (&c - kCodes)))
-                    outer << QStringLiteral("(%1 limit 1) as kod_%2")
-                                 .arg(QString::fromLatin1(c.sql), QString::fromLatin1(c.column));
-            it = made.insert(mask, QStringLiteral("select %1 from (select %2, max(datum) as utolso, max(id) as utolso_id "
-                                                  "from t_forgalom where torzs_id=? and stno=1) s "
-                                                  "left join t_forgalom f on f.id=s.utolso_id")
-                                       .arg(outer.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))));
-        }
-        sql = *it;
-    }
-    ado::Params params;
-    for (const CodeTable& c : kCodes)
-        if (mask & (1u << (&c - kCodes)))
-            params << codeParams_.at(&c - kCodes);
+    sql += tail;
     params << ado::Param{QString(), a.id};
     const ado::Recordset rs = ctx_.prepared(sql, params);
     // The columns in the statement's order: the amounts, the latest day,
@@ -500,9 +470,8 @@ void Posting::readState(Asset& a, bool withCodes)
     for (const BoundField& b : movement::boundFields())
         if (b.role == Role::Attribute)
             a.state.insert(b.column, row.at(at++));
-    for (const CodeTable& c : kCodes)
-        if (mask & (1u << (&c - kCodes)))
-            codeCounts_.insert(QString::fromLatin1(c.column), row.at(at++).isNull() ? 0 : 1);
+    for (const CodeTable* c : looked)
+        codeCounts_.insert(QString::fromLatin1(c->column), row.at(at++).isNull() ? 0 : 1);
 }
 
 void Posting::checkNewNumber(const QString& leltsz)
@@ -588,7 +557,7 @@ void Posting::buildAmounts()
         qint64 value = 0;
         if (k == QLatin1String("6"))
             value = -main_.balance.value(b.column);
-        else if (opened_.contains(b.column))
+        else if (movement::opens(k, b.column))
             value = sign * amountFromCall(b);
         amounts_.insert(b.column, value);
     }
@@ -610,7 +579,7 @@ void Posting::buildAmounts()
             // The whole quantity goes: so do the remaining balances.
             QStringList takes = kWholeTakes;
             for (const QString& extra : {QStringLiteral("fejltart"), QStringLiteral("fck_tamogatas")})
-                if (opened_.contains(extra))
+                if (movement::opens(k, extra))
                     takes << extra;
             for (const QString& col : takes)
                 amounts_.insert(col, -toDecreasing * decreasing->balance.value(col));
@@ -730,7 +699,7 @@ QList<ado::Recordset> Posting::run()
         refuse(s("A raktári készlet eszköze nem lehet maga a mozgatott eszköz!"));
     // What the call gives for the columns the kind opens.
     for (const BoundField& b : movement::boundFields())
-        if (b.role != Role::Amount && opened_.contains(b.column))
+        if (b.role != Role::Amount && movement::opens(kind_.btip, b.column))
             fromCall_.insert(b.column, attributeFromCall(b));
     prepareCodes();
 

@@ -457,10 +457,6 @@ int scaleFromValues(int col, const QList<QVariantList>& rows)
     return scale;
 }
 
-} // namespace
-
-namespace {
-
 QList<Column> columnsOf(QSqlQuery& q, Engine e)
 {
     const QSqlRecord rec = q.record();
