@@ -93,11 +93,7 @@ answer() {  # title key window-after|"" [label]
   keys "$b" "$2"
   wait_window_gone "$b"
   [ -n "$3" ] || return 0
-  local end=$(( $(date +%s%3N) + WAIT_FOCUS * 1000 ))
-  until [ "$(focused_window)" == "$3" ]; do
-    [ "$(date +%s%3N)" -lt "$end" ] || die "\"$(window_name "$3")\" did not get the focus back after \"$1\""
-    sleep 0.1
-  done
+  wait_focus "$3" "\"$(window_name "$3")\" did not get the focus back after \"$1\""
 }
 
 # A read of the company database while the program may be writing it:
@@ -115,12 +111,14 @@ db_busy() {  # sql
 # Waits until a query of the company database gives the expected rows
 # (work the program does after a click that shows nothing).
 wait_db() {  # description sql expected [seconds]
-  local end=$(( $(date +%s%3N) + ${4:-$WAIT_FOCUS} * 1000 )) got
+  now_ms
+  local end=$(( NOW + ${4:-$WAIT_FOCUS} * 1000 )) got
   while :; do
     got=$(db_busy "$2")
     [ "$got" == "$3" ] && { log "ok: $1 = $3"; return 0; }
-    [ "$(date +%s%3N)" -lt "$end" ] || break
-    sleep 0.2
+    now_ms
+    [ "$NOW" -lt "$end" ] || break
+    pause 0.2
   done
   miss "$1: expected [$3], got [$got]"
 }
@@ -147,9 +145,7 @@ CURRENT_ROW='#AAFFFF'
 # Colours of one pixel column of the window, "y colour" a line, from y0 to y1
 # (pixels from the client origin).
 pixel_column() {  # window x y0 y1
-  geometry "$1"
-  timeout 10 import -window root -crop "1x$(($4 - $3))+$((GX + $2))+$((GY + $3))" +repage png:- 2>/dev/null \
-    | convert png:- txt:- 2>/dev/null | awk -v y0="$3" 'NR > 1 { split($1, a, /[,:]/); print a[2] + y0, $3 }'
+  "$PROBE" --window "$1" column "$2" "$3" $(($4 - $3)) 2>/dev/null | awk -v y0="$3" '{ print $1 + y0, $2 }'
 }
 
 # The lines below the header row and below each data row, as y values; a
@@ -181,12 +177,14 @@ row_middle() {  # window x y0 y1 row
 }
 
 wait_current_row() {  # window x y0 y1 row description
-  local end=$(( $(date +%s%3N) + WAIT_FOCUS * 1000 )) r
+  now_ms
+  local end=$(( NOW + WAIT_FOCUS * 1000 )) r
   while :; do
     r=$(current_row "$1" "$2" "$3" "$4")
     [ "$r" = "$5" ] && { log "ok: $6: row $5"; return 0; }
-    [ "$(date +%s%3N)" -lt "$end" ] || break
-    sleep 0.15
+    now_ms
+    [ "$NOW" -lt "$end" ] || break
+    pause 0.15
   done
   miss "$6: the current row is $r, not $5"
 }

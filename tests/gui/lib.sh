@@ -4,13 +4,17 @@
 # through sqlite3 or psql. Sourced by one script per scenario:
 #
 #   . "$(dirname "$0")/lib.sh"
-#   gui_init "$@"        # --engine sqlite|postgresql --program <vidrol> --out <folder> [--seconds <bound>]
+#   gui_init "$@"        # --engine sqlite|postgresql --program <vidrol> --probe <probe> --out <folder>
+#                        # [--seconds <safety bound>]
 #   gui_start            # display, window manager, keyboard, HOME, the program
 #   ...steps...
 #   gui_done
 #
-# Every wait is bounded. Keys and text go out only after the expected window
-# holds the focus. On failure the screenshots, the program's output and the
+# Every wait is bounded on its own; the bound on the whole scenario is only
+# a safety net. Keys and text go out only after the expected window holds
+# the focus. Pixels are read by the probe (probe.cpp), one small request to
+# the X server each, so a loaded machine slows a check but does not starve
+# it. On failure the screenshots, the program's output and the
 # log stay in the output folder, whose path is printed; everything started
 # here is stopped on any exit.
 
@@ -26,6 +30,7 @@ WAIT_FOCUS=${VIDROL_GUI_WAIT_FOCUS:-10}
 
 ENGINE=sqlite
 PROGRAM=""
+PROBE=""
 OUT=""
 SCENARIO=$(basename "$0" .sh)
 TMP=""
@@ -34,13 +39,29 @@ WM_PID=""
 PROG_PID=""
 PG_DB=""
 WATCHDOG_PID=""
-LIMIT=120
+LIMIT=900
 SHOT_NO=0
 FAILURES=0
-T0=$(date +%s%3N)
+# Milliseconds since the epoch, without starting a process: the harness
+# starts as few as it can, as every process costs a busy machine dearly.
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; NOW=$((t / 1000)); }
+now_ms
+T0=$NOW
+
+# A pause without a process: a read with a time-out on a pipe nobody
+# writes (made in gui_init).
+PAUSE_FD=""
+pause() {  # seconds
+  if [ -n "$PAUSE_FD" ]; then
+    read -r -t "$1" -u "$PAUSE_FD" _ || true
+  else
+    sleep "$1"
+  fi
+}
 
 log() {
-  local ms=$(( $(date +%s%3N) - T0 ))
+  now_ms
+  local ms=$(( NOW - T0 ))
   printf '[%3d.%03d] %s\n' $((ms / 1000)) $((ms % 1000)) "$*" >&2
 }
 
@@ -84,7 +105,7 @@ require_eq() {
 }
 
 usage() {
-  echo "usage: $0 --engine sqlite|postgresql --program <vidrol> --out <folder> [--seconds <bound>]" >&2
+  echo "usage: $0 --engine sqlite|postgresql --program <vidrol> --probe <probe> --out <folder> [--seconds <bound>]" >&2
   exit 2
 }
 
@@ -93,17 +114,19 @@ gui_init() {
     case "$1" in
       --engine) ENGINE=$2; shift 2 ;;
       --program) PROGRAM=$2; shift 2 ;;
+      --probe) PROBE=$2; shift 2 ;;
       --out) OUT=$2; shift 2 ;;
       --seconds) LIMIT=$2; shift 2 ;;
       *) usage ;;
     esac
   done
-  [ -n "$PROGRAM" ] && [ -n "$OUT" ] || usage
+  [ -n "$PROGRAM" ] && [ -n "$PROBE" ] && [ -n "$OUT" ] || usage
   case "$ENGINE" in sqlite|postgresql) ;; *) usage ;; esac
   [ -x "$PROGRAM" ] || { echo "The program is not built: $PROGRAM" >&2; exit 1; }
+  [ -x "$PROBE" ] || { echo "The pixel probe is not built: $PROBE" >&2; exit 1; }
 
   local missing=() p
-  local need=(Xvfb openbox xdotool xprop xwininfo setxkbmap import convert timeout)
+  local need=(Xvfb openbox xdotool xprop xwininfo setxkbmap timeout)
   if [ "$ENGINE" = sqlite ]; then need+=(sqlite3); else need+=(psql); fi
   for p in "${need[@]}"; do command -v "$p" >/dev/null || missing+=("$p"); done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -123,12 +146,23 @@ gui_init() {
   rm -rf "$OUT"
   mkdir -p "$OUT"
   exec > >(tee "$OUT/scenario.log") 2>&1
+  # VIDROL_GUI_TRACE=1: every command with its time in trace.txt, to see
+  # where a scenario spends its time.
+  if [ -n "${VIDROL_GUI_TRACE:-}" ]; then
+    exec {trace_fd}>"$OUT/trace.txt"
+    BASH_XTRACEFD=$trace_fd
+    PS4='+${EPOCHREALTIME} ${FUNCNAME[0]:-main}: '
+    set -x
+  fi
   TMP=$(mktemp -d /tmp/vidrol-gui.XXXXXX)
   trap gui_cleanup EXIT
+  mkfifo "$TMP/pause"
+  exec {PAUSE_FD}<>"$TMP/pause"
   trap 'exit 130' INT
   trap 'FAILURES=$((FAILURES + 1)); log "FAIL: the scenario did not end within $LIMIT s"; exit 124' TERM
-  # The whole scenario is bounded: past the bound the script is stopped
-  # and cleans up (every step in it is bounded, so the trap runs soon).
+  # A safety net only: every wait has its own bound. Past it the script is
+  # stopped and cleans up (the step under way is bounded, so the trap runs
+  # soon).
   if [ -z "${VIDROL_GUI_HOLD:-}" ]; then
     ( sleep "$LIMIT" && kill -TERM $$ ) >/dev/null 2>&1 &
     WATCHDOG_PID=$!
@@ -143,7 +177,7 @@ stop_pid() {  # pid [grace seconds]
   kill -TERM "$pid" 2>/dev/null || true
   for ((i = 0; i < grace * 10; i++)); do
     kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
+    pause 0.1
   done
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -176,10 +210,12 @@ gui_cleanup() {
 wait_until() {  # seconds description command...
   local limit=$1 what=$2
   shift 2
-  local end=$(( $(date +%s%3N) + limit * 1000 ))
+  now_ms
+  local end=$(( NOW + limit * 1000 ))
   while ! "$@"; do
-    [ "$(date +%s%3N)" -lt "$end" ] || return 1
-    sleep 0.1
+    now_ms
+    [ "$NOW" -lt "$end" ] || return 1
+    pause 0.1
   done
 }
 
@@ -247,71 +283,77 @@ shot() {  # label
   SHOT_NO=$((SHOT_NO + 1))
   local f
   f=$(printf '%s/%02d-%s.png' "$OUT" "$SHOT_NO" "$1")
-  timeout 10 import -window root "$f" 2>/dev/null || true
+  "$PROBE" shot "$f" 2>/dev/null || true
 }
 
 # --- windows -----------------------------------------------------------------
+# Every wait is one probe that looks every 50 ms inside itself, up to its
+# own bound, and gives up as soon as the program has ended.
 
-# Visible windows of the program whose name is exactly the given text.
-windows_named() {  # name
-  local w
-  for w in $(xdotool search --onlyvisible --class '^vidrol$' 2>/dev/null); do
-    [ "$(xdotool getwindowname "$w" 2>/dev/null)" == "$1" ] && echo "$w"
-  done
-  return 0
+# Runs a wait of the probe; PROBE_OUT holds what it printed. Returns 0 when
+# the condition held, 1 past the bound, 3 when the program ended.
+PROBE_OUT=""
+probe_wait() {  # seconds wait-command args...
+  local limit=$1 rc=0
+  shift
+  local -a pid=()
+  [ -z "$PROG_PID" ] || pid=(--pid "$PROG_PID")
+  PROBE_OUT=$("$PROBE" --seconds "$limit" "${pid[@]}" "$@") || rc=$?
+  return $rc
 }
 
-focused_window() { xdotool getwindowfocus 2>/dev/null || true; }
-window_name() { xdotool getwindowname "$1" 2>/dev/null || true; }
+# A failed wait: why, in the scenario's words.
+wait_failed() {  # rc what
+  [ "$1" -eq 3 ] && die "the program ended while waiting: $2"
+  [ "$1" -eq 1 ] || die "the probe failed ($1) while waiting: $2"
+  die "$2"
+}
+
+# Visible windows of the program whose name is exactly the given text.
+windows_named() { "$PROBE" windows "$1" 2>/dev/null || true; }
+
+focused_window() { "$PROBE" focus 2>/dev/null || true; }
+window_name() { "$PROBE" name "$1" 2>/dev/null || true; }
 
 # Waits until the window holding the focus has exactly this name; prints
 # its id.
 wait_focused_window() {  # name [seconds]
-  local name=$1 limit=${2:-$WAIT_WINDOW}
-  local end=$(( $(date +%s%3N) + limit * 1000 )) w
-  while :; do
-    w=$(focused_window)
-    if [ -n "$w" ] && [ "$(window_name "$w")" == "$name" ] && window_viewable "$w"; then
-      echo "$w"
-      return 0
-    fi
-    program_running || die "the program ended while waiting for \"$name\""
-    [ "$(date +%s%3N)" -lt "$end" ] || break
-    sleep 0.1
-  done
-  die "no focused window \"$name\" within ${limit} s (focus: \"$(window_name "$(focused_window)")\")"
+  local name=$1 limit=${2:-$WAIT_WINDOW} rc=0
+  probe_wait "$limit" wait-focused "$name" || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "no focused window \"$name\" within ${limit} s (${PROBE_OUT})"
+  echo "$PROBE_OUT"
 }
 
 # Waits until a window of that name is shown (focused or not); prints its id.
 wait_window() {  # name [seconds]
-  local name=$1 limit=${2:-$WAIT_WINDOW}
-  local end=$(( $(date +%s%3N) + limit * 1000 )) w
-  while :; do
-    w=$(windows_named "$name" | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    program_running || die "the program ended while waiting for \"$name\""
-    [ "$(date +%s%3N)" -lt "$end" ] || break
-    sleep 0.1
-  done
-  die "no window \"$name\" within ${limit} s"
+  local name=$1 limit=${2:-$WAIT_WINDOW} rc=0
+  probe_wait "$limit" wait-window "$name" || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "no window \"$name\" within ${limit} s"
+  echo "$PROBE_OUT"
 }
 
-window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# Waits until this window holds the focus.
+wait_focus() {  # window id description [seconds]
+  local limit=${3:-$WAIT_FOCUS} rc=0
+  probe_wait "$limit" wait-focus "$1" || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$2 (${PROBE_OUT})"
+}
 
+# Shown: a wait for its end that does not end at once.
+window_viewable() { ! "$PROBE" --seconds 0 wait-gone "$1" >/dev/null 2>&1; }
+
+# A window closing may take the program with it: only the window counts.
 wait_window_gone() {  # window id [seconds]
-  local w=$1 limit=${2:-$WAIT_WINDOW}
-  gone() { ! window_viewable "$w"; }
-  wait_until "$limit" "window gone" gone || die "window $w ($(window_name "$w")) still shown after ${limit} s"
+  local w=$1 limit=${2:-$WAIT_WINDOW} rc=0
+  PROBE_OUT=$("$PROBE" --seconds "$limit" wait-gone "$w") || rc=$?
+  [ $rc -eq 0 ] || die "window $w ($(window_name "$w")) still shown after ${limit} s"
 }
 
 # Sets GX GY GW GH: the client area of the window on the screen.
 geometry() {  # window id
-  local info
-  info=$(xwininfo -id "$1") || die "no geometry of window $1"
-  GX=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
-  GY=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-  GW=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
-  GH=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+  local g
+  g=$("$PROBE" geom "$1") || die "no geometry of window $1"
+  read -r GX GY GW GH <<<"$g"
 }
 
 # Sets FL FR FT FB: the frame openbox draws around the window.
@@ -349,26 +391,35 @@ require_focus() {  # window id
   [ "$f" == "$1" ] || die "expected the focus in \"$(window_name "$1")\", it is in \"$(window_name "$f")\""
 }
 
-# Keys and text go only to the window that holds the focus, checked first.
+# Keys and text go only to the window that holds the focus: the probe
+# checks it and runs xdotool in its own place.
+input_to() {  # window id xdotool arguments...
+  local w=$1 rc=0
+  shift
+  "$PROBE" --focus-is "$w" exec xdotool "$@" || rc=$?
+  [ $rc -ne 4 ] || die "expected the focus in \"$(window_name "$w")\", it is in \"$(window_name "$(focused_window)")\""
+  [ $rc -eq 0 ] || return 1
+}
+
 keys() {  # window id key...
   local w=$1
   shift
-  require_focus "$w"
-  timeout 10 xdotool key --delay 30 "$@" || die "xdotool key $* failed"
+  input_to "$w" key --delay 30 "$@" || die "xdotool key $* failed"
 }
 
-# The text goes through standard input, so no password shows in a process
-# list.
+# The text goes through a file of the private folder, so no password shows
+# in a process list; it is emptied right after.
 typetext() {  # window id text
-  require_focus "$1"
-  printf '%s' "$2" | timeout 20 xdotool type --delay 12 --file - || die "xdotool type failed"
+  printf '%s' "$2" >"$TMP/typed"
+  input_to "$1" type --delay 12 --file "$TMP/typed" || { : >"$TMP/typed"; die "xdotool type failed"; }
+  : >"$TMP/typed"
 }
 
 # A click at a place given in pixels from the window's client origin.
 click() {  # window id x y
   geometry "$1"
   move_pointer $((GX + $2)) $((GY + $3))
-  timeout 10 xdotool click 1 || die "click failed"
+  xdotool click 1 || die "click failed"
 }
 
 # --sync waits for the pointer to move, so it is left out when the pointer
@@ -394,7 +445,7 @@ click_close_button() {  # window id
   local x=$((GX + GW + FR - 11)) y=$((GY - FT / 2 - 1))
   log "title-bar close at $x,$y (client ${GW}x${GH}+${GX}+${GY}, frame $FL,$FR,$FT,$FB)"
   move_pointer "$x" "$y"
-  timeout 10 xdotool click 1 || die "click failed"
+  xdotool click 1 || die "click failed"
 }
 
 # --- focus inside a window -----------------------------------------------------
@@ -406,18 +457,14 @@ RING_COLOR='#26709E'
 
 # Number of outline-coloured pixels in a rectangle of the screen.
 ring_pixels() {  # x y w h
-  timeout 10 import -window root -crop "${3}x${4}+${1}+${2}" +repage png:- 2>/dev/null \
-    | convert png:- -fuzz 5% -fill black +opaque "$RING_COLOR" -fill white -opaque "$RING_COLOR" \
-        -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
+  "$PROBE" count "$RING_COLOR" 5 "$@" 2>/dev/null || echo 0
 }
 
 # The box around the outline-coloured pixels of a window, as WxH+X+Y from
 # its client origin ("1x1-1-1" when there are none).
 outline_box() {  # window id
   geometry "$1"
-  timeout 10 import -window root -crop "${GW}x${GH}+${GX}+${GY}" +repage png:- 2>/dev/null \
-    | convert png:- -fuzz 5% -fill black +opaque "$RING_COLOR" -fill white -opaque "$RING_COLOR" -trim \
-        -format '%wx%h%O' info: 2>/dev/null || true
+  "$PROBE" box "$RING_COLOR" 5 "$GX" "$GY" "$GW" "$GH" 2>/dev/null || true
 }
 
 # Where the outlines are in the window, for the log.
@@ -432,64 +479,51 @@ where_is_focus() {
 # inside a rectangle (pixels from the client origin): for a control with
 # no place of its own, such as a grid's floating cell editor.
 wait_outline_within() {  # window id x y w h description [seconds]
-  local wid=$1 x=$2 y=$3 w=$4 h=$5 what=$6 limit=${7:-$WAIT_FOCUS}
-  local end=$(( $(date +%s%3N) + limit * 1000 )) box bw bh bx by
-  while :; do
-    if [ "$(focused_window)" == "$wid" ]; then
-      box=$(outline_box "$wid")
-      if [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
-        bw=${BASH_REMATCH[1]} bh=${BASH_REMATCH[2]} bx=${BASH_REMATCH[3]} by=${BASH_REMATCH[4]}
-        [ "$bw" -gt 4 ] && [ "$bx" -ge "$x" ] && [ "$by" -ge "$y" ] && [ $((bx + bw)) -le $((x + w)) ] \
-          && [ $((by + bh)) -le $((y + h)) ] && return 0
-      fi
-    fi
-    [ "$(date +%s%3N)" -lt "$end" ] || break
-    sleep 0.15
-  done
-  die "$what does not hold the focus within ${limit} s (outline: ${box:-none})"
+  local limit=${7:-$WAIT_FOCUS} rc=0
+  probe_wait "$limit" wait-outline "$1" "$RING_COLOR" 5 "$2" "$3" "$4" "$5" || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$6 does not hold the focus within ${limit} s (outline: ${PROBE_OUT:-none})"
 }
 
-has_ring() {  # x y w h (screen pixels, the widget's own rectangle)
-  local x=$(($1 - 2)) y=$(($2 - 2)) w=$(($3 + 4)) h=$(($4 + 4))
-  local n
-  n=$(ring_pixels "$x" "$y" "$w" "$h")
-  [ "$n" -ge $(( ($3 + $4) * 2 * 6 / 10 )) ]
+# The widget's rectangle (pixels from the client origin) and 2 pixels
+# around it hold an outline along most of its edges: the probe's arguments.
+ring_args() {  # x y w h
+  RING_ARGS=("$RING_COLOR" 5 $(($1 - 2)) $(($2 - 2)) $(($3 + 4)) $(($4 + 4)) $(( ($3 + $4) * 2 * 6 / 10 )))
+}
+
+# Whether the window holds the focus and the widget there is drawn focused,
+# looked at once.
+has_ring() {  # window id x y w h
+  ring_args "$2" "$3" "$4" "$5"
+  "$PROBE" --seconds 0 wait-ring "$1" "${RING_ARGS[@]}" >/dev/null 2>&1
 }
 
 # Waits until the widget at this place of the window (pixels from the
 # client origin) is drawn focused.
 wait_widget_focus() {  # window id x y w h description [seconds]
-  local wid=$1 x=$2 y=$3 w=$4 h=$5 what=$6 limit=${7:-$WAIT_FOCUS}
-  geometry "$wid"
-  local end=$(( $(date +%s%3N) + limit * 1000 ))
-  while :; do
-    [ "$(focused_window)" == "$wid" ] && has_ring $((GX + x)) $((GY + y)) "$w" "$h" && return 0
-    [ "$(date +%s%3N)" -lt "$end" ] || break
-    sleep 0.15
-  done
-  die "$what does not hold the focus within ${limit} s"
+  local limit=${7:-$WAIT_FOCUS} rc=0
+  ring_args "$2" "$3" "$4" "$5"
+  probe_wait "$limit" wait-ring "$1" "${RING_ARGS[@]}" || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$6 does not hold the focus within ${limit} s (${PROBE_OUT})"
 }
 
 # A rectangle of the window (pixels from the client origin) as a checksum.
 region_sum() {  # window id x y w h
-  geometry "$1"
-  timeout 10 import -window root -crop "${4}x${5}+$((GX + $2))+$((GY + $3))" +repage ppm:- 2>/dev/null | md5sum
+  "$PROBE" --window "$1" sum "$2" "$3" "$4" "$5" 2>/dev/null || true
 }
 
 # Waits until that rectangle differs from a checksum taken before.
 wait_region_change() {  # window id x y w h checksum description [seconds]
-  local end=$(( $(date +%s%3N) + ${8:-$WAIT_FOCUS} * 1000 ))
-  while [ "$(region_sum "$1" "$2" "$3" "$4" "$5")" == "$6" ]; do
-    [ "$(date +%s%3N)" -lt "$end" ] || die "$7: the window did not change"
-    sleep 0.1
-  done
+  local limit=${8:-$WAIT_FOCUS} rc=0
+  local -a pid=()
+  [ -z "$PROG_PID" ] || pid=(--pid "$PROG_PID")
+  PROBE_OUT=$("$PROBE" --window "$1" --seconds "$limit" "${pid[@]}" wait-change "$2" "$3" "$4" "$5" "$6") || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$7: the window did not change"
 }
 
 # Dark pixels in a rectangle: the caption of an enabled button is black, a
 # disabled one grey.
 dark_pixels() {  # x y w h (screen pixels)
-  timeout 10 import -window root -crop "${3}x${4}+${1}+${2}" +repage png:- 2>/dev/null \
-    | convert png:- -colorspace Gray -threshold 35% -negate -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
+  "$PROBE" dark 35 "$@" 2>/dev/null || echo 0
 }
 
 # --- the company database ------------------------------------------------------

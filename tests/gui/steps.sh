@@ -84,15 +84,10 @@ login() {
   keys "$LOGIN_WIN" Tab
   typetext "$LOGIN_WIN" "$PASSWORD"
   keys "$LOGIN_WIN" Return
-  local end=$(( $(date +%s%3N) + WAIT_WINDOW * 1000 )) f
-  while :; do
-    f=$(focused_window)
-    [[ -n "$f" && "$(window_name "$f")" == "$MAIN_PREFIX"* ]] && window_viewable "$f" && break
-    program_running || die "the program ended after the login"
-    [ "$(date +%s%3N)" -lt "$end" ] || die "the main window does not hold the focus after the login"
-    sleep 0.1
-  done
-  MAIN=$f
+  local rc=0
+  probe_wait "$WAIT_WINDOW" --prefix wait-focused "$MAIN_PREFIX" || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "the main window does not hold the focus after the login (${PROBE_OUT})"
+  MAIN=$PROBE_OUT
   shot main-window
 }
 
@@ -103,24 +98,18 @@ first_start() {
 
 # A menu of the main window by its access key, then the item that many
 # Down presses away from the first one.
-popup_shown() { [ -n "$(popups)" ]; }
 menu_item() {  # access key, item index from 0
   keys "$MAIN" "alt+$1"
-  local i
-  wait_until 10 "menu" popup_shown || die "the menu alt+$1 did not open"
+  local i rc=0
+  probe_wait 10 wait-popup || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "the menu alt+$1 did not open"
   for ((i = 0; i < $2; i++)); do keys "$MAIN" Down; done
   shot "menu-$1-$2"
   keys "$MAIN" Return
 }
 
 # Shown override-redirect windows of the program (menus, tooltips).
-popups() {
-  local w
-  for w in $(xdotool search --onlyvisible --class '^vidrol$' 2>/dev/null); do
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$w"
-  done
-  return 0
-}
+popups() { "$PROBE" windows --popup 2>/dev/null || true; }
 
 # --- the register form ------------------------------------------------------
 # Places in twips from the form's client origin, from the form's design:
@@ -189,8 +178,7 @@ field_focus() {  # control [seconds]
 
 field_has_focus() {  # control
   place "$1"
-  geometry "$REG"
-  [ "$(focused_window)" == "$REG" ] && has_ring $((GX + PX)) $((GY + PY)) "$PW" "$PH"
+  has_ring "$REG" "$PX" "$PY" "$PW" "$PH"
 }
 
 # Types into a field once it holds the focus; the text replaces what the
@@ -277,8 +265,7 @@ accessory_grid_bottom() {
 caption_whole() {  # description left top width (twips from the client origin)
   geometry "$REG"
   local x=$((GX + $2 / TWIPS_PER_PIXEL)) y=$((GY + $3 / TWIPS_PER_PIXEL)) n
-  n=$(timeout 10 import -window root -crop "2x19+${x}+${y}" +repage png:- 2>/dev/null \
-      | convert png:- -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
+  n=$("$PROBE" dark 50 "$x" "$y" 2 19)
   [ "${n:-0}" -eq 0 ] || miss "the caption \"$1\" is cut at its label's left edge"
 }
 
@@ -308,11 +295,7 @@ posted() {
   shot posted
   keys "$m" Return
   wait_window_gone "$m"
-  local end=$(( $(date +%s%3N) + WAIT_FOCUS * 1000 ))
-  until [ "$(focused_window)" == "$REG" ]; do
-    [ "$(date +%s%3N)" -lt "$end" ] || die "the register form did not get the focus back after the posting"
-    sleep 0.1
-  done
+  wait_focus "$REG" "the register form did not get the focus back after the posting"
 }
 
 # The header of a movement keyed through as a user does: code, document
