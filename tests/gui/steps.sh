@@ -266,7 +266,7 @@ accessory_editor_in() {  # column left, column right, description
 }
 
 # The strip along the grid's bottom edge, down to the button under it: it
-# stays the same while the grid keeps its height.
+# changes when the grid's height is cut.
 accessory_grid_bottom() {
   place Grd1
   region_sum "$REG" "$PX" $((PY + PH - 24)) "$PW" 28
