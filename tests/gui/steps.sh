@@ -211,6 +211,13 @@ click_control() {  # control
   click "$REG" $((PX + PW / 2)) $((PY + PH / 2))
 }
 
+# A click into the date field of the depreciation run form, which lies
+# across the form right above its start button.
+click_run_date() {  # window
+  geometry "$1"
+  click "$1" $((GW / 2)) $((GH - 62))
+}
+
 # An enabled button's caption is drawn black.
 control_enabled() {  # control
   place "$1"
