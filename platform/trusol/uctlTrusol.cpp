@@ -278,6 +278,9 @@ void uctlTrusol::focusInEvent(QFocusEvent* ev)
     szinezes();
     if (visszater_) {
         visszater_ = false;
+        // A refused date is selected, to be typed over.
+        if (tipus_.compare(u"d", Qt::CaseInsensitive) == 0)
+            selectAll();
         return;
     }
     if (ev->reason() != Qt::ActiveWindowFocusReason && ev->reason() != Qt::PopupFocusReason)

@@ -24,7 +24,8 @@
 //   its ".", none when it has no "." ("#,0", "#0"); without one, any.
 // - u_tipus "d": texts are yyyy.mm.dd; digits and "." are taken. A click
 //   that brings the focus selects the whole date, as Tab does, so a date
-//   is typed over as it is shown; a second click places the cursor.
+//   is typed over as it is shown; a second click places the cursor. A
+//   date refused by the field check is selected when the focus is kept.
 // - u_automeret: the field is as wide as u_hossz characters of its font
 //   (when u_hossz > 0); it resizes when the length or the font changes.
 //   The height stays as designed; place and size written later stand.

@@ -74,7 +74,9 @@ close_form "$R" Escape
 # --- a run to 31 December ---------------------------------------------------------
 open_item t 3 "$ECS"
 E=$FORM
-# A click into the date, then the date typed as the field shows it.
+# From the start button a click into the date, then the date typed as the
+# field shows it.
+keys "$E" Tab
 click_run_date "$E"
 shot run-date-clicked
 typetext "$E" "$Y.12.31"

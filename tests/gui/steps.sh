@@ -212,10 +212,11 @@ click_control() {  # control
 }
 
 # A click into the date field of the depreciation run form, which lies
-# across the form right above its start button.
+# across the form right above its start button (its middle 50 pixels
+# above the form's bottom edge).
 click_run_date() {  # window
   geometry "$1"
-  click "$1" $((GW / 2)) $((GH - 62))
+  click "$1" $((GW / 2)) $((GH - 50))
 }
 
 # An enabled button's caption is drawn black.

@@ -119,6 +119,23 @@ TEST_F(Form, ADateIsTypedOverAfterTabOrAClick)
     EXPECT_FALSE(mezo->hasSelectedText());
 }
 
+// A date refused by the field check keeps the focus with the date
+// selected, so the date typed next replaces it.
+TEST_F(Form, ARefusedDateIsTypedOver)
+{
+    mezo->setU_tipus(QStringLiteral("d"));
+    QObject::connect(mezo, &uctlTrusol::Validate, [&](bool& cancel) { cancel = mezo->Text() == u"2026.13.45"; });
+    QTest::keyClicks(mezo, QStringLiteral("2026.13.45"));
+    QTest::keyClick(mezo, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_TRUE(mezo->hasFocus());
+    QTest::keyClicks(mezo, QStringLiteral("2026.1.31"));
+    EXPECT_EQ(mezo->Text(), QStringLiteral("2026.1.31"));
+    QTest::keyClick(mezo, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(masik->hasFocus());
+}
+
 TEST_F(Form, TheInputPatternLimitsTheDecimals)
 {
     struct Case {
