@@ -3,10 +3,10 @@
 #include "ModVidroldll.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dates.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -30,10 +30,8 @@ EcsSzamitas::EcsSzamitas(QWidget* parent) : PeriodForm(parent)
     Lb_Aktev = makeValueLabel(QStringLiteral("Lb_Aktev"));
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Az elszámolás határideje"), true);
     Label1->setAlignment(Qt::AlignCenter);
-    DatVal = new QDateEdit(this);
+    DatVal = new ui::DateEdit(this);
     DatVal->setObjectName(QStringLiteral("DatVal"));
-    DatVal->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-    DatVal->setCalendarPopup(true);
     DatVal->setDate(ado::today());
     Command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Elszámolás indítása"));
 
@@ -80,6 +78,7 @@ void EcsSzamitas::command1Click()
     const QDate utmoz = ado::parseDate(Lb_Utmoz->text());
     const QDate utelsz = ado::parseDate(Lb_Utelsz->text());
     const double aktev = ModVidroldll::SzamErtek(Lb_Aktev->text());
+    // The date as the field shows it; a text that reads as none is refused.
     const QDate picked = DatVal->date();
 
     const bool allowed = picked.isValid() && utmoz.isValid() && double(picked.year()) == aktev

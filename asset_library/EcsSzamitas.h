@@ -2,7 +2,9 @@
 
 #include "PeriodForm.h"
 
-class QDateEdit;
+namespace ui {
+class DateEdit;
+}
 class QLabel;
 class QPushButton;
 
@@ -30,6 +32,6 @@ private:
     QLabel* Label5;
     QLabel* Lb_Aktev;
     QLabel* Label1;
-    QDateEdit* DatVal;
+    ui::DateEdit* DatVal;
     QPushButton* Command1;
 };

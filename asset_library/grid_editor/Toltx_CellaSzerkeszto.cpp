@@ -133,12 +133,11 @@ void Toltx::MezoMegjelenites(qint16& oszlop)
         if (row == g.FixedRows() && !g.TextMatrix(row, oszlop).trimmed().isEmpty())
             return;
     }
-    // The grid keeps the height its host gave it. It is not cut to whole
-    // rows: the rows are as high as the font makes them, so the cut would
-    // leave a gap under the grid, and the view shows a part row cleanly.
+    // The grid is cut to whole rows of the first row's height; a hidden
+    // first row gives no height to cut to.
     const int rh0 = g.RowHeight(0);
-    if (Gridmagassag > 0)
-        g.setHeight(qRound(Gridmagassag));
+    if (rh0 > 0)
+        g.setHeight(int(Gridmagassag / float(rh0)) * rh0);
     if (tipus(oszlop).toLower() == u"c") {
         listaMegjelenites(oszlop);
         return;

@@ -60,4 +60,12 @@ QString datumFelirat(const QString& mn)
     return mn == QLatin1String("00") ? QStringLiteral("Aktiválás dátuma:") : QStringLiteral("Dátum:");
 }
 
+QString nemDatumUzenet(const QString& felirat, const QString& szoveg)
+{
+    QString cim = felirat.trimmed();
+    if (cim.endsWith(u':'))
+        cim.chop(1);
+    return QStringLiteral("A(z) %1 értéke nem dátum: \"%2\"").arg(cim, szoveg);
+}
+
 } // namespace mozgasszabaly

@@ -50,5 +50,8 @@ inline QString aktivalasiDatumCim()
 
 // The date caption of the header.
 QString datumFelirat(const QString& mn);
+// The refusal of a date field whose text reads as no date, naming the
+// field by its caption ("Dátum:" or "Aktiválás dátuma:").
+QString nemDatumUzenet(const QString& felirat, const QString& szoveg);
 
 } // namespace mozgasszabaly

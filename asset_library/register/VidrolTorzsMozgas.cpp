@@ -207,7 +207,7 @@ void VidrolTorzs::datumEllenorzes(bool& cancel)
     const QString szoveg = Uc_Datum->Text();
     const QDate datum = ado::parseDate(szoveg);
     if (!datum.isValid()) {
-        uzenet(QStringLiteral("A dátum nem értelmezhető: ") + szoveg, mozgasszabaly::aktivalasiDatumCim(), this);
+        uzenet(mozgasszabaly::nemDatumUzenet(Label4->text(), szoveg), mozgasszabaly::aktivalasiDatumCim(), this);
         cancel = true;
         return;
     }
@@ -491,6 +491,14 @@ void VidrolTorzs::termekEllenorzes(bool& cancel)
 
 void VidrolTorzs::command1Click()
 {
+    // A date left by Up without its check is refused here, at its field.
+    if (!Uc_Datum->Text().trimmed().isEmpty() && !ado::parseDate(Uc_Datum->Text()).isValid()) {
+        uzenet(mozgasszabaly::nemDatumUzenet(Label4->text(), Uc_Datum->Text()), mozgasszabaly::aktivalasiDatumCim(),
+               this);
+        if (Uc_Datum->isVisible() && Uc_Datum->isEnabled())
+            Uc_Datum->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     ado::Connection* cn = nullptr;
     QList<ado::Recordset> eredmeny;
     try {

@@ -213,6 +213,8 @@ SqlServerValasztoAblak::SqlServerValasztoAblak(const QString& kulcs, QWidget* pa
     connect(csoport, &QButtonGroup::idClicked, this, [this](int id) {
         lapMappa_->setVisible(id == 0);
         lapPg_->setVisible(id == 1);
+        if (elsoInditas_)
+            udvozles();
         lstAdatbazisok->clear();
         allapot(QString());
     });
@@ -269,10 +271,7 @@ void SqlServerValasztoAblak::beallitasokBetoltese()
 
     if (elsoInditas_) {
         txtUjNev->setText(kAlapNev);
-        lblUdvozlo->setText(QStringLiteral(
-            "<b>Üdvözöljük!</b> A program most indul először ezen a gépen. Az adatok a saját adatmappájában "
-            "kapnak helyet. Adja meg a vállalat nevét, az első kezelő nevét és jelszavát, majd kattintson a "
-            "<b>Létrehozás</b> gombra: a program elkészíti az adatbázist és a bejelentkezéssel folytatja."));
+        udvozles();
         lblUdvozlo->setVisible(true);
         txtVallalat->setFocus();
     } else if (lstAdatbazisok->count() > 0) {
@@ -280,6 +279,21 @@ void SqlServerValasztoAblak::beallitasokBetoltese()
     }
     cmdKapcsolodas->setDefault(!elsoInditas_);
     cmdLetrehoz->setDefault(elsoInditas_);
+}
+
+// The first start's welcome, told of the chosen kind of storage.
+void SqlServerValasztoAblak::udvozles()
+{
+    const QString hol = beagyazott()
+                            ? QStringLiteral("Az adatok a saját adatmappájában kapnak helyet. Adja meg a vállalat "
+                                             "nevét, ")
+                            : QStringLiteral("Az adatok a PostgreSQL-kiszolgálón, egy új adatbázisban kapnak helyet. "
+                                             "Adja meg a kiszolgáló elérését és a bejelentkezés adatait, a vállalat "
+                                             "nevét, ");
+    lblUdvozlo->setText(QStringLiteral("<b>Üdvözöljük!</b> A program most indul először ezen a gépen. ") + hol
+                        + QStringLiteral("az első kezelő nevét és jelszavát, majd kattintson a <b>Létrehozás</b> "
+                                         "gombra: a program elkészíti az adatbázist és a bejelentkezéssel "
+                                         "folytatja."));
 }
 
 void SqlServerValasztoAblak::beallitasokMentese(const QString& adatbazis)

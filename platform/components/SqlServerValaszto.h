@@ -61,6 +61,7 @@ private:
     QString kapcsolat(const QString& adatbazis) const;
     void beallitasokBetoltese();
     void beallitasokMentese(const QString& adatbazis);
+    void udvozles();
     void allapot(const QString& szoveg);
     void hiba(const QString& szoveg, const QString& cim = QStringLiteral("Rossz adatok"));
 

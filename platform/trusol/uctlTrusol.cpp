@@ -274,17 +274,34 @@ void uctlTrusol::focusInEvent(QFocusEvent* ev)
     kijelzes();
     if (mindKijelolve && !hasSelectedText())
         selectAll();
+    kattintasraKijelol_ = ev->reason() == Qt::MouseFocusReason && tipus_.compare(u"d", Qt::CaseInsensitive) == 0;
     szinezes();
     if (visszater_) {
         visszater_ = false;
+        // A refused date is selected, to be typed over.
+        if (tipus_.compare(u"d", Qt::CaseInsensitive) == 0)
+            selectAll();
         return;
     }
     if (ev->reason() != Qt::ActiveWindowFocusReason && ev->reason() != Qt::PopupFocusReason)
         emit GotFocus();
 }
 
+// The release of the click that brought the focus into a date field
+// selects the date, unless the click dragged a selection of its own.
+void uctlTrusol::mouseReleaseEvent(QMouseEvent* ev)
+{
+    QLineEdit::mouseReleaseEvent(ev);
+    if (kattintasraKijelol_ && ev->button() == Qt::LeftButton) {
+        kattintasraKijelol_ = false;
+        if (!hasSelectedText())
+            selectAll();
+    }
+}
+
 void uctlTrusol::focusOutEvent(QFocusEvent* ev)
 {
+    kattintasraKijelol_ = false;
     QLineEdit::focusOutEvent(ev);
     if (ev->reason() == Qt::ActiveWindowFocusReason || ev->reason() == Qt::PopupFocusReason) {
         kijelzes();

@@ -22,7 +22,10 @@
 //   Text always reads the plain value. u_bformat is the input pattern:
 //   with a pattern, as many decimals may be typed as it has digits after
 //   its ".", none when it has no "." ("#,0", "#0"); without one, any.
-// - u_tipus "d": texts are yyyy.mm.dd; digits and "." are taken.
+// - u_tipus "d": texts are yyyy.mm.dd; digits and "." are taken. A click
+//   that brings the focus selects the whole date, as Tab does, so a date
+//   is typed over as it is shown; a second click places the cursor. A
+//   date refused by the field check is selected when the focus is kept.
 // - u_automeret: the field is as wide as u_hossz characters of its font
 //   (when u_hossz > 0); it resizes when the length or the font changes.
 //   The height stays as designed; place and size written later stand.
@@ -111,6 +114,7 @@ protected:
     void keyPressEvent(QKeyEvent* ev) override;
     void focusInEvent(QFocusEvent* ev) override;
     void focusOutEvent(QFocusEvent* ev) override;
+    void mouseReleaseEvent(QMouseEvent* ev) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void changeEvent(QEvent* ev) override;
 
@@ -139,6 +143,7 @@ private:
     bool ellenorizve_ = false;   // the check already ran for this leave
     bool visszater_ = false;     // the focus is being given back
     bool gombraVar_ = false;     // a pressed button took the focus; its press checks
+    bool kattintasraKijelol_ = false;   // a date field took the focus by a click
 };
 
 } // namespace trusol

@@ -4,7 +4,8 @@
 # end of March), a second run to that date refused, the run reversed, a
 # run to 31 December, the year closed, and the reversal of that run
 # refused by the server with its reason under "Hiba!". Enter in the run's
-# date moves to the start button, Enter on a button clicks it.
+# date moves to the start button, Enter on a button clicks it; the run's
+# date is typed as the field shows it, after Tab and after a click.
 . "$(dirname "$0")/lib.sh"
 . "$GUI_DIR/steps.sh"
 . "$GUI_DIR/errands.sh"
@@ -44,10 +45,12 @@ expect_eq "runs after the run" "$(db "$runs")" "1|$Y-03-31||1|0"
 expect_eq "depreciation items after the run" "$(db "$run_items")" "$march"
 
 # --- the same date again: nothing left to run ---------------------------------------
-# The form proposes the next month; the date is typed over it (the year is
-# selected, each full part moves on to the next).
+# The form proposes the next month; the date is typed over it as the field
+# shows it, after Tab from the button back into the field.
 shot run-form-again
-typetext "$E" "${Y}0331"
+keys "$E" Tab Tab
+typetext "$E" "$Y.03.31"
+shot run-date-typed
 keys "$E" Return Return
 answer "Hiba!" Return "$E" run-refused
 expect_eq "parameters after the refused run" "$(db "$param")" "$Y|$Y-03-31"
@@ -71,7 +74,12 @@ close_form "$R" Escape
 # --- a run to 31 December ---------------------------------------------------------
 open_item t 3 "$ECS"
 E=$FORM
-typetext "$E" "${Y}1231"
+# From the start button a click into the date, then the date typed as the
+# field shows it.
+keys "$E" Tab
+click_run_date "$E"
+shot run-date-clicked
+typetext "$E" "$Y.12.31"
 shot run-to-year-end
 keys "$E" Return Return
 answer "Üzenet" Return "$E" year-run-done

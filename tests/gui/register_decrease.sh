@@ -41,7 +41,8 @@ keys "$REG" Return
 # Accepted: the editor moves on to the next column.
 accessory_editor_in 505 713 "Gyárt_szám"
 shot accessory-typed
-[ "$(accessory_grid_bottom)" == "$bottom" ] || miss "the accessories grid got shorter after a cell edit"
+# The cell editor cut the grid to whole rows: its bottom strip changed.
+[ "$(accessory_grid_bottom)" != "$bottom" ] || miss "the accessories grid was not cut to whole rows at a cell edit"
 keys "$REG" alt+r
 accessory_stored() { [ "$(db "select count(*), max(megnevezes) from t_vidrol_tartozek")" == "1|Párna" ]; }
 wait_until 10 "the accessory stored" accessory_stored \

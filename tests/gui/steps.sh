@@ -199,6 +199,14 @@ click_control() {  # control
   click "$REG" $((PX + PW / 2)) $((PY + PH / 2))
 }
 
+# A click into the date field of the depreciation run form, which lies
+# across the form right above its start button (its middle 50 pixels
+# above the form's bottom edge).
+click_run_date() {  # window
+  geometry "$1"
+  click "$1" $((GW / 2)) $((GH - 50))
+}
+
 # An enabled button's caption is drawn black.
 control_enabled() {  # control
   place "$1"
@@ -254,7 +262,7 @@ accessory_editor_in() {  # column left, column right, description
 }
 
 # The strip along the grid's bottom edge, down to the button under it: it
-# stays the same while the grid keeps its height.
+# changes when the grid's height is cut.
 accessory_grid_bottom() {
   place Grd1
   region_sum "$REG" "$PX" $((PY + PH - 24)) "$PW" 28

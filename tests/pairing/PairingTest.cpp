@@ -7,11 +7,11 @@
 
 #include "asset_library/Vidroldll.h"
 #include "platform/server/Procedures.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/Messages.h"
 #include "procedures/Period.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -91,7 +91,7 @@ TEST_P(PairingDb, BothSidesUseTheSharedConnectionAndOneCatalog)
         ASSERT_TRUE(label);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !label->text().isEmpty(); }));
         aktev = label->text();
-        w->findChild<QDateEdit*>(QStringLiteral("DatVal"))->setDate(QDate(year, 1, 31));
+        w->findChild<ui::DateEdit*>(QStringLiteral("DatVal"))->setDate(QDate(year, 1, 31));
         auto* start = w->findChild<QPushButton*>(QStringLiteral("Command1"));
         ASSERT_TRUE(start && start->isEnabled());
         start->click();

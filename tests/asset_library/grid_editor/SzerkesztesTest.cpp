@@ -108,16 +108,15 @@ TEST_F(Szerkesztes, OpeningRefusalsAndPlacement)
     EXPECT_TRUE(t->InputMezoErtek.isEmpty());
     EXPECT_EQ(tipusok, (QStringList{"s", "s"}));
 
-    // The grid keeps the height its host gave it, also when the rows do
-    // not divide it and when row 0 is hidden.
-    g().setHeight(1995);
-    t->Gridmagassag = 1995;
+    // The height is cut to whole rows, unless row 0 is hidden.
+    t->Gridmagassag = 2000;
     g().setRowHeight(0, 300);
     nyit(1, 1);
-    EXPECT_EQ(g().Height(), 1995);
+    EXPECT_EQ(g().Height(), 1800);
     g().setRowHeight(0, 0);
+    g().setHeight(1500);
     nyit(1, 1);
-    EXPECT_EQ(g().Height(), 1995);
+    EXPECT_EQ(g().Height(), 1500);
 }
 
 // Over a filled cell the editor opens with the text selected, so typing

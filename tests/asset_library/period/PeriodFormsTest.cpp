@@ -16,11 +16,11 @@
 #include "procedures/Conversion.h"
 #include "procedures/Period.h"
 #include "platform/server/Procedures.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -145,7 +145,7 @@ TEST_P(PeriodFormsTest, RunFormShowsTheStateAndProposesTheNextMonth)
         EXPECT_EQ(label(f, "Lb_Aktev"), k.aktev);
         EXPECT_EQ(button(f)->isEnabled(), k.enabled);
         if (k.proposed.isValid()) {
-            EXPECT_EQ(f->findChild<QDateEdit*>("DatVal")->date(), k.proposed);
+            EXPECT_EQ(f->findChild<ui::DateEdit*>("DatVal")->date(), k.proposed);
         }
         delete f;
     }
@@ -159,7 +159,7 @@ TEST_P(PeriodFormsTest, RunFormRefusesDatesAndReportsTheRun)
     reg->post(reg->addAsset("E-2", QDate(2022, 2, 5), {{"brutto", 1000}}), "70", QDate(2022, 2, 10), {});
     auto* f = new EcsSzamitas;
     f->aktivalas();
-    auto* dat = f->findChild<QDateEdit*>("DatVal");
+    auto* dat = f->findChild<ui::DateEdit*>("DatVal");
     for (const QDate& d : {QDate(2023, 2, 28), QDate(2022, 1, 30), QDate(2022, 2, 9)}) {
         SCOPED_TRACE(d.toString().toStdString());
         boxes.clear();
@@ -181,6 +181,63 @@ TEST_P(PeriodFormsTest, RunFormRefusesDatesAndReportsTheRun)
     EXPECT_EQ(dat->date(), QDate(2022, 3, 31));
     EXPECT_TRUE(button(f)->isEnabled());
     delete f;
+}
+
+// The run date typed with real keys as the field shows it, into the form
+// as it opens, after a click and after Tab; Enter, Enter runs to that date.
+// A date that reads as none is refused, not replaced by another.
+TEST_P(PeriodFormsTest, RunFormTakesTheDateTypedAsShown)
+{
+    oneAsset();
+    reg->run(QDate(2022, 1, 31));
+    reg->post(reg->addAsset("E-2", QDate(2022, 2, 5), {{"brutto", 1000}}), "70", QDate(2022, 2, 10), {});
+    struct Case {
+        const char* how;
+        const char* typed;
+        QDate run;   // invalid: refused
+    };
+    const Case cases[] = {
+        {"open", "2022.02.28", QDate(2022, 2, 28)},
+        {"click", "2022.03.31", QDate(2022, 3, 31)},
+        {"tab", "2022.4.30", QDate(2022, 4, 30)},
+        {"open", "2022.13.45", QDate()},
+        {"click", "2022.05.31", QDate(2022, 5, 31)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.how) + ", " + k.typed);
+        boxes.clear();
+        const QDate elozo = reg->ecsdat();
+        auto* f = new EcsSzamitas;
+        f->show();
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        f->aktivalas();
+        auto* dat = f->findChild<ui::DateEdit*>("DatVal");
+        QLineEdit* le = dat;
+        if (std::string(k.how) == "click") {
+            button(f)->setFocus();
+            QTest::mouseClick(le, Qt::LeftButton, {}, QPoint(le->width() / 2, le->height() / 2));
+        } else if (std::string(k.how) == "tab") {
+            button(f)->setFocus();
+            QTest::keyClick(button(f), Qt::Key_Tab);
+        }
+        ASSERT_TRUE(dat->hasFocus());
+        QTest::keyClicks(dat, QString::fromLatin1(k.typed));
+        QTest::keyClick(dat, Qt::Key_Return);
+        ASSERT_TRUE(button(f)->hasFocus());
+        EXPECT_EQ(le->text(), k.run.isValid() ? k.run.toString("yyyy.MM.dd") : QString::fromLatin1(k.typed));
+        QTest::keyClick(button(f), Qt::Key_Return);
+        if (k.run.isValid()) {
+            EXPECT_EQ(texts(boxes), QStringList{"Üzenet | Az értékcsökkenések " + k.run.toString("yyyy.MM.dd")
+                                                + "-ig elszámolva!"});
+            EXPECT_EQ(reg->ecsdat(), k.run);
+        } else {
+            EXPECT_EQ(texts(boxes), QStringList{"Rossz adatok | A megadott dátumig nem számolható el Écs!"});
+            EXPECT_EQ(reg->ecsdat(), elozo);
+            EXPECT_EQ(le->text(), QString::fromLatin1(k.typed));
+        }
+        delete f;
+    }
 }
 
 TEST_P(PeriodFormsTest, RunFormReportsTheServersRefusalNotSuccess)
@@ -266,7 +323,7 @@ TEST_P(PeriodFormsTest, TheDepreciationCycleTellsTheOperatorAtEachRefusal)
     auto runTo = [&](const QDate& d) {
         boxes.clear();
         run->aktivalas();
-        run->findChild<QDateEdit*>("DatVal")->setDate(d);
+        run->findChild<ui::DateEdit*>("DatVal")->setDate(d);
         button(run)->click();
         return texts(boxes);
     };
@@ -564,7 +621,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
         EXPECT_EQ(form->windowTitle(), QString("ECS elszámolás"));
         waitFilled(form, "Lb_Aktev");
         EXPECT_EQ(label(form, "Lb_Utmoz"), y + ".01.01");
-        auto* dat = form->findChild<QDateEdit*>("DatVal");
+        auto* dat = form->findChild<ui::DateEdit*>("DatVal");
         EXPECT_EQ(dat->date(), QDate(year, 1, 31));
         dat->setFocus();
         QTest::keyClick(dat, Qt::Key_Return);
@@ -598,7 +655,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
         testui::expectFixedBorder(form);
         waitFilled(form, "Lb_Aktev");
         EXPECT_EQ(label(form, "Lb_Utelsz"), "");
-        form->findChild<QDateEdit*>("DatVal")->setDate(QDate(year, 12, 31));
+        form->findChild<ui::DateEdit*>("DatVal")->setDate(QDate(year, 12, 31));
         button(form)->click();
         QTest::keyClick(form, Qt::Key_Escape);
     });

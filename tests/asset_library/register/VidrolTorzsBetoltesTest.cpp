@@ -513,9 +513,10 @@ TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesRowNumberIsAnEditableColumn)
     form->hide();
 }
 
-// The accessories grid stands at its designed height above "Rendben"
-// while its cells are edited; its rows are not of a height that divides it.
-TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesGridKeepsItsHeightWhileEdited)
+// The accessories grid is cut to whole rows when a cell editor opens; its
+// rows do not divide its designed height, so it gets shorter, and stays
+// above "Rendben".
+TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesGridIsCutToWholeRowsWhileEdited)
 {
     const qint64 id = reg->addAsset("T-1", QDate(2026, 1, 10), {{"brutto", 5000}});
     cn().execute(QStringLiteral("insert into t_vidrol_tartozek (torzs_id, sorszam, me, mennyiseg, ertek, megnevezes, "
@@ -547,10 +548,12 @@ TEST_P(VidrolTorzsBetoltesTest, TheAccessoriesGridKeepsItsHeightWhileEdited)
     QTest::keyClick(szerkeszto, Qt::Key_Return);
     QTest::qWait(20);
     EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("2"));
-    EXPECT_EQ(g->geometry(), elotte);
-    EXPECT_EQ(g->Height(), 4560);
+    const int sor = g->RowHeight(0);
+    EXPECT_EQ(g->Height(), 4560 / sor * sor);
+    EXPECT_EQ(g->geometry().topLeft(), elotte.topLeft());
+    EXPECT_EQ(g->geometry().width(), elotte.width());
+    EXPECT_LT(g->geometry().bottom(), elotte.bottom());
     EXPECT_LT(g->geometry().bottom(), form->Tartrendben->geometry().top());
-    EXPECT_GE(g->geometry().bottom() + 8, form->Tartrendben->geometry().top());
     form->hide();
 }
 
@@ -588,6 +591,35 @@ TEST_P(VidrolTorzsBetoltesTest, RefusedPostingChangesNothing)
     EXPECT_FALSE(form->Command2->isEnabledTo(form->SSTab1));
     EXPECT_TRUE(form->Command1->isEnabledTo(form->SSTab1));
     EXPECT_EQ(form->Uc_Nev->Text(), QStringLiteral("Szék"));
+}
+
+// A movement date that reads as no date (left by Up, without its check)
+// is refused by the field's caption before the posting, which gets no call.
+TEST_P(VidrolTorzsBetoltesTest, AnUnreadableDateIsRefusedByItsCaption)
+{
+    reg->addAsset("D-2", QDate(2026, 1, 10), {{"brutto", 1000000}, {"menny", 4}, {"fsz_esz", ""}});
+    struct Case {
+        const char* mn;
+        const char* leltsz;
+        const char* felirat;
+    };
+    for (const Case& k : {Case{"50", "D-2", "Dátum"}, Case{"00", "A-0003", "Aktiválás dátuma"}}) {
+        SCOPED_TRACE(k.mn);
+        boxes.clear();
+        mozgasnem(QString::fromLatin1(k.mn));
+        ASSERT_TRUE(leltsz(QString::fromLatin1(k.leltsz)));
+        form->Uc_Nev->setText(QStringLiteral("Szék"));
+        mezo("Uc_Menny")->setText(QStringLiteral("1"));
+        mezo("Uc_Brutto")->setText(QStringLiteral("1000"));
+        form->Uc_Datum->setText(QStringLiteral("2026.13.45"));
+        const int sorok = reg->journalRows();
+        boxes.clear();
+        form->command1Click();
+        EXPECT_EQ(uzenetek(), QStringList{QStringLiteral("Hibás dátum! | A(z) %1 értéke nem dátum: \"2026.13.45\"")
+                                              .arg(QString::fromUtf8(k.felirat))});
+        EXPECT_EQ(reg->journalRows(), sorok);
+        EXPECT_EQ(form->Uc_Datum->Text(), QStringLiteral("2026.13.45"));
+    }
 }
 
 TEST_P(VidrolTorzsBetoltesTest, OpenedFromTheAssetListLoadsThePresetAsset)

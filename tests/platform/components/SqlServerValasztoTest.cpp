@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -181,6 +182,22 @@ TEST_F(ValasztoTest, CancelGivesNothing)
     });
     valaszto.Valaszt();
     EXPECT_EQ(valaszto.KapcsolatSzoveg(), QString());
+}
+
+// The first start's welcome tells where the data go, by the chosen page.
+TEST_F(ValasztoTest, TheFirstStartsWelcomeFitsTheChosenStorage)
+{
+    components::SqlServerValasztoAblak ablak(kKulcs);
+    ASSERT_TRUE(ablak.elsoInditas());
+    auto* udvozlo = mezo<QLabel>(ablak, "lblUdvozlo");
+    EXPECT_TRUE(udvozlo->text().contains(QStringLiteral("a saját adatmappájában"))) << udvozlo->text().toStdString();
+    mezo<QRadioButton>(ablak, "optPostgres")->click();
+    EXPECT_FALSE(udvozlo->text().contains(QStringLiteral("adatmapp"))) << udvozlo->text().toStdString();
+    EXPECT_TRUE(udvozlo->text().contains(QStringLiteral("a PostgreSQL-kiszolgálón, egy új adatbázisban")))
+        << udvozlo->text().toStdString();
+    EXPECT_TRUE(udvozlo->text().contains(QStringLiteral("Létrehozás")));
+    mezo<QRadioButton>(ablak, "optBeagyazott")->click();
+    EXPECT_TRUE(udvozlo->text().contains(QStringLiteral("a saját adatmappájában")));
 }
 
 TEST_F(ValasztoTest, PostgresServerListsAndMakesDatabases)

@@ -89,6 +89,53 @@ TEST_F(Form, LengthTypesAndEditability)
     EXPECT_EQ(mezo->Text(), "hosszú");
 }
 
+// A date field is typed over as it shows its date, after Tab and after a
+// click into it; a click in a field that has the focus places the cursor.
+TEST_F(Form, ADateIsTypedOverAfterTabOrAClick)
+{
+    mezo->setU_tipus(QStringLiteral("d"));
+    for (qint16 hossz : {qint16(10), qint16(0)}) {
+        for (bool kattintas : {false, true}) {
+            SCOPED_TRACE(std::to_string(hossz) + (kattintas ? " click" : " Tab"));
+            mezo->setU_hossz(hossz);
+            mezo->setText(QStringLiteral("2026.05.20"));
+            if (kattintas) {
+                masik->setFocus();
+                QTest::mouseClick(mezo, Qt::LeftButton, {}, QPoint(mezo->width() / 3, mezo->height() / 2));
+            } else {
+                gomb->setFocus();
+                QTest::keyClick(gomb, Qt::Key_Backtab, Qt::ShiftModifier);
+                QTest::keyClick(masik, Qt::Key_Backtab, Qt::ShiftModifier);
+            }
+            ASSERT_TRUE(mezo->hasFocus());
+            QTest::keyClicks(mezo, QStringLiteral("2026.1.31"));
+            EXPECT_EQ(mezo->Text(), QStringLiteral("2026.1.31"));
+        }
+    }
+    // The second click places the cursor.
+    mezo->setText(QStringLiteral("2026.05.20"));
+    mezo->selectAll();
+    QTest::mouseClick(mezo, Qt::LeftButton, {}, QPoint(mezo->width() - 4, mezo->height() / 2));
+    EXPECT_FALSE(mezo->hasSelectedText());
+}
+
+// A date refused by the field check keeps the focus with the date
+// selected, so the date typed next replaces it.
+TEST_F(Form, ARefusedDateIsTypedOver)
+{
+    mezo->setU_tipus(QStringLiteral("d"));
+    QObject::connect(mezo, &uctlTrusol::Validate, [&](bool& cancel) { cancel = mezo->Text() == u"2026.13.45"; });
+    QTest::keyClicks(mezo, QStringLiteral("2026.13.45"));
+    QTest::keyClick(mezo, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_TRUE(mezo->hasFocus());
+    QTest::keyClicks(mezo, QStringLiteral("2026.1.31"));
+    EXPECT_EQ(mezo->Text(), QStringLiteral("2026.1.31"));
+    QTest::keyClick(mezo, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(masik->hasFocus());
+}
+
 TEST_F(Form, TheInputPatternLimitsTheDecimals)
 {
     struct Case {
