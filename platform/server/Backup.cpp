@@ -11,6 +11,7 @@
 #include "Schema.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -337,6 +339,87 @@ void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress)
 // percent of progress about every 1 MiB.
 constexpr qint64 kBytesPerRun = 1 << 20;
 
+// The digest of a backup follows the database's last page inside the file:
+// the length of the database in bytes (8, big-endian), the SHA-256 of those
+// bytes (32) and a mark (16). SQLite reads only the pages its header
+// counts, so the file stays an ordinary database, and the digest goes with
+// it wherever it is copied. A backup of an earlier version has none.
+constexpr int kDigestBytes = 32;
+constexpr int kTrailerBytes = 8 + kDigestBytes + 16;
+const QByteArray kDigestMark = QByteArrayLiteral("vidrol-sha256-v1");
+
+// The database's length by its header (page size times the page count),
+// or -1 when the header does not give it (the count not kept valid).
+qint64 headerLength(const QByteArray& head)
+{
+    if (head.size() < 100 || !isSqliteFile(head))
+        return -1;
+    const auto byte = [&](int i) { return quint32(quint8(head[i])); };
+    const auto be32 = [&](int i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
+    qint64 pageSize = byte(16) << 8 | byte(17);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return -1;
+    // The page count holds only while "version valid for" equals the change counter.
+    if (be32(24) != be32(92) || be32(28) == 0)
+        return -1;
+    return pageSize * qint64(be32(28));
+}
+
+QByteArray trailer(qint64 length, const QByteArray& digest)
+{
+    QByteArray t(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        t[i] = char((quint64(length) >> (56 - 8 * i)) & 0xff);
+    return t + digest + kDigestMark;
+}
+
+// What the end of a backup says about its digest.
+struct StoredDigest {
+    bool present = false;
+    qint64 length = -1;
+    QByteArray digest;
+};
+
+StoredDigest storedDigest(QFile& f)
+{
+    StoredDigest d;
+    const qint64 size = f.size();
+    if (size < kTrailerBytes || !f.seek(size - kTrailerBytes))
+        return d;
+    const QByteArray t = f.read(kTrailerBytes);
+    if (t.size() != kTrailerBytes || !t.endsWith(kDigestMark))
+        return d;
+    d.present = true;
+    quint64 length = 0;
+    for (int i = 0; i < 8; ++i)
+        length = length << 8 | quint8(t[i]);
+    d.length = length > quint64(std::numeric_limits<qint64>::max()) ? -1 : qint64(length);
+    d.digest = t.mid(8, kDigestBytes);
+    return d;
+}
+
+// The digest written after the database in the file at path (a backup
+// made through the online backup), unless its header does not give the
+// database's length.
+void appendDigest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, f.errorString()));
+    const qint64 length = headerLength(f.read(100));
+    if (length < 0 || length != f.size())
+        return;
+    f.seek(0);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f) || f.pos() != length)
+        fail(QStringLiteral("A mentés nem olvasható vissza: %1").arg(path));
+    const QByteArray t = trailer(length, hash.result());
+    if (f.write(t) != t.size())
+        fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, f.errorString()));
+}
+
 // A read transaction of a raw handle, rolled back unless it was ended.
 class ReadTransaction {
 public:
@@ -406,11 +489,16 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
     QByteArray run(int(qMin<sqlite3_int64>(kBytesPerRun, qMax<sqlite3_int64>(size, 1))), Qt::Uninitialized);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 length = -1;
     int last = -1;
     for (sqlite3_int64 at = 0; at < size;) {
         const int n = int(qMin<sqlite3_int64>(run.size(), size - at));
         if (in->pMethods->xRead(in, run.data(), n, at) != SQLITE_OK)
             fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
+        if (at == 0)
+            length = headerLength(QByteArray::fromRawData(run.constData(), n));
+        hash.addData(QByteArrayView(run.constData(), n));
         if (out.write(run.constData(), n) != n)
             fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
         at += n;
@@ -421,6 +509,11 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
         }
     }
     read.end();
+    if (length == size) {
+        const QByteArray t = trailer(length, hash.result());
+        if (out.write(t) != t.size())
+            fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
+    }
     if (::fsync(out.handle()) != 0)
         fail(QStringLiteral("A mentés nem írható ki a lemezre: %1").arg(path));
     return true;
@@ -442,6 +535,7 @@ void backupSqlite(ado::Connection& master, const QString& database, const QStrin
             mapFile(from);
             copyPages(dest.get(), from, progress);
         }
+        appendDigest(target.path());
         target.sync();
     }
     src->close();
@@ -481,9 +575,35 @@ BackupFileStamp stampOf(const QString& file)
     return s;
 }
 
-// The whole backup is read: the schema version, then every page of every
-// table and index (quick_check; integrity_check would compare the indexes
-// with their tables too, at about twice the cost).
+// The digest stored with the backup against its content; true when it
+// holds or there is none (a backup of an earlier version).
+bool digestHolds(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("A mentésfájl nem olvasható: %1 (%2)").arg(file, f.errorString()));
+    const StoredDigest d = storedDigest(f);
+    if (!d.present)
+        return true;
+    f.seek(0);
+    if (d.length < 100 || d.length + kTrailerBytes != f.size() || headerLength(f.read(100)) != d.length)
+        return false;
+    f.seek(0);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray run(int(qMin(kBytesPerRun, d.length)), Qt::Uninitialized);
+    for (qint64 at = 0; at < d.length;) {
+        const qint64 n = f.read(run.data(), qMin<qint64>(run.size(), d.length - at));
+        if (n <= 0)
+            return false;
+        hash.addData(QByteArrayView(run.constData(), n));
+        at += n;
+    }
+    return hash.result() == d.digest;
+}
+
+// The whole backup is read: its digest against its content, the schema
+// version, then every page of every table and index, and every index
+// against its table (integrity_check).
 BackupInfo checkSqlite(const QString& file)
 {
     const qint64 began = nowNs();
@@ -494,6 +614,8 @@ BackupInfo checkSqlite(const QString& file)
                  .arg(quoted(file)));
     if (!isSqliteFile(start))
         fail(QStringLiteral("A(z) %1 fájl nem SQLite adatbázis-mentés.").arg(quoted(file)));
+    if (!digestHolds(file))
+        damaged(file, QStringLiteral("A mentés tartalma eltér a mentéskor rögzített ellenőrzőösszegtől."));
     QString why;
     RawSqlite db(file, SQLITE_OPEN_READONLY, &why);
     if (!db.isOpen())
@@ -512,7 +634,7 @@ BackupInfo checkSqlite(const QString& file)
         fail(tooNew(file, int(version)));
     mapFile(db.get());
     QString found;
-    if (!db.text("pragma quick_check", &found, &why))
+    if (!db.text("pragma integrity_check", &found, &why))
         damaged(file, why);
     if (found != QLatin1String("ok"))
         damaged(file, found);

@@ -12,7 +12,9 @@ using BackupProgress = std::function<void(int percent)>;
 // A backup of a database of the server of master into file. SQLite: the
 // database file copied in long runs under a read transaction (through the
 // online backup, page by page, for a database with a write-ahead log),
-// synced once at the end; PostgreSQL:
+// synced once at the end, with the SHA-256 digest of the database written
+// after its last page (the file stays an ordinary SQLite database, and a
+// copy of it keeps the digest); PostgreSQL:
 // a pg_dump archive (custom format). The backup is written under a
 // temporary name beside file (".<name>.<pid>-<hex>@<host>.tmp") and
 // renamed when complete, so a failure leaves no file and an older backup of
@@ -45,6 +47,8 @@ struct BackupInfo {
 
 // Checks that file is a backup of this engine, of this system and of a
 // schema version this program knows; ado::Error with the reason otherwise.
+// SQLite: the digest against the content (a backup of an earlier version
+// has none), then the whole integrity_check, indexes against their tables.
 BackupInfo checkBackup(ado::Connection& master, const QString& file);
 
 // Puts the backup in file back into the database, after checkBackup

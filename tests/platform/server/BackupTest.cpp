@@ -425,6 +425,203 @@ TEST_P(BackupTest, DamagedBackupIsRefusedAndTheLiveDatabaseStaysAsItWas)
     EXPECT_NO_THROW(admin::checkBackup(*master, good));
 }
 
+// An SQLite backup ends in its digest: length, SHA-256 of the database, mark.
+constexpr int kTrailer = 8 + 32 + 16;
+
+// What the live company holds, read through the index by inventory number too.
+QString assetsOf(ado::Connection& c)
+{
+    QString out;
+    ado::Recordset rs = c.execute(QStringLiteral("select id, leltsz, nev from t_vidrol order by id"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        out += rs.value(0).toString() + u'|' + rs.value(1).toString() + u'|' + rs.value(2).toString() + u'\n';
+    out += c.execute(QStringLiteral("select count(*) from t_vidrol where leltsz >= 'L' and leltsz < 'M'")).value(0).toString();
+    return out + u'|' + c.execute(QStringLiteral("select vallnev from x_vallalat")).value(0).toString();
+}
+
+QString integrityOf(ado::Connection& c)
+{
+    ado::Recordset rs = c.execute(QStringLiteral("pragma integrity_check"));
+    QStringList lines;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        lines << rs.value(0).toString();
+    return lines.join(u'\n');
+}
+
+void addAssets(ado::Connection& c, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        c.execute(QStringLiteral("insert into t_vidrol (leltsz, nev) values (?, ?)"),
+                  ado::positional({QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')),
+                                   QStringLiteral("Eszköz %1 megnevezése").arg(i)}));
+}
+
+// A check of the backup file alone, outside the program (an earlier version
+// reads it so): opened read-only, checked whole, its rows read.
+QString plainCheck(const QString& path, const char* pragma)
+{
+    const QString name = QStringLiteral("plain_%1").arg(QRandomGenerator::global()->generate());
+    QString out;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        d.setDatabaseName(path);
+        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (d.open()) {
+            QSqlQuery q(d);
+            q.exec(QString::fromLatin1(pragma));
+            while (q.next())
+                out += q.value(0).toString();
+            q.exec(QStringLiteral("select count(*) from t_vidrol"));
+            if (q.next())
+                out += u' ' + q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+TEST_P(BackupTest, AnSqliteBackupCarriesItsDigestAndStaysAnOrdinaryDatabase)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite backup";
+    addAssets(cn(), 30);
+    const QString bak = file(QStringLiteral("digest.bak"));
+    admin::backup(*master, db->name(), bak);
+    const QByteArray bytes = readBytes(bak);
+    ASSERT_GT(bytes.size(), kTrailer);
+    EXPECT_TRUE(bytes.endsWith("vidrol-sha256-v1"));
+    const qsizetype length = bytes.size() - kTrailer;
+    EXPECT_EQ(bytes.mid(length + 8, 32), QCryptographicHash::hash(bytes.left(length), QCryptographicHash::Sha256));
+    EXPECT_EQ(plainCheck(bak, "pragma integrity_check"), QStringLiteral("ok 30"));
+
+    // Copied to another folder under another name, it keeps its digest.
+    QTemporaryDir elsewhere;
+    const QString moved = QDir(elsewhere.path()).filePath(QStringLiteral("masolat.sqlite"));
+    ASSERT_TRUE(QFile::copy(bak, moved));
+    QByteArray changed = bytes;
+    changed[length - 1] = char(changed[length - 1] ^ 0x01);
+    writeBytes(moved + QStringLiteral(".x"), changed);
+    ASSERT_TRUE(QFile::remove(moved));
+    ASSERT_TRUE(QFile::rename(moved + QStringLiteral(".x"), moved));
+    const QByteArray live = checksum(liveFile());
+    try {
+        restoreAlone(moved);
+        ADD_FAILURE() << "restored";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("ellenőrzőösszeg"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(checksum(liveFile()), live);
+    if (!cn().isOpen())
+        cn().open();
+
+    // A backup made of the restored database is whole again.
+    restoreAlone(bak);
+    EXPECT_EQ(rows(QStringLiteral("t_vidrol")), 30);
+    admin::backup(*master, db->name(), file(QStringLiteral("ujra.bak")));
+    EXPECT_NO_THROW(admin::checkBackup(*master, file(QStringLiteral("ujra.bak"))));
+}
+
+TEST_P(BackupTest, ABackupWithoutADigestGetsTheWholeIntegrityCheck)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite backup";
+    addAssets(cn(), 30);
+    setCompany(QStringLiteral("Régi mentés Kft."));
+    const QString bak = file(QStringLiteral("digest.bak"));
+    admin::backup(*master, db->name(), bak);
+    // As an earlier version wrote it: the database alone.
+    const QString old = file(QStringLiteral("regi.bak"));
+    writeBytes(old, readBytes(bak).chopped(kTrailer));
+    setCompany(QStringLiteral("Élő Kft."));
+    restoreAlone(old);
+    EXPECT_EQ(companyName(), QStringLiteral("Régi mentés Kft."));
+    EXPECT_EQ(rows(QStringLiteral("t_vidrol")), 30);
+
+    // The inventory-number index made to disagree with its table: every page
+    // reads well (quick_check passes), the rows are missing from the index.
+    const QString bad = file(QStringLiteral("index.bak"));
+    ASSERT_TRUE(QFile::copy(old, bad));
+    {
+        const QString name = QStringLiteral("writable_%1").arg(QRandomGenerator::global()->generate());
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            d.setDatabaseName(bad);
+            ASSERT_TRUE(d.open());
+            QSqlQuery q(d);
+            ASSERT_TRUE(q.exec(QStringLiteral("pragma writable_schema = on")));
+            ASSERT_TRUE(q.exec(QStringLiteral("update sqlite_master set sql = 'CREATE INDEX ix_t_vidrol_leltsz ON "
+                                              "t_vidrol (nev)' where name = 'ix_t_vidrol_leltsz'")));
+            ASSERT_EQ(q.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    ASSERT_EQ(plainCheck(bad, "pragma quick_check"), QStringLiteral("ok 30"));
+    setCompany(QStringLiteral("Élő Kft."));
+    const QByteArray live = checksum(liveFile());
+    EXPECT_THROW(restoreAlone(bad), ado::Error);
+    EXPECT_EQ(checksum(liveFile()), live);
+    if (!cn().isOpen())
+        cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+}
+
+// Single bytes of a good backup changed, one copy each: a copy that is
+// refused leaves the live file byte for byte as it was; one that is taken
+// gives the backup's content, whole by the integrity check.
+TEST_P(BackupTest, NoSingleByteFlipReachesTheLiveDatabase)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite backup";
+    addAssets(cn(), 300);
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString bak = file(QStringLiteral("jo.bak"));
+    admin::backup(*master, db->name(), bak);
+    const QString saved = assetsOf(cn());
+    const QByteArray bytes = readBytes(bak);
+    const qsizetype size = bytes.size();
+
+    // Random places over the whole file, the header and every byte of the digest.
+    QRandomGenerator random(26);
+    QList<qsizetype> places;
+    for (int i = 0; i < 150; ++i)
+        places << qsizetype(random.bounded(quint32(size)));
+    for (qsizetype i = 0; i < 100; i += 7)
+        places << i;
+    for (qsizetype i = size - kTrailer; i < size; ++i)
+        places << i;
+
+    int refused = 0;
+    for (qsizetype at : places) {
+        SCOPED_TRACE(at);
+        setCompany(QStringLiteral("Élő Kft."));
+        const QString live = assetsOf(cn());
+        const QByteArray before = checksum(liveFile());
+        QByteArray flipped = bytes;
+        flipped[at] = char(flipped[at] ^ (1 + random.bounded(255)));
+        const QString copy = file(QStringLiteral("forditott.bak"));
+        writeBytes(copy, flipped);
+        bool taken = true;
+        try {
+            restoreAlone(copy);
+        } catch (const ado::Error&) {
+            taken = false;
+        }
+        if (!cn().isOpen())
+            cn().open();
+        if (taken) {
+            // Only a changed mark is taken: the file then reads as one without a digest.
+            EXPECT_GE(at, size - 16);
+            EXPECT_EQ(assetsOf(cn()), saved);
+            EXPECT_EQ(integrityOf(cn()), QStringLiteral("ok"));
+        } else {
+            ++refused;
+            EXPECT_EQ(checksum(liveFile()), before);
+            EXPECT_EQ(assetsOf(cn()), live);
+        }
+    }
+    EXPECT_EQ(refused, places.size() - 16);
+}
+
 TEST_P(BackupTest, AHandedCheckHoldsOnlyWhileTheFileStandsAsChecked)
 {
     if (!sqlite())
