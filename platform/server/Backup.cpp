@@ -11,7 +11,6 @@
 #include "Schema.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +22,11 @@
 #include <QSysInfo>
 #include <QThread>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <openssl/evp.h>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -348,6 +352,95 @@ constexpr int kDigestBytes = 32;
 constexpr int kTrailerBytes = 8 + kDigestBytes + 16;
 const QByteArray kDigestMark = QByteArrayLiteral("vidrol-sha256-v1");
 
+// SHA-256 through OpenSSL (the processor's SHA instructions where it has them).
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new())
+    {
+        if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1)
+            fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható."));
+    }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void add(const char* data, qint64 n) { EVP_DigestUpdate(ctx_, data, size_t(n)); }
+    QByteArray result()
+    {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(ctx_, out, &n);
+        return QByteArray(reinterpret_cast<const char*>(out), int(n));
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+};
+
+// The digest taken in a thread of its own while the runs are copied: the
+// copy does not wait for it but at its end.
+class HashBeside {
+public:
+    HashBeside() : worker_([this] { work(); }) {}
+    ~HashBeside()
+    {
+        if (worker_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                ended_ = true;
+            }
+            wake_.notify_all();
+            worker_.join();
+        }
+    }
+    HashBeside(const HashBeside&) = delete;
+    HashBeside& operator=(const HashBeside&) = delete;
+    // Waits while kQueued runs are still to be taken in.
+    void add(QByteArray run)
+    {
+        {
+            std::unique_lock lock(mutex_);
+            taken_.wait(lock, [this] { return runs_.size() < kQueued; });
+            runs_.push_back(std::move(run));
+        }
+        wake_.notify_all();
+    }
+    QByteArray result()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        wake_.notify_all();
+        worker_.join();
+        return hash_.result();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            QByteArray run;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return ended_ || !runs_.empty(); });
+                if (runs_.empty())
+                    return;
+                run = std::move(runs_.front());
+                runs_.pop_front();
+            }
+            taken_.notify_all();
+            hash_.add(run.constData(), run.size());
+        }
+    }
+    static constexpr size_t kQueued = 32;
+    Sha256 hash_;
+    std::mutex mutex_;
+    std::condition_variable wake_, taken_;
+    std::deque<QByteArray> runs_;
+    bool ended_ = false;
+    std::thread worker_;
+};
+
 // The database's length by its header (page size times the page count),
 // or -1 when the header does not give it (the count not kept valid).
 qint64 headerLength(const QByteArray& head)
@@ -412,9 +505,15 @@ void appendDigest(const QString& path)
     if (length < 0 || length != f.size())
         return;
     f.seek(0);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f) || f.pos() != length)
-        fail(QStringLiteral("A mentés nem olvasható vissza: %1").arg(path));
+    Sha256 hash;
+    QByteArray run(int(qMin(kBytesPerRun, length)), Qt::Uninitialized);
+    for (qint64 at = 0; at < length;) {
+        const qint64 n = f.read(run.data(), qMin<qint64>(run.size(), length - at));
+        if (n <= 0)
+            fail(QStringLiteral("A mentés nem olvasható vissza: %1").arg(path));
+        hash.add(run.constData(), n);
+        at += n;
+    }
     const QByteArray t = trailer(length, hash.result());
     if (f.write(t) != t.size())
         fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, f.errorString()));
@@ -488,19 +587,21 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
-    QByteArray run(int(qMin<sqlite3_int64>(kBytesPerRun, qMax<sqlite3_int64>(size, 1))), Qt::Uninitialized);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const int runBytes = int(qMin<sqlite3_int64>(kBytesPerRun, qMax<sqlite3_int64>(size, 1)));
+    HashBeside hash;
     qint64 length = -1;
     int last = -1;
     for (sqlite3_int64 at = 0; at < size;) {
-        const int n = int(qMin<sqlite3_int64>(run.size(), size - at));
+        const int n = int(qMin<sqlite3_int64>(runBytes, size - at));
+        // A run of its own for each read: the digest's thread holds the last ones.
+        QByteArray run(n, Qt::Uninitialized);
         if (in->pMethods->xRead(in, run.data(), n, at) != SQLITE_OK)
             fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
         if (at == 0)
-            length = headerLength(QByteArray::fromRawData(run.constData(), n));
-        hash.addData(QByteArrayView(run.constData(), n));
+            length = headerLength(run);
         if (out.write(run.constData(), n) != n)
             fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
+        hash.add(std::move(run));
         at += n;
         const int percent = qMin(99, int(at * 100 / size));
         if (percent != last && at < size) {
@@ -589,13 +690,13 @@ bool digestHolds(const QString& file)
     if (d.length < 100 || d.length + kTrailerBytes != f.size() || headerLength(f.read(100)) != d.length)
         return false;
     f.seek(0);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     QByteArray run(int(qMin(kBytesPerRun, d.length)), Qt::Uninitialized);
     for (qint64 at = 0; at < d.length;) {
         const qint64 n = f.read(run.data(), qMin<qint64>(run.size(), d.length - at));
         if (n <= 0)
             return false;
-        hash.addData(QByteArrayView(run.constData(), n));
+        hash.add(run.constData(), n);
         at += n;
     }
     return hash.result() == d.digest;
