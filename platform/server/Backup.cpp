@@ -1059,17 +1059,27 @@ void dropQuietly(ado::Connection& master, const QString& name)
     }
 }
 
-bool tryRestoreLock(ado::Connection& master, int number)
+// An advisory lock belongs to the database of the session that takes it:
+// the restore's locks are always taken in the maintenance database, so
+// they hold for the whole server whatever database the caller is on.
+std::unique_ptr<ado::Connection> lockSession(const ado::Connection& master)
 {
-    return master.execute(QStringLiteral("select pg_try_advisory_lock(?, ?)"), ado::positional({kRestoreLockClass, number}))
+    auto cn = master.connectionTo(QStringLiteral("master"));
+    cn->open();
+    return cn;
+}
+
+bool tryRestoreLock(ado::Connection& locks, int number)
+{
+    return locks.execute(QStringLiteral("select pg_try_advisory_lock(?, ?)"), ado::positional({kRestoreLockClass, number}))
         .value(0)
         .toBool();
 }
 
-void releaseRestoreLock(ado::Connection& master, int number)
+void releaseRestoreLock(ado::Connection& locks, int number)
 {
     try {
-        master.execute(QStringLiteral("select pg_advisory_unlock(?, ?)"), ado::positional({kRestoreLockClass, number}));
+        locks.execute(QStringLiteral("select pg_advisory_unlock(?, ?)"), ado::positional({kRestoreLockClass, number}));
     } catch (...) {
     }
 }
@@ -1093,8 +1103,9 @@ bool hasNoTables(ado::Connection& master, const QString& name)
 
 // What restores cut short left: databases of a restore's name whose lock is
 // free, with the restore's comment, or new ones still empty (cut short
-// before the comment was written).
-void clearLeftovers(ado::Connection& master)
+// before the comment was written). force: sessions on them are ended (a
+// restore); otherwise one that a session holds is left for later.
+void clearLeftovers(ado::Connection& master, bool force)
 {
     ado::Recordset rs = master.execute(
         QStringLiteral("select datname, shobj_description(oid, 'pg_database') from pg_database order by datname"));
@@ -1108,20 +1119,30 @@ void clearLeftovers(ado::Connection& master)
         if (workName().match(name).hasMatch())
             found.append({name, rs.value(1).toString() == kWorkComment});
     }
+    if (found.isEmpty())
+        return;
+    const auto locks = lockSession(master);
     for (const Found& f : found) {
         const int number = workName().match(f.name).captured(2).toInt(nullptr, 16);
-        if (!tryRestoreLock(master, number))
+        if (!tryRestoreLock(*locks, number))
             continue;
-        if (f.marked || (f.name.startsWith(kNewPrefix) && hasNoTables(master, f.name)))
-            dropQuietly(master, f.name);
-        releaseRestoreLock(master, number);
+        if (f.marked || (f.name.startsWith(kNewPrefix) && hasNoTables(master, f.name))) {
+            if (force)
+                dropQuietly(master, f.name);
+            else
+                try {
+                    master.execute(QStringLiteral("drop database if exists %1").arg(pgIdentifier(f.name)));
+                } catch (...) {
+                }
+        }
+        releaseRestoreLock(*locks, number);
     }
 }
 
 // The two names of one restore and its lock, held until the restore ends.
 class RestoreNames {
 public:
-    explicit RestoreNames(ado::Connection& master) : cn_(master)
+    explicit RestoreNames(ado::Connection& master) : cn_(lockSession(master))
     {
         for (int attempt = 0; attempt < 10; ++attempt) {
             const int number = int(QRandomGenerator::global()->generate() & 0xffffff);
@@ -1129,7 +1150,7 @@ public:
             const QString fresh = kNewPrefix + tail;
             const QString replaced = kOldPrefix + tail;
             if (!ado::Dialect::isValidIdentifier(fresh) || !ado::Dialect::isValidIdentifier(replaced)
-                || nameTaken(master, fresh) || nameTaken(master, replaced) || !tryRestoreLock(master, number))
+                || nameTaken(master, fresh) || nameTaken(master, replaced) || !tryRestoreLock(*cn_, number))
                 continue;
             number_ = number;
             fresh_ = fresh;
@@ -1138,18 +1159,185 @@ public:
         }
         fail(QStringLiteral("A visszatöltés ideiglenes adatbázisának nem található szabad név."));
     }
-    ~RestoreNames() { releaseRestoreLock(cn_, number_); }
+    ~RestoreNames() { releaseRestoreLock(*cn_, number_); }
     RestoreNames(const RestoreNames&) = delete;
     RestoreNames& operator=(const RestoreNames&) = delete;
     QString fresh() const { return fresh_; }
     QString replaced() const { return replaced_; }
 
 private:
-    ado::Connection& cn_;
+    std::unique_ptr<ado::Connection> cn_;
     int number_ = -1;
     QString fresh_;
     QString replaced_;
 };
+
+// A name in double quotes, inner quotes doubled: any role name as the
+// server spells it.
+QString quotedName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// A locale name of the catalog as a literal; anything beyond the
+// characters of locale names is refused.
+QString localeLiteral(const QString& value, const QString& database)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.@=;-]*$"));
+    if (!plain.match(value).hasMatch())
+        fail(QStringLiteral("A(z) %1 adatbázis nyelvi beállítása (%2) nem vihető át a visszatöltött adatbázisra; az "
+                            "adatbázis nem változott.")
+                 .arg(database, value));
+    return u'\'' + value + u'\'';
+}
+
+// The login may restore the database: it owns it (or is a member of its
+// owner, or a superuser), so it may rename and drop it, and it may create
+// databases. Asked before any work, refused in Hungarian.
+void requireRestoreRights(ado::Connection& master, const QString& database)
+{
+    const ado::Recordset rs = master.execute(
+        QStringLiteral("select r.rolsuper, r.rolcreatedb, pg_has_role(current_user, d.datdba, 'MEMBER'), "
+                       "pg_get_userbyid(d.datdba), current_user from pg_roles r, pg_database d "
+                       "where r.rolname = current_user and d.datname = ?"),
+        ado::positional({database}));
+    if (rs.recordCount() < 1)
+        fail(QStringLiteral("Az adatbázis nem létezik: %1").arg(database));
+    const bool super = rs.value(0).toBool();
+    const QString login = rs.value(4).toString();
+    if (!super && !rs.value(2).toBool())
+        fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: a(z) %2 bejelentkezés nem tulajdonosa az "
+                            "adatbázisnak (tulajdonosa: %3). Jelentkezzen be a tulajdonosként vagy "
+                            "rendszergazdaként; az adatbázis nem változott.")
+                 .arg(database, login, rs.value(3).toString()));
+    if (!super && !rs.value(1).toBool())
+        fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: a(z) %2 bejelentkezésnek nincs joga adatbázist "
+                            "létrehozni (CREATEDB), a visszatöltés pedig új adatbázisba dolgozik. Kérje meg a "
+                            "rendszergazdát a jog megadására; az adatbázis nem változott.")
+                 .arg(database, login));
+}
+
+// What a database is beyond its content: owner, encoding and collation,
+// connection limit, access rights and its settings.
+struct DatabaseProperties {
+    QString owner, encoding, collate, ctype, provider, icuLocale;
+    int connectionLimit = -1;
+    bool defaultRights = true;
+    struct Grant {
+        QString grantee;   // empty: PUBLIC
+        QString privilege;
+        bool grantable = false;
+    };
+    QList<Grant> grants;
+    struct Setting {
+        QString role;   // empty: every role
+        QString name, value;
+    };
+    QList<Setting> settings;
+};
+
+DatabaseProperties propertiesOf(ado::Connection& master, const QString& database)
+{
+    DatabaseProperties p;
+    const ado::Recordset d = master.execute(
+        QStringLiteral("select pg_get_userbyid(datdba), pg_encoding_to_char(encoding), datcollate, datctype, "
+                       "datlocprovider::text, coalesce(daticulocale, ''), datconnlimit, datacl is null "
+                       "from pg_database where datname = ?"),
+        ado::positional({database}));
+    if (d.recordCount() < 1)
+        fail(QStringLiteral("Az adatbázis nem létezik: %1").arg(database));
+    p.owner = d.value(0).toString();
+    p.encoding = d.value(1).toString();
+    p.collate = d.value(2).toString();
+    p.ctype = d.value(3).toString();
+    p.provider = d.value(4).toString();
+    p.icuLocale = d.value(5).toString();
+    p.connectionLimit = d.value(6).toInt();
+    p.defaultRights = d.value(7).toBool();
+    ado::Recordset acl = master.execute(
+        QStringLiteral("select case when a.grantee = 0 then '' else pg_get_userbyid(a.grantee) end, a.privilege_type, "
+                       "a.is_grantable from pg_database d, aclexplode(d.datacl) a where d.datname = ? "
+                       "order by 1, 2"),
+        ado::positional({database}));
+    for (acl.moveFirst(); !acl.eof(); acl.moveNext())
+        p.grants.append({acl.value(0).toString(), acl.value(1).toString(), acl.value(2).toBool()});
+    ado::Recordset set = master.execute(
+        QStringLiteral("select case when s.setrole = 0 then '' else pg_get_userbyid(s.setrole) end, c.item "
+                       "from pg_db_role_setting s join pg_database d on d.oid = s.setdatabase, "
+                       "unnest(s.setconfig) with ordinality c(item, n) where d.datname = ? order by 1, c.n"),
+        ado::positional({database}));
+    for (set.moveFirst(); !set.eof(); set.moveNext()) {
+        const QString item = set.value(1).toString();
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq > 0)
+            p.settings.append({set.value(0).toString(), item.left(eq), item.mid(eq + 1)});
+    }
+    return p;
+}
+
+// The new database as the live one is made: its owner, encoding,
+// collation and connection limit.
+void createLike(ado::Connection& master, const QString& fresh, const QString& database, const DatabaseProperties& p)
+{
+    QString sql = QStringLiteral("create database %1 owner %2 template template0 encoding %3 lc_collate %4 lc_ctype %5")
+                      .arg(pgIdentifier(fresh), quotedName(p.owner), localeLiteral(p.encoding, database),
+                           localeLiteral(p.collate, database), localeLiteral(p.ctype, database));
+    if (p.provider == QLatin1String("i"))
+        sql += QStringLiteral(" locale_provider icu icu_locale %1").arg(localeLiteral(p.icuLocale, database));
+    sql += QStringLiteral(" connection limit %1").arg(p.connectionLimit);
+    master.execute(sql);
+}
+
+// The live database's access rights on the new one, before anything is
+// put in it, so that no login reaches the backup's data that could not
+// reach the live data.
+void grantLike(ado::Connection& master, const QString& fresh, const DatabaseProperties& p)
+{
+    if (p.defaultRights)
+        return;
+    const QString db = pgIdentifier(fresh);
+    master.execute(QStringLiteral("revoke all on database %1 from public").arg(db));
+    master.execute(QStringLiteral("revoke all on database %1 from %2").arg(db, quotedName(p.owner)));
+    static const QStringList privileges{QStringLiteral("CREATE"), QStringLiteral("CONNECT"), QStringLiteral("TEMPORARY")};
+    for (const DatabaseProperties::Grant& g : p.grants) {
+        if (!privileges.contains(g.privilege))
+            continue;
+        master.execute(QStringLiteral("grant %1 on database %2 to %3%4")
+                           .arg(g.privilege, db, g.grantee.isEmpty() ? QStringLiteral("public") : quotedName(g.grantee),
+                                g.grantable ? QStringLiteral(" with grant option") : QString()));
+    }
+}
+
+// The live database's settings (alter database … set, alter role … in
+// database … set) on the new one: each value is set in the session as the
+// catalog holds it and stored from there, so no value is written into a
+// statement.
+void setLike(ado::Connection& master, const QString& fresh, const QString& database, const DatabaseProperties& p)
+{
+    if (p.settings.isEmpty())
+        return;
+    static const QRegularExpression settingName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    ado::Transaction tx(master);
+    for (const DatabaseProperties::Setting& st : p.settings) {
+        if (!settingName.match(st.name).hasMatch())
+            fail(QStringLiteral("A(z) %1 adatbázis beállítása (%2) nem vihető át a visszatöltött adatbázisra; az "
+                                "adatbázis nem változott.")
+                     .arg(database, st.name));
+        try {
+            master.execute(QStringLiteral("select set_config(?, ?, true)"), ado::positional({st.name, st.value}));
+            if (st.role.isEmpty())
+                master.execute(QStringLiteral("alter database %1 set %2 from current").arg(pgIdentifier(fresh), st.name));
+            else
+                master.execute(QStringLiteral("alter role %1 in database %2 set %3 from current")
+                                   .arg(quotedName(st.role), pgIdentifier(fresh), st.name));
+        } catch (const ado::Error& e) {
+            fail(QStringLiteral("A(z) %1 adatbázis beállítása (%2) nem vihető át a visszatöltött adatbázisra; az "
+                                "adatbázis nem változott.\n%3")
+                     .arg(database, st.name, e.description()));
+        }
+    }
+    tx.commit();
+}
 
 bool inUseByOthers(const ado::Error& e)
 {
@@ -1184,12 +1372,14 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
     if (!others.isEmpty())
         fail(othersText(database, others.size()));
     const QString restoreTool = pgTool("pg_restore");
-    clearLeftovers(master);
+    clearLeftovers(master, true);
+    const DatabaseProperties properties = propertiesOf(master, database);
     const RestoreNames names(master);
     const QString fresh = names.fresh();
     const QString replaced = names.replaced();
-    master.execute(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(pgIdentifier(fresh)));
+    createLike(master, fresh, database, properties);
     try {
+        grantLike(master, fresh, properties);
         master.execute(QStringLiteral("comment on database %1 is '%2'").arg(pgIdentifier(fresh), kWorkComment));
         QStringList args{QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
                          QStringLiteral("--no-owner"), QStringLiteral("--verbose")};
@@ -1206,6 +1396,7 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
             createSchema(*cn);
             cn->close();
         }
+        setLike(master, fresh, database, properties);
         ado::Transaction tx(master);
         master.execute(QStringLiteral("alter database %1 rename to %2").arg(pgIdentifier(database), pgIdentifier(replaced)));
         master.execute(QStringLiteral("alter database %1 rename to %2").arg(pgIdentifier(fresh), pgIdentifier(database)));
@@ -1267,10 +1458,17 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
         const BackupInfo info = stillAsChecked(checked, file) ? checked : checkSqlite(file);
         restoreSqlite(master, database, file, info, progress);
     } else {
+        requireRestoreRights(master, database);
         int tables = 0;
         const BackupInfo info = checkPg(file, &tables);
         restorePg(master, database, file, info, tables, progress);
     }
+}
+
+void clearRestoreLeftovers(ado::Connection& master)
+{
+    if (master.engine() == ado::Engine::PostgreSQL && master.isOpen())
+        clearLeftovers(master, false);
 }
 
 bool isRestoreWorkDatabase(const QString& name)

@@ -944,6 +944,178 @@ TEST_P(BackupTest, WhatCutShortRestoresLeftIsClearedByTheNext)
 }
 
 // The new-database tool's way: as typed, with a stored hash, failure codes.
+// Roles of the server made for one test, dropped with what they own and
+// the rights they were given.
+class TestRoles {
+public:
+    explicit TestRoles(ado::Connection& master) : master_(master) {}
+    ~TestRoles()
+    {
+        for (const QString& r : roles_)
+            try {
+                master_.execute(QStringLiteral("reassign owned by %1 to current_user").arg(r));
+                master_.execute(QStringLiteral("drop owned by %1").arg(r));
+                master_.execute(QStringLiteral("drop role %1").arg(r));
+            } catch (...) {
+            }
+    }
+    QString make(const char* what, const QString& options)
+    {
+        const QString r = uniqueName(what);
+        master_.execute(QStringLiteral("create role %1 %2").arg(r, options));
+        roles_ << r;
+        return r;
+    }
+
+private:
+    ado::Connection& master_;
+    QStringList roles_;
+};
+
+// The database's own properties as the server lists them.
+QStringList propertiesOf(ado::Connection& master, const QString& name)
+{
+    QStringList out;
+    ado::Recordset d = master.execute(
+        QStringLiteral("select pg_get_userbyid(datdba), datcollate, datctype, datconnlimit, pg_encoding_to_char(encoding) "
+                       "from pg_database where datname = ?"),
+        ado::positional({name}));
+    for (int i = 0; i < d.fieldCount(); ++i)
+        out << d.value(i).toString();
+    ado::Recordset acl = master.execute(
+        QStringLiteral("select coalesce(nullif(a.grantee, 0)::regrole::text, 'PUBLIC') || ' ' || a.privilege_type || ' ' "
+                       "|| a.is_grantable from pg_database d, aclexplode(d.datacl) a where d.datname = ? order by 1"),
+        ado::positional({name}));
+    for (acl.moveFirst(); !acl.eof(); acl.moveNext())
+        out << acl.value(0).toString();
+    ado::Recordset set = master.execute(
+        QStringLiteral("select coalesce(nullif(s.setrole, 0)::regrole::text, '*') || ' ' || array_to_string(s.setconfig, '|') "
+                       "from pg_db_role_setting s join pg_database d on d.oid = s.setdatabase where d.datname = ? "
+                       "order by 1"),
+        ado::positional({name}));
+    for (set.moveFirst(); !set.eof(); set.moveNext())
+        out << set.value(0).toString();
+    return out;
+}
+
+// A restore never widens access: the database keeps its owner, its rights
+// (CONNECT revoked from PUBLIC), its settings, collation and limit.
+TEST_P(BackupTest, APostgresRestoreKeepsTheDatabasesOwnerRightsAndSettings)
+{
+    if (sqlite())
+        GTEST_SKIP() << "a PostgreSQL database's properties";
+    TestRoles roles(*master);
+    const QString owner = roles.make("vt_tulaj", QStringLiteral("nologin"));
+    const QString reader = roles.make("vt_olvaso", QStringLiteral("nologin"));
+    const QString name = db->name();
+    master->execute(QStringLiteral("alter database \"%1\" owner to %2").arg(name, owner));
+    master->execute(QStringLiteral("revoke all on database \"%1\" from public").arg(name));
+    master->execute(QStringLiteral("grant connect on database \"%1\" to %2 with grant option").arg(name, reader));
+    master->execute(QStringLiteral("alter database \"%1\" set work_mem = '8MB'").arg(name));
+    master->execute(QStringLiteral("alter database \"%1\" set search_path = public, \"Más séma\"").arg(name));
+    master->execute(QStringLiteral("alter role %1 in database \"%2\" set statement_timeout = '5s'").arg(reader, name));
+    master->execute(QStringLiteral("alter database \"%1\" connection limit 40").arg(name));
+    const QStringList before = propertiesOf(*master, name);
+    ASSERT_TRUE(before.contains(reader + QStringLiteral(" CONNECT true"))) << before.join(u'\n').toStdString();
+    ASSERT_FALSE(before.join(u'\n').contains(QStringLiteral("PUBLIC")));
+
+    const QString bak = file(QStringLiteral("jogok.bak"));
+    admin::backup(*master, name, bak);
+    setCompany(QStringLiteral("Élő Kft."));
+    restoreAlone(bak);
+    EXPECT_EQ(companyName(), QStringLiteral("Próba Kft."));
+    EXPECT_EQ(propertiesOf(*master, name), before);
+    EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+}
+
+// A login that neither owns the database nor may create databases is
+// refused in Hungarian before any work: no restore database, the data as
+// it was.
+TEST_P(BackupTest, APostgresRestoreWithoutTheRightsIsRefusedFirst)
+{
+    if (sqlite())
+        GTEST_SKIP() << "PostgreSQL logins";
+    TestRoles roles(*master);
+    const QString password = QStringLiteral("jelszo-%1").arg(QRandomGenerator::global()->generate());
+    const QString login = roles.make("vt_kezelo", QStringLiteral("login password '%1'").arg(password));
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    setCompany(QStringLiteral("Élő Kft."));
+    ado::Connection as;
+    QString cs = testdb::masterConnectionString(GetParam(), QString());
+    cs = cs.left(cs.indexOf(QStringLiteral("User ID="))) + QStringLiteral("User ID=%1;Password=%2").arg(login, password);
+    as.setConnectionString(cs);
+    as.open();
+    const struct {
+        const char* what;
+        const char* grant;
+        const char* refusal;
+    } cases[] = {
+        {"not the owner", nullptr, "bejelentkezés nem tulajdonosa az adatbázisnak"},
+        {"the owner without CREATEDB", "alter database \"%1\" owner to %2", "nincs joga adatbázist létrehozni (CREATEDB)"},
+    };
+    cn().close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.grant)
+            master->execute(QString::fromLatin1(c.grant).arg(db->name(), login));
+        try {
+            admin::restore(as, db->name(), bak);
+            ADD_FAILURE() << "restored";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.refusal))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().endsWith(QStringLiteral("az adatbázis nem változott."))) << e.description().toStdString();
+        }
+        EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+    }
+    as.close();
+    cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+}
+
+// At the program's start what killed restores left goes, whatever database
+// the caller is on, except what a running restore's lock or a session holds.
+TEST_P(BackupTest, RestoreLeftoversGoAtStartUnlessHeld)
+{
+    if (sqlite())
+        GTEST_SKIP() << "a SQLite restore makes no database";
+    const QString tail = QStringLiteral("vidrol_regi_%1_").arg(QCoreApplication::applicationPid());
+    const QString comment = QStringLiteral("Vidrol: egy visszatöltés ideiglenes adatbázisa");
+    const QString free = tail + QStringLiteral("b00001"), inUse = tail + QStringLiteral("b00002"),
+                  running = tail + QStringLiteral("b00003");
+    // A running restore's lock, held in the maintenance database.
+    auto locks = master->connectionTo(QStringLiteral("master"));
+    locks->open();
+    const auto key = [](const QString& n) { return ado::positional({n.right(6).toInt(nullptr, 16)}); };
+    for (const QString& n : {free, inUse, running}) {
+        made << n;
+        locks->execute(QStringLiteral("select pg_advisory_lock(1986622067, ?)"), key(n));
+        master->execute(QStringLiteral("create database \"%1\"").arg(n));
+        master->execute(QStringLiteral("comment on database \"%1\" is '%2'").arg(n, comment));
+    }
+    auto session = master->connectionTo(inUse);
+    session->open();
+    locks->execute(QStringLiteral("select pg_advisory_unlock(1986622067, ?)"), key(free));
+    locks->execute(QStringLiteral("select pg_advisory_unlock(1986622067, ?)"), key(inUse));
+
+    // The caller is on the company's database, not the maintenance one.
+    admin::clearRestoreLeftovers(cn());
+    EXPECT_FALSE(admin::databaseExists(*master, free));
+    EXPECT_TRUE(admin::databaseExists(*master, inUse));
+    EXPECT_TRUE(session->isOpen());
+    EXPECT_TRUE(admin::databaseExists(*master, running));
+
+    session->close();
+    // The session may take a moment to leave the server.
+    for (int i = 0; i < 50 && admin::databaseExists(*master, inUse); ++i) {
+        admin::clearRestoreLeftovers(cn());
+        if (admin::databaseExists(*master, inUse))
+            QThread::msleep(100);
+    }
+    EXPECT_FALSE(admin::databaseExists(*master, inUse));
+    EXPECT_TRUE(admin::databaseExists(*master, running));
+}
+
 class FromTemplateTest : public BackupTest {
 protected:
     QString hash()
