@@ -21,11 +21,13 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <openssl/evp.h>
 #include <csignal>
 #include <cstdio>
@@ -344,8 +346,8 @@ void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress)
 constexpr qint64 kBytesPerRun = 1 << 20;
 
 // The digest of a backup follows the database's last page inside the file:
-// the length of the database in bytes (8, big-endian), the SHA-256 of those
-// bytes (32) and a mark (16). SQLite reads only the pages its header
+// the length of the database in bytes (8, big-endian), its digest (32, see
+// RunDigests) and a mark (16). SQLite reads only the pages its header
 // counts, so the file stays an ordinary database, and the digest goes with
 // it wherever it is copied. A backup of an earlier version has none.
 constexpr int kDigestBytes = 32;
@@ -376,69 +378,80 @@ private:
     EVP_MD_CTX* ctx_;
 };
 
-// The digest taken in a thread of its own while the runs are copied: the
-// copy does not wait for it but at its end.
-class HashBeside {
+// The digest of a database: the SHA-256 of the SHA-256 of each of its
+// runs of kBytesPerRun bytes in order, so that the runs are hashed by
+// threads of their own beside the copy, several at once; the copy waits
+// for them only at its end (and while kQueued runs are still to be hashed).
+class RunDigests {
 public:
-    HashBeside() : worker_([this] { work(); }) {}
-    ~HashBeside()
+    RunDigests()
     {
-        if (worker_.joinable()) {
-            {
-                std::lock_guard lock(mutex_);
-                ended_ = true;
-            }
-            wake_.notify_all();
-            worker_.join();
-        }
+        const int n = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+        for (int i = 0; i < n; ++i)
+            workers_.emplace_back([this] { work(); });
     }
-    HashBeside(const HashBeside&) = delete;
-    HashBeside& operator=(const HashBeside&) = delete;
-    // Waits while kQueued runs are still to be taken in.
+    ~RunDigests() { finish(); }
+    RunDigests(const RunDigests&) = delete;
+    RunDigests& operator=(const RunDigests&) = delete;
+    // The next run of the database.
     void add(QByteArray run)
     {
         {
             std::unique_lock lock(mutex_);
             taken_.wait(lock, [this] { return runs_.size() < kQueued; });
-            runs_.push_back(std::move(run));
+            runs_.push_back({digests_.size(), std::move(run)});
+            digests_.append(QByteArray());
         }
-        wake_.notify_all();
+        wake_.notify_one();
     }
     QByteArray result()
+    {
+        finish();
+        Sha256 all;
+        for (const QByteArray& d : digests_)
+            all.add(d.constData(), d.size());
+        return all.result();
+    }
+
+private:
+    static constexpr size_t kQueued = 32;
+    void finish()
     {
         {
             std::lock_guard lock(mutex_);
             ended_ = true;
         }
         wake_.notify_all();
-        worker_.join();
-        return hash_.result();
+        for (std::thread& t : workers_)
+            if (t.joinable())
+                t.join();
     }
-
-private:
     void work()
     {
         for (;;) {
-            QByteArray run;
+            std::pair<qsizetype, QByteArray> job;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return ended_ || !runs_.empty(); });
                 if (runs_.empty())
                     return;
-                run = std::move(runs_.front());
+                job = std::move(runs_.front());
                 runs_.pop_front();
             }
-            taken_.notify_all();
-            hash_.add(run.constData(), run.size());
+            taken_.notify_one();
+            Sha256 h;
+            h.add(job.second.constData(), job.second.size());
+            const QByteArray d = h.result();
+            std::lock_guard lock(mutex_);
+            digests_[job.first] = d;
         }
     }
-    static constexpr size_t kQueued = 32;
-    Sha256 hash_;
     std::mutex mutex_;
     std::condition_variable wake_, taken_;
-    std::deque<QByteArray> runs_;
+    std::deque<std::pair<qsizetype, QByteArray>> runs_;
+    QList<QByteArray> digests_;
     bool ended_ = false;
-    std::thread worker_;
+    std::vector<std::thread> workers_;
 };
 
 // The database's length by its header (page size times the page count),
@@ -466,6 +479,21 @@ QByteArray trailer(qint64 length, const QByteArray& digest)
     for (int i = 0; i < 8; ++i)
         t[i] = char((quint64(length) >> (56 - 8 * i)) & 0xff);
     return t + digest + kDigestMark;
+}
+
+// The digest of the first length bytes of f, read from where it stands;
+// empty when they cannot be read.
+QByteArray digestOf(QFile& f, qint64 length)
+{
+    RunDigests hash;
+    for (qint64 at = 0; at < length;) {
+        QByteArray run(int(qMin(kBytesPerRun, length - at)), Qt::Uninitialized);
+        if (f.read(run.data(), run.size()) != run.size())
+            return QByteArray();
+        at += run.size();
+        hash.add(std::move(run));
+    }
+    return hash.result();
 }
 
 // What the end of a backup says about its digest.
@@ -505,16 +533,10 @@ void appendDigest(const QString& path)
     if (length < 0 || length != f.size())
         return;
     f.seek(0);
-    Sha256 hash;
-    QByteArray run(int(qMin(kBytesPerRun, length)), Qt::Uninitialized);
-    for (qint64 at = 0; at < length;) {
-        const qint64 n = f.read(run.data(), qMin<qint64>(run.size(), length - at));
-        if (n <= 0)
-            fail(QStringLiteral("A mentés nem olvasható vissza: %1").arg(path));
-        hash.add(run.constData(), n);
-        at += n;
-    }
-    const QByteArray t = trailer(length, hash.result());
+    const QByteArray digest = digestOf(f, length);
+    if (digest.isEmpty())
+        fail(QStringLiteral("A mentés nem olvasható vissza: %1").arg(path));
+    const QByteArray t = trailer(length, digest);
     if (f.write(t) != t.size())
         fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, f.errorString()));
 }
@@ -588,7 +610,7 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
     const int runBytes = int(qMin<sqlite3_int64>(kBytesPerRun, qMax<sqlite3_int64>(size, 1)));
-    HashBeside hash;
+    RunDigests hash;
     qint64 length = -1;
     int last = -1;
     for (sqlite3_int64 at = 0; at < size;) {
@@ -690,16 +712,7 @@ bool digestHolds(const QString& file)
     if (d.length < 100 || d.length + kTrailerBytes != f.size() || headerLength(f.read(100)) != d.length)
         return false;
     f.seek(0);
-    Sha256 hash;
-    QByteArray run(int(qMin(kBytesPerRun, d.length)), Qt::Uninitialized);
-    for (qint64 at = 0; at < d.length;) {
-        const qint64 n = f.read(run.data(), qMin<qint64>(run.size(), d.length - at));
-        if (n <= 0)
-            return false;
-        hash.add(run.constData(), n);
-        at += n;
-    }
-    return hash.result() == d.digest;
+    return digestOf(f, d.length) == d.digest;
 }
 
 // The whole backup is read: its digest against its content, the schema

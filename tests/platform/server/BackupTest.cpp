@@ -425,7 +425,7 @@ TEST_P(BackupTest, DamagedBackupIsRefusedAndTheLiveDatabaseStaysAsItWas)
     EXPECT_NO_THROW(admin::checkBackup(*master, good));
 }
 
-// An SQLite backup ends in its digest: length, SHA-256 of the database, mark.
+// An SQLite backup ends in its digest: length, digest of the database, mark.
 constexpr int kTrailer = 8 + 32 + 16;
 
 // What the live company holds, read through the index by inventory number too.
@@ -491,7 +491,11 @@ TEST_P(BackupTest, AnSqliteBackupCarriesItsDigestAndStaysAnOrdinaryDatabase)
     ASSERT_GT(bytes.size(), kTrailer);
     EXPECT_TRUE(bytes.endsWith("vidrol-sha256-v1"));
     const qsizetype length = bytes.size() - kTrailer;
-    EXPECT_EQ(bytes.mid(length + 8, 32), QCryptographicHash::hash(bytes.left(length), QCryptographicHash::Sha256));
+    // The SHA-256 of the SHA-256 of each MiB of the database.
+    QByteArray runs;
+    for (qsizetype at = 0; at < length; at += 1 << 20)
+        runs += QCryptographicHash::hash(bytes.mid(at, qMin<qsizetype>(1 << 20, length - at)), QCryptographicHash::Sha256);
+    EXPECT_EQ(bytes.mid(length + 8, 32), QCryptographicHash::hash(runs, QCryptographicHash::Sha256));
     EXPECT_EQ(plainCheck(bak, "pragma integrity_check"), QStringLiteral("ok 30"));
 
     // Copied to another folder under another name, it keeps its digest.
