@@ -393,6 +393,21 @@ public:
     ~RunDigests() { finish(); }
     RunDigests(const RunDigests&) = delete;
     RunDigests& operator=(const RunDigests&) = delete;
+    // A buffer of n bytes for the next run: one that was hashed already, so
+    // the copy does not take fresh memory for every run.
+    QByteArray buffer(int n)
+    {
+        QByteArray b;
+        {
+            std::lock_guard lock(mutex_);
+            if (!spare_.empty()) {
+                b = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        b.resize(n);
+        return b;
+    }
     // The next run of the database.
     void add(QByteArray run)
     {
@@ -444,11 +459,13 @@ private:
             const QByteArray d = h.result();
             std::lock_guard lock(mutex_);
             digests_[job.first] = d;
+            spare_.push_back(std::move(job.second));
         }
     }
     std::mutex mutex_;
     std::condition_variable wake_, taken_;
     std::deque<std::pair<qsizetype, QByteArray>> runs_;
+    std::vector<QByteArray> spare_;
     QList<QByteArray> digests_;
     bool ended_ = false;
     std::vector<std::thread> workers_;
@@ -487,7 +504,7 @@ QByteArray digestOf(QFile& f, qint64 length)
 {
     RunDigests hash;
     for (qint64 at = 0; at < length;) {
-        QByteArray run(int(qMin(kBytesPerRun, length - at)), Qt::Uninitialized);
+        QByteArray run = hash.buffer(int(qMin(kBytesPerRun, length - at)));
         if (f.read(run.data(), run.size()) != run.size())
             return QByteArray();
         at += run.size();
@@ -615,8 +632,8 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
     int last = -1;
     for (sqlite3_int64 at = 0; at < size;) {
         const int n = int(qMin<sqlite3_int64>(runBytes, size - at));
-        // A run of its own for each read: the digest's thread holds the last ones.
-        QByteArray run(n, Qt::Uninitialized);
+        // A run of its own for each read: the digest's threads hold the last ones.
+        QByteArray run = hash.buffer(n);
         if (in->pMethods->xRead(in, run.data(), n, at) != SQLITE_OK)
             fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
         if (at == 0)
