@@ -357,25 +357,25 @@ const QByteArray kDigestMark = QByteArrayLiteral("vidrol-sha256-v1");
 // SHA-256 through OpenSSL (the processor's SHA instructions where it has them).
 class Sha256 {
 public:
-    Sha256() : ctx_(EVP_MD_CTX_new())
-    {
-        if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1)
-            fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható."));
-    }
+    // Raises nothing (it runs in the digest's threads too): a digest that
+    // could not be taken is empty.
+    Sha256() : ctx_(EVP_MD_CTX_new()) { ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1; }
     ~Sha256() { EVP_MD_CTX_free(ctx_); }
     Sha256(const Sha256&) = delete;
     Sha256& operator=(const Sha256&) = delete;
-    void add(const char* data, qint64 n) { EVP_DigestUpdate(ctx_, data, size_t(n)); }
+    void add(const char* data, qint64 n) { ok_ = ok_ && EVP_DigestUpdate(ctx_, data, size_t(n)) == 1; }
     QByteArray result()
     {
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int n = 0;
-        EVP_DigestFinal_ex(ctx_, out, &n);
+        if (!ok_ || EVP_DigestFinal_ex(ctx_, out, &n) != 1)
+            return QByteArray();
         return QByteArray(reinterpret_cast<const char*>(out), int(n));
     }
 
 private:
     EVP_MD_CTX* ctx_;
+    bool ok_ = false;
 };
 
 // The digest of a database: the SHA-256 of the SHA-256 of each of its
@@ -419,12 +419,16 @@ public:
         }
         wake_.notify_one();
     }
+    // Empty when a run's digest could not be taken.
     QByteArray result()
     {
         finish();
         Sha256 all;
-        for (const QByteArray& d : digests_)
+        for (const QByteArray& d : digests_) {
+            if (d.isEmpty())
+                return QByteArray();
             all.add(d.constData(), d.size());
+        }
         return all.result();
     }
 
@@ -650,7 +654,10 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
     }
     read.end();
     if (length == size) {
-        const QByteArray t = trailer(length, hash.result());
+        const QByteArray digest = hash.result();
+        if (digest.isEmpty())
+            fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(path));
+        const QByteArray t = trailer(length, digest);
         if (out.write(t) != t.size())
             fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
     }
@@ -729,7 +736,10 @@ bool digestHolds(const QString& file)
     if (d.length < 100 || d.length + kTrailerBytes != f.size() || headerLength(f.read(100)) != d.length)
         return false;
     f.seek(0);
-    return digestOf(f, d.length) == d.digest;
+    const QByteArray digest = digestOf(f, d.length);
+    if (digest.isEmpty())
+        fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(file));
+    return digest == d.digest;
 }
 
 // The whole backup is read: its digest against its content, the schema
