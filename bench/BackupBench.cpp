@@ -156,8 +156,9 @@ void copyFile(const QString& from, const QString& to)
     }
 }
 
-// The whole-file check as a plain connection runs it.
-void quickCheck(const QString& file)
+// The whole-file check as a plain connection runs it: every page, and every
+// index against its table.
+void integrityCheck(const QString& file)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -165,7 +166,7 @@ void quickCheck(const QString& file)
         throw ado::Error(QStringLiteral("A fájl nem nyitható meg: %1").arg(file), QStringLiteral("bench"));
     }
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "pragma quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW
+    bool ok = sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW
               && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -215,7 +216,7 @@ QString parts(std::initializer_list<std::pair<const char*, double>> list)
 // Backup: the tool against a copy of the database file synced to the disk.
 // Restore: the check of the backup as the restore dialog runs it and the
 // restore handed that check, against the check of the backup by a plain
-// connection (pragma quick_check) and a copy of the backup synced to the
+// connection (pragma integrity_check) and a copy of the backup synced to the
 // disk. Tool and baseline take turns, the first of them changing round by
 // round; each target is removed before it is timed.
 void benchSqlite(int assets, int rows)
@@ -286,7 +287,7 @@ void benchSqlite(int assets, int rows)
                 QFile::remove(copy);
                 QElapsedTimer t;
                 t.start();
-                quickCheck(bak);
+                integrityCheck(bak);
                 const double check = ms(t);
                 copyFile(bak, copy);
                 const double c = ms(t);

@@ -6,6 +6,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/components/Components.h"
 #include "platform/rutinok/Rutinok.h"
+#include "platform/server/Backup.h"
 #include "platform/server/Procedures.h"
 #include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
@@ -98,6 +99,12 @@ Menet menet(components::SqlServerValaszto& valaszto, frmfolap*& foablak)
     cn.setConnectionString(cs);
     s.AktJelszo = SzovegKozott(cs, QStringLiteral("Password="), QStringLiteral(";"));
     cn.open();
+    // What a restore killed midway left on the server goes now, not only
+    // at the next restore; a login without the right leaves it.
+    try {
+        server::admin::clearRestoreLeftovers(cn);
+    } catch (const std::exception&) {
+    }
 
     if (!s.bejelentkezes)
         s.bejelentkezes = components::factories().bejelentkezes();

@@ -19,6 +19,7 @@
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
+#include <cmath>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -251,8 +252,16 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
                     row.insert(s(f.column), QVariant());
                     break;
                 }
-                if (!number.match(text).hasMatch())
+                if (!number.match(text).hasMatch()) {
+                    // A number in another form (1e30): too large, as the posting calls it.
+                    bool ok = false;
+                    const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+                    if (ok && (std::isinf(d) || std::fabs(d) > 9999999999999.99))
+                        ctx.fail(QStringLiteral("Hibás szám: \"%1\", túl nagy szám (legfeljebb 9 999 999 999 999,99) (%2)")
+                                     .arg(text, where)
+                                 + u'\n' + money::rangeSentence());
                     ctx.fail(QStringLiteral("Nem szám: \"%1\" (%2)").arg(text, where));
+                }
                 const QString n = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
                 const schema::Column* c = declared(s(f.column), schema::ColType::Numeric);
                 if (!c) {

@@ -51,6 +51,11 @@ QString tipusForAccount(ProcContext& ctx, const QString& fsz)
     return best;
 }
 
+QString countedItems(qint64 latestId, qint64 count)
+{
+    return QStringLiteral("%1:%2").arg(latestId).arg(count);
+}
+
 QVariant dbDate(const QDate& d)
 {
     return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));

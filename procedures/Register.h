@@ -52,6 +52,12 @@ QString numberRefusal(NumberFault fault, const QString& what, const QString& val
 // within its base. The refusal, "" when they hold.
 QString balanceRefusal(const QHash<QString, qint64>& after, const QString& leltsz);
 
+// The counted items of an asset as one text, "<latest id>:<count>": the
+// state its balances were read in. T_vidrolelovezet gives it (allapot),
+// T_mozgaskonyv takes it back and refuses the posting when the asset's
+// counted items have changed since.
+QString countedItems(qint64 latestId, qint64 count);
+
 // Dates as both engines take them: ISO text, or a typed NULL.
 QVariant dbDate(const QDate& d);
 QString dotted(const QDate& d);

@@ -111,7 +111,9 @@ QString postingColumnList()
 }
 
 // T_vidrolelovezet(termekid, leltszid, mn, datum, leltsz): one row with id,
-// leltsz, Nev and one column per bound field of the register. Attributes
+// leltsz, Nev, one column per bound field of the register and allapot, the
+// state of the asset's counted items (countedItems) that the posting takes
+// back. Attributes
 // are those of the asset's latest counted item, amounts its balances (zero
 // for a kind that adds); contra accounts belong to one posting and come
 // empty. leltszid -1 asks for a new asset: empty attributes and zero
@@ -138,6 +140,12 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
 
     const ado::Recordset asset = ctx.query(QStringLiteral("select id, leltsz, nev from t_vidrol where id=?"),
                                            ado::positional({source}));
+    // Read before the balances: a posting between the two makes the state
+    // older than the balances, never newer, and the posting refuses it.
+    const ado::Recordset counted = ctx.query(
+        QStringLiteral("select max(id), count(*) from t_forgalom where torzs_id=? and stno=1"), ado::positional({source}));
+    const QString allapot = countedItems(counted.value(0).isNull() ? 0 : counted.value(0).toLongLong(),
+                                         counted.value(1).toLongLong());
     const ado::Recordset item = ctx.query(
         QStringLiteral("select %1 from t_forgalom where torzs_id=? and stno=1 order by id desc limit 1")
             .arg(postingColumnList()),
@@ -147,6 +155,7 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
                                  {QStringLiteral("leltsz"), ado::adVarChar, 15},
                                  {QStringLiteral("Nev"), ado::adVarChar, 50}};
     fields += item.fields();
+    fields.append({QStringLiteral("allapot"), ado::adVarChar, 41});
     if (!ujEszkoz && asset.recordCount() < 1)
         return {ado::Recordset(fields, {})};
 
@@ -186,6 +195,7 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
         }
         }
     }
+    row << allapot;
     return {ado::Recordset(fields, {row})};
 }
 

@@ -34,6 +34,7 @@
 #include "platform/server/SchemaTables.h"
 
 #include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,15 @@ QString forintText(qint64 filler)
 // with any number of decimals. nullopt for anything else; *tooLarge is set
 // (and nullopt returned) for a number of more than 15 whole digits, also
 // one written with an exponent ("1e30").
+// A value as the caller sent it, for a refusal: a text as typed, a double
+// in its shortest exact form (never a rounded 17-digit one).
+QString typed(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return v.toString();
+}
+
 std::optional<qint64> scaledNumber(const QVariant& v, int scale, bool* tooLarge = nullptr)
 {
     if (tooLarge)
@@ -155,6 +165,9 @@ struct Asset {
     QHash<QString, qint64> balance;   // amount column -> fillér
     QVariantMap state;                // attribute column -> value of the latest counted item
     QDate latest;                     // day of the latest counted item
+    // The counted items as T_vidrolelovezet names them: the latest one's
+    // id and how many there are. Any posting or reversal changes the pair.
+    QString counted;
 };
 
 // The codes a kind may open and where each must be current.
@@ -228,7 +241,7 @@ QStringList declaredParams()
                   QStringLiteral("datum"),      QStringLiteral("megjegyzes"), QStringLiteral("menny0"),
                   QStringLiteral("raktar0"),    QStringLiteral("nev")};
     p += postingColumns();
-    p << QStringLiteral("kezelo_id");
+    p << QStringLiteral("kezelo_id") << QStringLiteral("allapot");
     return p;
 }
 
@@ -427,7 +440,7 @@ void Posting::readState(Asset& a, bool withCodes)
         for (const BoundField& b : movement::boundFields())
             if (b.role == Role::Amount)
                 outer << QStringLiteral("s.") + b.column;
-        outer << QStringLiteral("s.utolso");
+        outer << QStringLiteral("s.utolso") << QStringLiteral("s.utolso_id") << QStringLiteral("s.db");
         for (const BoundField& b : movement::boundFields())
             if (b.role == Role::Attribute)
                 outer << QStringLiteral("f.") + b.column;
@@ -438,7 +451,8 @@ void Posting::readState(Asset& a, bool withCodes)
         for (const BoundField& b : movement::boundFields())
             if (b.role == Role::Amount)
                 sums << QStringLiteral("sum(%1) as %1").arg(b.column);
-        return QStringLiteral(" from (select %1, max(datum) as utolso, max(id) as utolso_id from t_forgalom "
+        return QStringLiteral(" from (select %1, max(datum) as utolso, max(id) as utolso_id, count(*) as db "
+                              "from t_forgalom "
                               "where torzs_id=? and stno=1) s left join t_forgalom f on f.id=s.utolso_id")
             .arg(sums.join(QStringLiteral(", ")));
     }();
@@ -467,6 +481,8 @@ void Posting::readState(Asset& a, bool withCodes)
             a.balance.insert(b.column, v.isNull() ? 0 : money::Money::fromVariant(v).filler());
         }
     a.latest = ado::dateOf(row.at(at++));
+    const QVariant lastId = row.at(at++);
+    a.counted = countedItems(lastId.isNull() ? 0 : lastId.toLongLong(), row.at(at++).toLongLong());
     for (const BoundField& b : movement::boundFields())
         if (b.role == Role::Attribute)
             a.state.insert(b.column, row.at(at++));
@@ -511,11 +527,11 @@ QVariant Posting::attributeFromCall(const BoundField& b)
     const std::optional<qint64> n = scaledNumber(v, rate ? 3 : 0, &huge);
     const QString what = s("A(z) ") + label(b.column);
     if (huge)
-        refuse(numberRefusal(rate ? NumberFault::OutsidePercent : NumberFault::TooLarge, what, v.toString()));
+        refuse(rate ? numberRefusal(NumberFault::OutsidePercent, what, typed(v)) : money::tooLargeWholeText(what, typed(v)));
     if (!n)
-        refuse(s("A(z) %1 értéke nem szám: \"%2\"").arg(label(b.column), v.toString()));
+        refuse(s("A(z) %1 értéke nem szám: \"%2\"").arg(label(b.column), typed(v)));
     if (const NumberFault f = numberFault(b.column, rate ? *n : *n * 100); f != NumberFault::None)
-        refuse(numberRefusal(f, what, v.toString()));
+        refuse(f == NumberFault::TooLarge ? money::tooLargeWholeText(what, typed(v)) : numberRefusal(f, what, typed(v)));
     if (rate)
         return QStringLiteral("%1.%2").arg(*n / 1000).arg(*n % 1000, 3, 10, QLatin1Char('0'));
     return money::Money::fromFiller(*n * 100).toVariant();
@@ -527,16 +543,16 @@ qint64 Posting::amountFromCall(const BoundField& b)
     bool huge = false;
     const std::optional<qint64> n = scaledNumber(v, 0, &huge);
     const QString what = s("A(z) ") + label(b.column);
+    // Whole forints as they are stored: their limit is 9 999 999 999 999.
     if (huge)
-        refuse(numberRefusal(NumberFault::TooLarge, what, v.toString()));
+        refuse(money::tooLargeWholeText(what, typed(v)));
     if (!n)
-        refuse(s("A(z) %1 értéke nem szám: \"%2\"").arg(label(b.column), v.toString()));
+        refuse(s("A(z) %1 értéke nem szám: \"%2\"").arg(label(b.column), typed(v)));
     const std::optional<qint64> exact = scaledNumber(v, 3);
     if (*n < 0 || (exact && *exact < 0))
-        refuse(numberRefusal(NumberFault::Negative, what, v.toString()));
-    // Whole forints as they are stored.
+        refuse(numberRefusal(NumberFault::Negative, what, typed(v)));
     if (const NumberFault f = numberFault(b.column, *n * 100); f != NumberFault::None)
-        refuse(numberRefusal(f, what, v.toString()));
+        refuse(f == NumberFault::TooLarge ? money::tooLargeWholeText(what, typed(v)) : numberRefusal(f, what, typed(v)));
     return *n * 100;
 }
 
@@ -643,7 +659,7 @@ qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const 
     bool huge = false;
     const std::optional<qint64> menny0 = scaledNumber(ctx_.arg(QStringLiteral("menny0")), 0, &huge);
     if (huge || (menny0 && *menny0 * 100 > money::Money::kMaxStoredFiller))
-        refuse(money::tooLargeText(s("A(z) Mennyiség (készletből) értéke"), ctx_.text(QStringLiteral("menny0"))));
+        refuse(money::tooLargeWholeText(s("A(z) Mennyiség (készletből) értéke"), ctx_.text(QStringLiteral("menny0"))));
     if (!menny0)
         refuse(s("A(z) Mennyiség (készletből) értéke nem szám: \"%1\"").arg(ctx_.text(QStringLiteral("menny0"))));
     ado::Params params = ado::positional(
@@ -723,6 +739,14 @@ QList<ado::Recordset> Posting::run()
             refuse(s("A mozgás dátuma (%1) korábbi, mint a(z) %2 eszköz utolsó mozgása (%3)!")
                        .arg(dotted(datum_), target.leltsz, dotted(target.latest)));
     }
+
+    // The amounts of the form come from the balances it loaded: refused
+    // when another posting or a reversal has changed them since.
+    const QString loaded = ctx_.text(QStringLiteral("allapot")).trimmed();
+    const Asset* shown = !ujEszkoz_ ? &main_ : keszlet_ ? &stock_ : nullptr;
+    if (!loaded.isEmpty() && shown && loaded != shown->counted)
+        refuse(s("A(z) %1 leltári számú eszközt időközben egy másik kezelő módosította; töltse be újra a mozgást!")
+                   .arg(shown->leltsz));
 
     if (ujEszkoz_) {
         main_.leltsz = ctx_.text(QStringLiteral("leltsz")).trimmed();

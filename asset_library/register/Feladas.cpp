@@ -16,9 +16,10 @@ QVariant szamErtek(const QString& szoveg)
     const qlonglong egesz = t.toLongLong(&ok);
     if (ok)
         return egesz;
-    const double v = t.toDouble(&ok);
-    // A text that is no number goes as it is: the server refuses it by name.
-    return ok ? QVariant(v) : QVariant(t);
+    // Any other number goes as its exact decimal text (a double would round
+    // 12345678901234567890 to 12345678901234567000); a text that is no
+    // number goes as it is: the server refuses it by name.
+    return QVariant(t);
 }
 
 ado::Params parameterek(const Fejlec& f, const QStringList& forgalomOszlopai,

@@ -35,9 +35,9 @@ struct Mezo {
 // The posting columns: the journal's columns from the eleventh on.
 QStringList feladasiOszlopok(const QStringList& forgalomOszlopai);
 
-// A number text as a typed value: "1 234,5" gives 1234.5, "" gives 0
-// (grouping removed, the decimal character made "."); whole numbers stay
-// whole.
+// A number text as a typed value: "1 234" gives 1234, "" gives 0; any
+// other text goes with the grouping removed and the decimal character made
+// "." ("1 234,5" gives the text "1234.5"), exact, for the server to check.
 QVariant szamErtek(const QString& szoveg);
 
 // mezo gives the bound field of a column (nullopt: none on the tab).

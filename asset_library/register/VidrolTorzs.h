@@ -165,6 +165,9 @@ private:
     qint16 aktEv_ = 0;
     QString mentettBtip_;
     qint32 ujMozgasId_ = 0;
+    // The state of the asset's counted items its amounts were loaded from
+    // (T_vidrolelovezet allapot); the posting refuses them when it changed.
+    QString betoltottAllapot_;
     bool ellenorzesAtugras_ = false;
     bool masikFormAktiv_ = false;
     // A page holding the focus is being hidden: the focus passing along

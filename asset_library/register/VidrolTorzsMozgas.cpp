@@ -132,6 +132,7 @@ void VidrolTorzs::mozgasKezdes()
     fulEngedelyezese(4, false);
     Command2->setEnabled(false);
     ujMozgasId_ = 0;
+    betoltottAllapot_.clear();
     Command2->setToolTip(QString());
     SSTab1->setCurrentIndex(0);
     MezokEngedelyezese(QStringLiteral("mind"), true);
@@ -227,6 +228,7 @@ void VidrolTorzs::leltszFokusz()
     SSTab1->setCurrentIndex(0);
     Command2->setEnabled(false);
     ujMozgasId_ = 0;
+    betoltottAllapot_.clear();
     Command2->setToolTip(QString());
     SSTab1->setEnabled(false);
     MezokTorlese();
@@ -259,6 +261,7 @@ void VidrolTorzs::MezokFeltoltese(const ado::Recordset& rs)
 {
     if (rs.eof())
         return;
+    betoltottAllapot_ = rs.value(QStringLiteral("allapot")).toString();
     for (int i = 1; i < rs.fieldCount(); ++i) {
         const QString oszlop = rs.fields()[i].name;
         trusol::uctlTrusol* f = kotottMezo(oszlop);
@@ -511,7 +514,7 @@ void VidrolTorzs::command1Click()
         const feladas::Fejlec fej{Uc_Mn->Text(),   Uc_Bizsz->Text(),  Uc_Termek->Tag(),  Uc_Termek->Text(),
                                   Uc_Leltsz->Tag(), Uc_Leltsz->Text(), Uc_Datum->Text(),  Uc_Megj->Text(),
                                   Uc_Menny0->Text(), Uc_Raktar0->Text(), Uc_Nev->Text()};
-        const ado::Params p = feladas::parameterek(
+        ado::Params p = feladas::parameterek(
             fej, oszlopok,
             [this](const QString& oszlop) -> std::optional<feladas::Mezo> {
                 const trusol::uctlTrusol* f = kotottMezo(oszlop);
@@ -520,6 +523,8 @@ void VidrolTorzs::command1Click()
                 return feladas::Mezo{f->u_tipus(), f->Text()};
             },
             ModVidroldll::state().AktKezeloid);
+        if (!betoltottAllapot_.isEmpty())
+            p.append(ado::Param{QStringLiteral("allapot"), betoltottAllapot_});
         eredmeny = cn->call(QStringLiteral("T_mozgaskonyv"), p);
     } catch (const std::exception&) {
         ui::restoreAllOverrideCursors();

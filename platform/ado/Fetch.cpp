@@ -617,6 +617,16 @@ Error sqlError(const QSqlError& err, const QString& source, int commandTimeout)
         return Error(QStringLiteral("A művelet nem fejeződött be az időkorlát alatt: egy másik kezelő még "
                                     "dolgozik ugyanezeken az adatokon. Próbálja újra, amikor végzett."),
                      source, code, detail);
+    // 23514 of the amount limit's check "<table>_<column>_hatar" (SQLite's
+    // trigger raises the Hungarian text itself).
+    if (state == u"23514") {
+        static const QRegularExpression limit(
+            QStringLiteral("relation \"([^\"]+)\" violates check constraint \"([^\"]+)_hatar\""));
+        const QRegularExpressionMatch m = limit.match(text);
+        if (m.hasMatch() && m.captured(2).startsWith(m.captured(1) + u'_'))
+            return Error(money::amountLimitText(m.captured(1) + u'.' + m.captured(2).mid(m.captured(1).size() + 1)),
+                         source, code, detail);
+    }
     // 22003 numeric value out of range ("integer out of range", "numeric
     // field overflow"); SQLite's "integer overflow" of sum().
     if (state == u"22003" || lower.contains(QLatin1String("integer out of range"))

@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
+#include "platform/money/Money.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
 
@@ -100,6 +101,12 @@ std::optional<QVariant> cellaErtek(const Column& c, const QString& szoveg, QStri
         if (m.captured(2).size() > c.scale)
             return rossz(c.scale == 0 ? QStringLiteral("Egész számot kell megadni.")
                                       : QStringLiteral("Legfeljebb %1 tizedesjegy lehet.").arg(c.scale));
+        // An amount: at most what the database keeps exactly.
+        if (c.size == 18 && c.scale == 2) {
+            const qint64 filler = egesz.toLongLong() * 100 + m.captured(2).leftJustified(2, QLatin1Char('0')).toLongLong();
+            if (filler > money::Money::kMaxStoredFiller)
+                return rossz(QStringLiteral("Túl nagy szám (legfeljebb 9 999 999 999 999,99): %1").arg(t));
+        }
         // Sent as text: exact on both engines.
         return QVariant(n);
     }

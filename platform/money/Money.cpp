@@ -109,6 +109,16 @@ QString tooLargeText(const QString& what, const QString& value)
     return QStringLiteral("%1 túl nagy (legfeljebb 9 999 999 999 999,99): %2\n%3").arg(what, value, rangeSentence());
 }
 
+QString tooLargeWholeText(const QString& what, const QString& value)
+{
+    return QStringLiteral("%1 túl nagy (legfeljebb 9 999 999 999 999): %2\n%3").arg(what, value, rangeSentence());
+}
+
+QString amountLimitText(const QString& where)
+{
+    return QStringLiteral("Egy összeg túl nagy (legfeljebb 9 999 999 999 999,99): %1").arg(where);
+}
+
 Money Money::fromForint(qint64 forint)
 {
     return Money(checked(__int128(forint) * 100));

@@ -33,6 +33,11 @@ QString rangeSentence();
 // A number refused as too large, naming it: "<what> túl nagy (legfeljebb
 // 9 999 999 999 999,99): <value>", the range sentence on a second line.
 QString tooLargeText(const QString& what, const QString& value);
+// The same for a whole-forint amount, whose limit is 9 999 999 999 999.
+QString tooLargeWholeText(const QString& what, const QString& value);
+// An amount beyond the limit refused by the database: "Egy összeg túl nagy
+// (legfeljebb 9 999 999 999 999,99): <where>".
+QString amountLimitText(const QString& where);
 
 enum class Rounding {
     HalfAwayFromZero,   // 2,5 -> 3; -2,5 -> -3

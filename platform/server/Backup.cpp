@@ -21,10 +21,18 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <openssl/evp.h>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -337,6 +345,223 @@ void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress)
 // percent of progress about every 1 MiB.
 constexpr qint64 kBytesPerRun = 1 << 20;
 
+// The digest of a backup follows the database's last page inside the file:
+// the length of the database in bytes (8, big-endian), its digest (32, see
+// RunDigests) and a mark (16). SQLite reads only the pages its header
+// counts, so the file stays an ordinary database, and the digest goes with
+// it wherever it is copied. A backup of an earlier version has none.
+constexpr int kDigestBytes = 32;
+constexpr int kTrailerBytes = 8 + kDigestBytes + 16;
+const QByteArray kDigestMark = QByteArrayLiteral("vidrol-sha256-v1");
+
+// SHA-256 through OpenSSL (the processor's SHA instructions where it has them).
+class Sha256 {
+public:
+    // Raises nothing (it runs in the digest's threads too): a digest that
+    // could not be taken is empty.
+    Sha256() : ctx_(EVP_MD_CTX_new()) { ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1; }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void add(const char* data, qint64 n) { ok_ = ok_ && EVP_DigestUpdate(ctx_, data, size_t(n)) == 1; }
+    QByteArray result()
+    {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        if (!ok_ || EVP_DigestFinal_ex(ctx_, out, &n) != 1)
+            return QByteArray();
+        return QByteArray(reinterpret_cast<const char*>(out), int(n));
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+    bool ok_ = false;
+};
+
+// The digest of a database: the SHA-256 of the SHA-256 of each of its
+// runs of kBytesPerRun bytes in order, so that the runs are hashed by
+// threads of their own beside the copy, several at once; the copy waits
+// for them only at its end (and while kQueued runs are still to be hashed).
+class RunDigests {
+public:
+    RunDigests()
+    {
+        const int n = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+        for (int i = 0; i < n; ++i)
+            workers_.emplace_back([this] { work(); });
+    }
+    ~RunDigests() { finish(); }
+    RunDigests(const RunDigests&) = delete;
+    RunDigests& operator=(const RunDigests&) = delete;
+    // A buffer of n bytes for the next run: one that was hashed already, so
+    // the copy does not take fresh memory for every run.
+    QByteArray buffer(int n)
+    {
+        QByteArray b;
+        {
+            std::lock_guard lock(mutex_);
+            if (!spare_.empty()) {
+                b = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        b.resize(n);
+        return b;
+    }
+    // The next run of the database.
+    void add(QByteArray run)
+    {
+        {
+            std::unique_lock lock(mutex_);
+            taken_.wait(lock, [this] { return runs_.size() < kQueued; });
+            runs_.push_back({digests_.size(), std::move(run)});
+            digests_.append(QByteArray());
+        }
+        wake_.notify_one();
+    }
+    // Empty when a run's digest could not be taken.
+    QByteArray result()
+    {
+        finish();
+        Sha256 all;
+        for (const QByteArray& d : digests_) {
+            if (d.isEmpty())
+                return QByteArray();
+            all.add(d.constData(), d.size());
+        }
+        return all.result();
+    }
+
+private:
+    static constexpr size_t kQueued = 32;
+    void finish()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_)
+            if (t.joinable())
+                t.join();
+    }
+    void work()
+    {
+        for (;;) {
+            std::pair<qsizetype, QByteArray> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return ended_ || !runs_.empty(); });
+                if (runs_.empty())
+                    return;
+                job = std::move(runs_.front());
+                runs_.pop_front();
+            }
+            taken_.notify_one();
+            Sha256 h;
+            h.add(job.second.constData(), job.second.size());
+            const QByteArray d = h.result();
+            std::lock_guard lock(mutex_);
+            digests_[job.first] = d;
+            spare_.push_back(std::move(job.second));
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_, taken_;
+    std::deque<std::pair<qsizetype, QByteArray>> runs_;
+    std::vector<QByteArray> spare_;
+    QList<QByteArray> digests_;
+    bool ended_ = false;
+    std::vector<std::thread> workers_;
+};
+
+// The database's length by its header (page size times the page count),
+// or -1 when the header does not give it (the count not kept valid).
+qint64 headerLength(const QByteArray& head)
+{
+    if (head.size() < 100 || !isSqliteFile(head))
+        return -1;
+    const auto byte = [&](int i) { return quint32(quint8(head[i])); };
+    const auto be32 = [&](int i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
+    qint64 pageSize = byte(16) << 8 | byte(17);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return -1;
+    // The page count holds only while "version valid for" equals the change counter.
+    if (be32(24) != be32(92) || be32(28) == 0)
+        return -1;
+    return pageSize * qint64(be32(28));
+}
+
+QByteArray trailer(qint64 length, const QByteArray& digest)
+{
+    QByteArray t(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        t[i] = char((quint64(length) >> (56 - 8 * i)) & 0xff);
+    return t + digest + kDigestMark;
+}
+
+// The digest of the first length bytes of f, read from where it stands;
+// empty when they cannot be read.
+QByteArray digestOf(QFile& f, qint64 length)
+{
+    RunDigests hash;
+    for (qint64 at = 0; at < length;) {
+        QByteArray run = hash.buffer(int(qMin(kBytesPerRun, length - at)));
+        if (f.read(run.data(), run.size()) != run.size())
+            return QByteArray();
+        at += run.size();
+        hash.add(std::move(run));
+    }
+    return hash.result();
+}
+
+// What the end of a backup says about its digest.
+struct StoredDigest {
+    bool present = false;
+    qint64 length = -1;
+    QByteArray digest;
+};
+
+StoredDigest storedDigest(QFile& f)
+{
+    StoredDigest d;
+    const qint64 size = f.size();
+    if (size < kTrailerBytes || !f.seek(size - kTrailerBytes))
+        return d;
+    const QByteArray t = f.read(kTrailerBytes);
+    if (t.size() != kTrailerBytes || !t.endsWith(kDigestMark))
+        return d;
+    d.present = true;
+    quint64 length = 0;
+    for (int i = 0; i < 8; ++i)
+        length = length << 8 | quint8(t[i]);
+    d.length = length > quint64(std::numeric_limits<qint64>::max()) ? -1 : qint64(length);
+    d.digest = t.mid(8, kDigestBytes);
+    return d;
+}
+
+// The digest written after the database in the file at path (a backup
+// made through the online backup), unless its header does not give the
+// database's length.
+void appendDigest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, f.errorString()));
+    const qint64 length = headerLength(f.read(100));
+    if (length < 0 || length != f.size())
+        return;
+    f.seek(0);
+    const QByteArray digest = digestOf(f, length);
+    if (digest.isEmpty())
+        fail(QStringLiteral("A mentés nem olvasható vissza: %1").arg(path));
+    const QByteArray t = trailer(length, digest);
+    if (f.write(t) != t.size())
+        fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, f.errorString()));
+}
+
 // A read transaction of a raw handle, rolled back unless it was ended.
 class ReadTransaction {
 public:
@@ -405,14 +630,21 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
-    QByteArray run(int(qMin<sqlite3_int64>(kBytesPerRun, qMax<sqlite3_int64>(size, 1))), Qt::Uninitialized);
+    const int runBytes = int(qMin<sqlite3_int64>(kBytesPerRun, qMax<sqlite3_int64>(size, 1)));
+    RunDigests hash;
+    qint64 length = -1;
     int last = -1;
     for (sqlite3_int64 at = 0; at < size;) {
-        const int n = int(qMin<sqlite3_int64>(run.size(), size - at));
+        const int n = int(qMin<sqlite3_int64>(runBytes, size - at));
+        // A run of its own for each read: the digest's threads hold the last ones.
+        QByteArray run = hash.buffer(n);
         if (in->pMethods->xRead(in, run.data(), n, at) != SQLITE_OK)
             fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
+        if (at == 0)
+            length = headerLength(run);
         if (out.write(run.constData(), n) != n)
             fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
+        hash.add(std::move(run));
         at += n;
         const int percent = qMin(99, int(at * 100 / size));
         if (percent != last && at < size) {
@@ -421,6 +653,14 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
         }
     }
     read.end();
+    if (length == size) {
+        const QByteArray digest = hash.result();
+        if (digest.isEmpty())
+            fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(path));
+        const QByteArray t = trailer(length, digest);
+        if (out.write(t) != t.size())
+            fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
+    }
     if (::fsync(out.handle()) != 0)
         fail(QStringLiteral("A mentés nem írható ki a lemezre: %1").arg(path));
     return true;
@@ -442,6 +682,7 @@ void backupSqlite(ado::Connection& master, const QString& database, const QStrin
             mapFile(from);
             copyPages(dest.get(), from, progress);
         }
+        appendDigest(target.path());
         target.sync();
     }
     src->close();
@@ -481,9 +722,29 @@ BackupFileStamp stampOf(const QString& file)
     return s;
 }
 
-// The whole backup is read: the schema version, then every page of every
-// table and index (quick_check; integrity_check would compare the indexes
-// with their tables too, at about twice the cost).
+// The digest stored with the backup against its content; true when it
+// holds or there is none (a backup of an earlier version).
+bool digestHolds(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("A mentésfájl nem olvasható: %1 (%2)").arg(file, f.errorString()));
+    const StoredDigest d = storedDigest(f);
+    if (!d.present)
+        return true;
+    f.seek(0);
+    if (d.length < 100 || d.length + kTrailerBytes != f.size() || headerLength(f.read(100)) != d.length)
+        return false;
+    f.seek(0);
+    const QByteArray digest = digestOf(f, d.length);
+    if (digest.isEmpty())
+        fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(file));
+    return digest == d.digest;
+}
+
+// The whole backup is read: its digest against its content, the schema
+// version, then every page of every table and index, and every index
+// against its table (integrity_check).
 BackupInfo checkSqlite(const QString& file)
 {
     const qint64 began = nowNs();
@@ -494,6 +755,8 @@ BackupInfo checkSqlite(const QString& file)
                  .arg(quoted(file)));
     if (!isSqliteFile(start))
         fail(QStringLiteral("A(z) %1 fájl nem SQLite adatbázis-mentés.").arg(quoted(file)));
+    if (!digestHolds(file))
+        damaged(file, QStringLiteral("A mentés tartalma eltér a mentéskor rögzített ellenőrzőösszegtől."));
     QString why;
     RawSqlite db(file, SQLITE_OPEN_READONLY, &why);
     if (!db.isOpen())
@@ -512,7 +775,7 @@ BackupInfo checkSqlite(const QString& file)
         fail(tooNew(file, int(version)));
     mapFile(db.get());
     QString found;
-    if (!db.text("pragma quick_check", &found, &why))
+    if (!db.text("pragma integrity_check", &found, &why))
         damaged(file, why);
     if (found != QLatin1String("ok"))
         damaged(file, found);
@@ -836,17 +1099,27 @@ void dropQuietly(ado::Connection& master, const QString& name)
     }
 }
 
-bool tryRestoreLock(ado::Connection& master, int number)
+// An advisory lock belongs to the database of the session that takes it:
+// the restore's locks are always taken in the maintenance database, so
+// they hold for the whole server whatever database the caller is on.
+std::unique_ptr<ado::Connection> lockSession(const ado::Connection& master)
 {
-    return master.execute(QStringLiteral("select pg_try_advisory_lock(?, ?)"), ado::positional({kRestoreLockClass, number}))
+    auto cn = master.connectionTo(QStringLiteral("master"));
+    cn->open();
+    return cn;
+}
+
+bool tryRestoreLock(ado::Connection& locks, int number)
+{
+    return locks.execute(QStringLiteral("select pg_try_advisory_lock(?, ?)"), ado::positional({kRestoreLockClass, number}))
         .value(0)
         .toBool();
 }
 
-void releaseRestoreLock(ado::Connection& master, int number)
+void releaseRestoreLock(ado::Connection& locks, int number)
 {
     try {
-        master.execute(QStringLiteral("select pg_advisory_unlock(?, ?)"), ado::positional({kRestoreLockClass, number}));
+        locks.execute(QStringLiteral("select pg_advisory_unlock(?, ?)"), ado::positional({kRestoreLockClass, number}));
     } catch (...) {
     }
 }
@@ -870,8 +1143,9 @@ bool hasNoTables(ado::Connection& master, const QString& name)
 
 // What restores cut short left: databases of a restore's name whose lock is
 // free, with the restore's comment, or new ones still empty (cut short
-// before the comment was written).
-void clearLeftovers(ado::Connection& master)
+// before the comment was written). force: sessions on them are ended (a
+// restore); otherwise one that a session holds is left for later.
+void clearLeftovers(ado::Connection& master, bool force)
 {
     ado::Recordset rs = master.execute(
         QStringLiteral("select datname, shobj_description(oid, 'pg_database') from pg_database order by datname"));
@@ -885,20 +1159,30 @@ void clearLeftovers(ado::Connection& master)
         if (workName().match(name).hasMatch())
             found.append({name, rs.value(1).toString() == kWorkComment});
     }
+    if (found.isEmpty())
+        return;
+    const auto locks = lockSession(master);
     for (const Found& f : found) {
         const int number = workName().match(f.name).captured(2).toInt(nullptr, 16);
-        if (!tryRestoreLock(master, number))
+        if (!tryRestoreLock(*locks, number))
             continue;
-        if (f.marked || (f.name.startsWith(kNewPrefix) && hasNoTables(master, f.name)))
-            dropQuietly(master, f.name);
-        releaseRestoreLock(master, number);
+        if (f.marked || (f.name.startsWith(kNewPrefix) && hasNoTables(master, f.name))) {
+            if (force)
+                dropQuietly(master, f.name);
+            else
+                try {
+                    master.execute(QStringLiteral("drop database if exists %1").arg(pgIdentifier(f.name)));
+                } catch (...) {
+                }
+        }
+        releaseRestoreLock(*locks, number);
     }
 }
 
 // The two names of one restore and its lock, held until the restore ends.
 class RestoreNames {
 public:
-    explicit RestoreNames(ado::Connection& master) : cn_(master)
+    explicit RestoreNames(ado::Connection& master) : cn_(lockSession(master))
     {
         for (int attempt = 0; attempt < 10; ++attempt) {
             const int number = int(QRandomGenerator::global()->generate() & 0xffffff);
@@ -906,7 +1190,7 @@ public:
             const QString fresh = kNewPrefix + tail;
             const QString replaced = kOldPrefix + tail;
             if (!ado::Dialect::isValidIdentifier(fresh) || !ado::Dialect::isValidIdentifier(replaced)
-                || nameTaken(master, fresh) || nameTaken(master, replaced) || !tryRestoreLock(master, number))
+                || nameTaken(master, fresh) || nameTaken(master, replaced) || !tryRestoreLock(*cn_, number))
                 continue;
             number_ = number;
             fresh_ = fresh;
@@ -915,18 +1199,185 @@ public:
         }
         fail(QStringLiteral("A visszatöltés ideiglenes adatbázisának nem található szabad név."));
     }
-    ~RestoreNames() { releaseRestoreLock(cn_, number_); }
+    ~RestoreNames() { releaseRestoreLock(*cn_, number_); }
     RestoreNames(const RestoreNames&) = delete;
     RestoreNames& operator=(const RestoreNames&) = delete;
     QString fresh() const { return fresh_; }
     QString replaced() const { return replaced_; }
 
 private:
-    ado::Connection& cn_;
+    std::unique_ptr<ado::Connection> cn_;
     int number_ = -1;
     QString fresh_;
     QString replaced_;
 };
+
+// A name in double quotes, inner quotes doubled: any role name as the
+// server spells it.
+QString quotedName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// A locale name of the catalog as a literal; anything beyond the
+// characters of locale names is refused.
+QString localeLiteral(const QString& value, const QString& database)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.@=;-]*$"));
+    if (!plain.match(value).hasMatch())
+        fail(QStringLiteral("A(z) %1 adatbázis nyelvi beállítása (%2) nem vihető át a visszatöltött adatbázisra; az "
+                            "adatbázis nem változott.")
+                 .arg(database, value));
+    return u'\'' + value + u'\'';
+}
+
+// The login may restore the database: it owns it (or is a member of its
+// owner, or a superuser), so it may rename and drop it, and it may create
+// databases. Asked before any work, refused in Hungarian.
+void requireRestoreRights(ado::Connection& master, const QString& database)
+{
+    const ado::Recordset rs = master.execute(
+        QStringLiteral("select r.rolsuper, r.rolcreatedb, pg_has_role(current_user, d.datdba, 'MEMBER'), "
+                       "pg_get_userbyid(d.datdba), current_user from pg_roles r, pg_database d "
+                       "where r.rolname = current_user and d.datname = ?"),
+        ado::positional({database}));
+    if (rs.recordCount() < 1)
+        fail(QStringLiteral("Az adatbázis nem létezik: %1").arg(database));
+    const bool super = rs.value(0).toBool();
+    const QString login = rs.value(4).toString();
+    if (!super && !rs.value(2).toBool())
+        fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: a(z) %2 bejelentkezés nem tulajdonosa az "
+                            "adatbázisnak (tulajdonosa: %3). Jelentkezzen be a tulajdonosként vagy "
+                            "rendszergazdaként; az adatbázis nem változott.")
+                 .arg(database, login, rs.value(3).toString()));
+    if (!super && !rs.value(1).toBool())
+        fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: a(z) %2 bejelentkezésnek nincs joga adatbázist "
+                            "létrehozni (CREATEDB), a visszatöltés pedig új adatbázisba dolgozik. Kérje meg a "
+                            "rendszergazdát a jog megadására; az adatbázis nem változott.")
+                 .arg(database, login));
+}
+
+// What a database is beyond its content: owner, encoding and collation,
+// connection limit, access rights and its settings.
+struct DatabaseProperties {
+    QString owner, encoding, collate, ctype, provider, icuLocale;
+    int connectionLimit = -1;
+    bool defaultRights = true;
+    struct Grant {
+        QString grantee;   // empty: PUBLIC
+        QString privilege;
+        bool grantable = false;
+    };
+    QList<Grant> grants;
+    struct Setting {
+        QString role;   // empty: every role
+        QString name, value;
+    };
+    QList<Setting> settings;
+};
+
+DatabaseProperties propertiesOf(ado::Connection& master, const QString& database)
+{
+    DatabaseProperties p;
+    const ado::Recordset d = master.execute(
+        QStringLiteral("select pg_get_userbyid(datdba), pg_encoding_to_char(encoding), datcollate, datctype, "
+                       "datlocprovider::text, coalesce(daticulocale, ''), datconnlimit, datacl is null "
+                       "from pg_database where datname = ?"),
+        ado::positional({database}));
+    if (d.recordCount() < 1)
+        fail(QStringLiteral("Az adatbázis nem létezik: %1").arg(database));
+    p.owner = d.value(0).toString();
+    p.encoding = d.value(1).toString();
+    p.collate = d.value(2).toString();
+    p.ctype = d.value(3).toString();
+    p.provider = d.value(4).toString();
+    p.icuLocale = d.value(5).toString();
+    p.connectionLimit = d.value(6).toInt();
+    p.defaultRights = d.value(7).toBool();
+    ado::Recordset acl = master.execute(
+        QStringLiteral("select case when a.grantee = 0 then '' else pg_get_userbyid(a.grantee) end, a.privilege_type, "
+                       "a.is_grantable from pg_database d, aclexplode(d.datacl) a where d.datname = ? "
+                       "order by 1, 2"),
+        ado::positional({database}));
+    for (acl.moveFirst(); !acl.eof(); acl.moveNext())
+        p.grants.append({acl.value(0).toString(), acl.value(1).toString(), acl.value(2).toBool()});
+    ado::Recordset set = master.execute(
+        QStringLiteral("select case when s.setrole = 0 then '' else pg_get_userbyid(s.setrole) end, c.item "
+                       "from pg_db_role_setting s join pg_database d on d.oid = s.setdatabase, "
+                       "unnest(s.setconfig) with ordinality c(item, n) where d.datname = ? order by 1, c.n"),
+        ado::positional({database}));
+    for (set.moveFirst(); !set.eof(); set.moveNext()) {
+        const QString item = set.value(1).toString();
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq > 0)
+            p.settings.append({set.value(0).toString(), item.left(eq), item.mid(eq + 1)});
+    }
+    return p;
+}
+
+// The new database as the live one is made: its owner, encoding,
+// collation and connection limit.
+void createLike(ado::Connection& master, const QString& fresh, const QString& database, const DatabaseProperties& p)
+{
+    QString sql = QStringLiteral("create database %1 owner %2 template template0 encoding %3 lc_collate %4 lc_ctype %5")
+                      .arg(pgIdentifier(fresh), quotedName(p.owner), localeLiteral(p.encoding, database),
+                           localeLiteral(p.collate, database), localeLiteral(p.ctype, database));
+    if (p.provider == QLatin1String("i"))
+        sql += QStringLiteral(" locale_provider icu icu_locale %1").arg(localeLiteral(p.icuLocale, database));
+    sql += QStringLiteral(" connection limit %1").arg(p.connectionLimit);
+    master.execute(sql);
+}
+
+// The live database's access rights on the new one, before anything is
+// put in it, so that no login reaches the backup's data that could not
+// reach the live data.
+void grantLike(ado::Connection& master, const QString& fresh, const DatabaseProperties& p)
+{
+    if (p.defaultRights)
+        return;
+    const QString db = pgIdentifier(fresh);
+    master.execute(QStringLiteral("revoke all on database %1 from public").arg(db));
+    master.execute(QStringLiteral("revoke all on database %1 from %2").arg(db, quotedName(p.owner)));
+    static const QStringList privileges{QStringLiteral("CREATE"), QStringLiteral("CONNECT"), QStringLiteral("TEMPORARY")};
+    for (const DatabaseProperties::Grant& g : p.grants) {
+        if (!privileges.contains(g.privilege))
+            continue;
+        master.execute(QStringLiteral("grant %1 on database %2 to %3%4")
+                           .arg(g.privilege, db, g.grantee.isEmpty() ? QStringLiteral("public") : quotedName(g.grantee),
+                                g.grantable ? QStringLiteral(" with grant option") : QString()));
+    }
+}
+
+// The live database's settings (alter database … set, alter role … in
+// database … set) on the new one: each value is set in the session as the
+// catalog holds it and stored from there, so no value is written into a
+// statement.
+void setLike(ado::Connection& master, const QString& fresh, const QString& database, const DatabaseProperties& p)
+{
+    if (p.settings.isEmpty())
+        return;
+    static const QRegularExpression settingName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    ado::Transaction tx(master);
+    for (const DatabaseProperties::Setting& st : p.settings) {
+        if (!settingName.match(st.name).hasMatch())
+            fail(QStringLiteral("A(z) %1 adatbázis beállítása (%2) nem vihető át a visszatöltött adatbázisra; az "
+                                "adatbázis nem változott.")
+                     .arg(database, st.name));
+        try {
+            master.execute(QStringLiteral("select set_config(?, ?, true)"), ado::positional({st.name, st.value}));
+            if (st.role.isEmpty())
+                master.execute(QStringLiteral("alter database %1 set %2 from current").arg(pgIdentifier(fresh), st.name));
+            else
+                master.execute(QStringLiteral("alter role %1 in database %2 set %3 from current")
+                                   .arg(quotedName(st.role), pgIdentifier(fresh), st.name));
+        } catch (const ado::Error& e) {
+            fail(QStringLiteral("A(z) %1 adatbázis beállítása (%2) nem vihető át a visszatöltött adatbázisra; az "
+                                "adatbázis nem változott.\n%3")
+                     .arg(database, st.name, e.description()));
+        }
+    }
+    tx.commit();
+}
 
 bool inUseByOthers(const ado::Error& e)
 {
@@ -961,12 +1412,14 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
     if (!others.isEmpty())
         fail(othersText(database, others.size()));
     const QString restoreTool = pgTool("pg_restore");
-    clearLeftovers(master);
+    clearLeftovers(master, true);
+    const DatabaseProperties properties = propertiesOf(master, database);
     const RestoreNames names(master);
     const QString fresh = names.fresh();
     const QString replaced = names.replaced();
-    master.execute(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(pgIdentifier(fresh)));
+    createLike(master, fresh, database, properties);
     try {
+        grantLike(master, fresh, properties);
         master.execute(QStringLiteral("comment on database %1 is '%2'").arg(pgIdentifier(fresh), kWorkComment));
         QStringList args{QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
                          QStringLiteral("--no-owner"), QStringLiteral("--verbose")};
@@ -983,6 +1436,7 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
             createSchema(*cn);
             cn->close();
         }
+        setLike(master, fresh, database, properties);
         ado::Transaction tx(master);
         master.execute(QStringLiteral("alter database %1 rename to %2").arg(pgIdentifier(database), pgIdentifier(replaced)));
         master.execute(QStringLiteral("alter database %1 rename to %2").arg(pgIdentifier(fresh), pgIdentifier(database)));
@@ -1044,10 +1498,17 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
         const BackupInfo info = stillAsChecked(checked, file) ? checked : checkSqlite(file);
         restoreSqlite(master, database, file, info, progress);
     } else {
+        requireRestoreRights(master, database);
         int tables = 0;
         const BackupInfo info = checkPg(file, &tables);
         restorePg(master, database, file, info, tables, progress);
     }
+}
+
+void clearRestoreLeftovers(ado::Connection& master)
+{
+    if (master.engine() == ado::Engine::PostgreSQL && master.isOpen())
+        clearLeftovers(master, false);
 }
 
 bool isRestoreWorkDatabase(const QString& name)

@@ -12,7 +12,9 @@ using BackupProgress = std::function<void(int percent)>;
 // A backup of a database of the server of master into file. SQLite: the
 // database file copied in long runs under a read transaction (through the
 // online backup, page by page, for a database with a write-ahead log),
-// synced once at the end; PostgreSQL:
+// synced once at the end, with the SHA-256 digest of the database written
+// after its last page (the file stays an ordinary SQLite database, and a
+// copy of it keeps the digest); PostgreSQL:
 // a pg_dump archive (custom format). The backup is written under a
 // temporary name beside file (".<name>.<pid>-<hex>@<host>.tmp") and
 // renamed when complete, so a failure leaves no file and an older backup of
@@ -45,14 +47,19 @@ struct BackupInfo {
 
 // Checks that file is a backup of this engine, of this system and of a
 // schema version this program knows; ado::Error with the reason otherwise.
+// SQLite: the digest against the content (a backup of an earlier version
+// has none), then the whole integrity_check, indexes against their tables.
 BackupInfo checkBackup(ado::Connection& master, const QString& file);
 
 // Puts the backup in file back into the database, after checkBackup
 // (SQLite: every page of the backup is read before anything is written).
 // SQLite: copied into the live database through the online backup in one
 // write, so a reader or a kill sees the old or the new database whole.
-// PostgreSQL: refused while other sessions use the database; pg_restore
-// fills a new database beside it in one transaction, then the two swap
+// PostgreSQL: refused first, in Hungarian, when the login neither owns the
+// database nor may create databases, and while other sessions use it;
+// pg_restore fills a new database beside it in one transaction (made with
+// the live one's owner, collation, connection limit and access rights, its
+// settings carried over before the swap), then the two swap
 // names in one transaction and the old one is dropped, so the database
 // holds exactly the backup, or on a failure exactly what it held. An older
 // schema is brought up to date. The connection master itself must not be
@@ -66,6 +73,12 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
 // checked again. PostgreSQL: the backup is always checked again.
 void restore(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& checked,
              const BackupProgress& progress = {});
+
+// PostgreSQL: the databases that restores cut short left behind (a new one
+// half filled, or the replaced company not yet dropped), cleared at the
+// program's start; one that a session still holds is left. Nothing on
+// SQLite.
+void clearRestoreLeftovers(ado::Connection& master);
 
 // The name of a database that a PostgreSQL restore works in (the new one
 // while it is filled, the replaced one until it is dropped); not a company.

@@ -32,6 +32,7 @@
 #include "SchemaTables.h"
 
 #include "../ado/Dialect.h"
+#include "../money/Money.h"
 
 #include <QDateTime>
 #include <functional>
@@ -46,7 +47,8 @@ const QString kSource = QStringLiteral("server::createSchema");
 // Version 2: t_forgalom.par_id, the paired item of a posting.
 // Version 3: X_GrdToltParamok1.egyedioszlop defaults to -1 (no unique column).
 // Version 4: journals, partners and VAT keys (F_NAPLO, X_PARTNER, X_AFAKLC).
-constexpr int kSchemaVersion = 4;
+// Version 5: the amount limit kept by the database (guardAmounts).
+constexpr int kSchemaVersion = 5;
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version
@@ -130,6 +132,68 @@ void addMissingColumns(ado::Connection& cn, const schema::Table& t)
     }
 }
 
+// The amount columns of a table: numeric(18,2).
+QList<schema::Column> amountColumns(const schema::Table& t)
+{
+    QList<schema::Column> out;
+    for (const schema::Column& c : t.columns)
+        if (c.type == schema::ColType::Numeric && c.size == 18 && c.scale == 2)
+            out << c;
+    return out;
+}
+
+// The limit written into a statement: 9999999999999.99.
+QString limitSql()
+{
+    return money::Money::maxStored().toString();
+}
+
+// An amount beyond money::Money::maxStored() either way is refused by the
+// database itself, whatever type the value was bound with (a text or a
+// double as well as an amount), with "Egy összeg túl nagy (legfeljebb
+// 9 999 999 999 999,99): <table>.<column>". SQLite: one trigger before
+// insert and one before update, whose body runs only for a value beyond
+// the limit; PostgreSQL: a check per column, "<table>_<column>_hatar",
+// not validated against the rows already stored (an older version could
+// store such a value; they stay readable).
+void guardAmounts(ado::Connection& cn, const schema::Table& t)
+{
+    const QList<schema::Column> amounts = amountColumns(t);
+    const QString table = t.name.toLower();
+    if (cn.engine() == ado::Engine::SQLite) {
+        for (const char* event : {"insert", "update"}) {
+            const QString trigger = QStringLiteral("%1_osszeghatar_%2").arg(table, QLatin1String(event));
+            cn.execute(QStringLiteral("drop trigger if exists %1").arg(trigger));
+            if (amounts.isEmpty())
+                continue;
+            QStringList beyond, raises;
+            for (const schema::Column& c : amounts) {
+                const QString test = QStringLiteral("abs(new.%1) > %2").arg(c.name, limitSql());
+                beyond << test;
+                raises << QStringLiteral("select raise(abort, '%1') where %2;")
+                              .arg(money::amountLimitText(QStringLiteral("%1.%2").arg(table, c.name)), test);
+            }
+            cn.execute(QStringLiteral("create trigger %1 before %2 on %3 for each row when %4 begin %5 end")
+                           .arg(trigger, QLatin1String(event), t.name, beyond.join(QStringLiteral(" or ")),
+                                raises.join(u' ')));
+        }
+        return;
+    }
+    QStringList have;
+    const ado::Recordset rs = cn.execute(
+        QStringLiteral("select conname from pg_constraint where conrelid = to_regclass(?) and contype = 'c'"),
+        ado::positional({table}));
+    for (const QVariantList& row : rs.rows())
+        have << row.value(0).toString();
+    for (const schema::Column& c : amounts) {
+        const QString name = QStringLiteral("%1_%2_hatar").arg(table, c.name.toLower());
+        if (have.contains(name))
+            continue;
+        cn.execute(QStringLiteral("alter table %1 add constraint %2 check (%3 between -%4 and %4) not valid")
+                       .arg(t.name, name, c.name, limitSql()));
+    }
+}
+
 } // namespace
 
 int schemaVersion()
@@ -165,6 +229,9 @@ void createSchema(ado::Connection& cn)
     for (const UpgradeStep& step : upgradeSteps())
         if (step.version > installed)
             step.run(cn);
+    // After the steps: SQLite drops a table's triggers with a table made again.
+    for (const schema::Table& t : schema::tables())
+        guardAmounts(cn, t);
 
     cn.execute(QStringLiteral("delete from x_schemaver"));
     cn.execute(QStringLiteral("insert into x_schemaver (verzio, frissitve) values (?, ?)"),

@@ -99,6 +99,8 @@ ado::Params callParams(const Call& c)
         p << ado::Param{QStringLiteral("@") + b.column, v};
     }
     p << ado::Param{"@kezelo_id", c.kezelo};
+    if (!c.allapot.isEmpty())
+        p << ado::Param{"@allapot", c.allapot};
     return p;
 }
 

@@ -40,6 +40,7 @@ struct Call {
     QString menny0 = "0";
     Values fields;            // posting columns by name
     QVariant kezelo = 1;      // the operator, the template's own by default
+    QString allapot;          // the loaded state of the asset (T_vidrolelovezet); "" not sent
 };
 
 class Register {

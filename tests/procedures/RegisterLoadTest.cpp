@@ -126,7 +126,7 @@ TEST_P(RegisterLoadTest, AssetStateForAMovement)
                                     {{"brutto", 1000000}, {"brutto_egyeb", 800000}, {"menny", 4}, {"ecskulcs", 14.5},
                                      {"raktar", "R1"}, {"fsz_esz", "161"}, {"meret", "kicsi"}});
     reg->addItem(id, "99", QDate(2024, 3, 31), {{"ecs", 30000}, {"ecsado", 20000}, {"ecsegyeb", 10000}});
-    reg->addItem(id, "70", QDate(2024, 4, 2), {{"raktar", "R2"}});
+    const qint64 latest = reg->addItem(id, "70", QDate(2024, 4, 2), {{"raktar", "R2"}});
     const qint64 reversed = reg->addItem(id, "70", QDate(2024, 4, 3), {{"raktar", "R3"}});
     cn().execute(QStringLiteral("update t_forgalom set stno=0 where id=?"), ado::positional({reversed}));
 
@@ -145,7 +145,9 @@ TEST_P(RegisterLoadTest, AssetStateForAMovement)
         const ado::Recordset rs = lelovezet(c.args);
         ASSERT_EQ(rs.recordCount(), 1);
         EXPECT_EQ(names(rs).mid(0, 3), (QStringList{"id", "leltsz", "Nev"}));
-        EXPECT_EQ(rs.fieldCount(), 31);
+        EXPECT_EQ(rs.fieldCount(), 32);
+        // The counted items the balances were read from: the reversed one left out.
+        EXPECT_EQ(rs.value("allapot").toString(), QStringLiteral("%1:3").arg(latest));
         EXPECT_EQ(rs.value("id").toLongLong(), id);
         EXPECT_EQ(rs.value("leltsz").toString(), QStringLiteral("G-1"));
         EXPECT_EQ(rs.value("Nev").toString(), text("Eszköz G-1"));
@@ -161,7 +163,7 @@ TEST_P(RegisterLoadTest, AssetStateForAMovement)
     // Not found: the columns without a row.
     const ado::Recordset none = lelovezet({"0", "0", "50", "2024.05.01", "nincs"});
     EXPECT_EQ(none.recordCount(), 0);
-    EXPECT_EQ(none.fieldCount(), 31);
+    EXPECT_EQ(none.fieldCount(), 32);
     EXPECT_EQ(lelovezet({"0", "999999", "50", "2024.05.01", "G-1"}).recordCount(), 0);
 
     // A new asset: empty attributes and zero amounts; from stock (kind 2)

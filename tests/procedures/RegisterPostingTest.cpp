@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace regtest;
@@ -433,15 +434,20 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         {"negative reserve", onG("40", {{"fejltart", "-1"}, {"fsz_esz", "454"}}), "Fejlesztési tartalék nem lehet negatív"},
         {"negative subsidy", onG("40", {{"fck_tamogatas", "-1"}}), "Fck támogatás nem lehet negatív"},
         {"not a number", onG("40", {{"brutto", "sok"}}), "Bruttó érték értéke nem szám"},
+        // Amounts are posted in whole forints: that is the limit named.
         {"one forint beyond the limit", onG("40", {{"brutto", "10 000 000 000 000"}}),
-         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999,99): 10 000 000 000 000\n"
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 10 000 000 000 000\n"
          "Egy szám kívül esik a megengedett tartományon."},
+        {"fillér rounding beyond the limit", onG("40", {{"brutto", "9 999 999 999 999,99"}}),
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 9 999 999 999 999,99\nEgy szám kívül esik"},
         {"sixteen digits", onG("40", {{"brutto", "1234567890123456"}}),
-         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999,99): 1234567890123456\nEgy szám kívül esik"},
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 1234567890123456\nEgy szám kívül esik"},
+        {"twenty digits echoed as typed", onG("40", {{"brutto", "12345678901234567890"}}),
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 12345678901234567890\nEgy szám kívül esik"},
         {"1e30 as text", fresh([](Call& c) { c.fields.insert("brutto_egyeb", "1e30"); }),
-         "Egyéb bruttó túl nagy (legfeljebb 9 999 999 999 999,99): 1e30\nEgy szám kívül esik"},
+         "Egyéb bruttó túl nagy (legfeljebb 9 999 999 999 999): 1e30\nEgy szám kívül esik"},
         {"1e30 as a number", fresh([](Call& c) { c.fields.insert("brutto", 1e30); }),
-         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999,99): 1e+30\nEgy szám kívül esik"},
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 1e+30\nEgy szám kívül esik"},
         {"residual value beyond the limit", fresh([](Call& c) { c.fields.insert("maradvany", "99999999999999999999"); }),
          "Maradvány túl nagy"},
         {"a rate of 1e30", fresh([](Call& c) { c.fields.insert("ecskulcs", "1e30"); }),
@@ -570,6 +576,99 @@ TEST_P(RegisterPostingTest, TwoOperatorsCreatingOneNumber)
     EXPECT_TRUE(second.refusal().contains(text("uj-1 leltári szám már foglalt")));
     EXPECT_EQ(cn().execute("select count(*) from t_vidrol where lower(leltsz)='uj-1'").value(0).toInt(), 1);
     EXPECT_EQ(reg->journalRows(), 1);
+}
+
+// Two operators at one asset: B loads it for a decrease and derives his
+// amounts from the balances he saw; A's posting or reversal in between
+// makes B's posting refused, with nothing written, until B loads it again.
+TEST_P(RegisterPostingTest, AmountsFromABalanceChangedSinceTheLoadAreRefused)
+{
+    const qint64 asset = activate("K-1", "1000", "3");
+    ado::Connection other;
+    other.setConnectionString(db->connectionString());
+    other.open();
+    other.setProcedureCatalog(server::catalog());
+    const auto load = [&](ado::Connection& c) {
+        return c.call(QStringLiteral("T_vidrolelovezet"),
+                      ado::positional({"0", QString::number(asset), "50", "2024.05.02"}))
+            .value(0)
+            .value("allapot")
+            .toString();
+    };
+    const auto decrease = [&](const char* menny, const char* brutto, const QString& allapot) {
+        Call c = movement("50", asset, {{"menny", menny}, {"brutto", brutto}, {"fsz_esz", "8693"}});
+        c.allapot = allapot;
+        return callParams(c);
+    };
+    const auto refusalOf = [&](const ado::Params& p) {
+        try {
+            other.call(QStringLiteral("T_mozgaskonyv"), p);
+        } catch (const ado::Error& e) {
+            return e.description();
+        }
+        return QString();
+    };
+    const QString stale = text("A(z) K-1 leltári számú eszközt időközben egy másik kezelő módosította; "
+                               "töltse be újra a mozgást!");
+
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+    };
+    qint64 added = 0;
+    const QList<Case> cases{
+        {"a posting", [&] { added = itemId(reg->post(movement("40", asset, {{"brutto", "500"}, {"fsz_esz", "454"}}))); }},
+        {"a reversal", [&] {
+             cn().execute(QStringLiteral("update t_forgalom set stno=0 where id=?"), ado::positional({added}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString loaded = load(other);
+        c.meanwhile();
+        const Balance before = reg->balance(asset);
+        const int rows = reg->journalRows();
+        EXPECT_EQ(refusalOf(decrease("1", "333", loaded)), stale);
+        EXPECT_EQ(reg->balance(asset), before);
+        EXPECT_EQ(reg->journalRows(), rows);
+    }
+
+    // Loaded again, the posting goes through; so does one of a single
+    // operator, load after load.
+    EXPECT_EQ(refusalOf(decrease("1", "333", load(other))), QString());
+    EXPECT_EQ(reg->balance(asset).brutto, 667);
+    EXPECT_EQ(reg->refusal([&] {
+                  Call c = movement("50", asset, {{"menny", "1"}, {"brutto", "333"}, {"fsz_esz", "8693"}});
+                  c.allapot = load(cn());
+                  return c;
+              }()),
+              QString());
+    EXPECT_EQ(reg->balance(asset).menny, 1);
+    EXPECT_EQ(reg->balance(asset).brutto, 334);
+}
+
+// On a server the comparison is made under the asset's lock: B's posting,
+// waiting for A's, is refused once A commits.
+TEST_P(RegisterPostingTest, AStaleLoadWaitingForTheAssetsLockIsRefused)
+{
+    if (GetParam() != ado::Engine::PostgreSQL)
+        GTEST_SKIP() << "two servers' sessions";
+    const qint64 asset = activate("K-2", "1000", "3");
+    Call b = movement("50", asset, {{"menny", "1"}, {"brutto", "333"}, {"fsz_esz", "8693"}});
+    b.allapot = cn().call(QStringLiteral("T_vidrolelovezet"),
+                          ado::positional({"0", QString::number(asset), "50", "2024.05.02"}))
+                    .value(0)
+                    .value("allapot")
+                    .toString();
+    cn().beginTransaction();
+    reg->post(movement("40", asset, {{"brutto", "500"}, {"fsz_esz", "454"}}));
+    SecondOperator second(db->connectionString(), b);
+    QThread::msleep(300);
+    EXPECT_FALSE(second.done()) << "the second waits for the asset's lock";
+    cn().commit();
+    EXPECT_TRUE(second.refusal().contains(text("egy másik kezelő módosította")));
+    EXPECT_EQ(reg->balance(asset).menny, 3);
+    EXPECT_EQ(reg->balance(asset).brutto, 1500);
 }
 
 VIDROL_ENGINES(RegisterPostingTest);

@@ -217,6 +217,15 @@ TEST_P(ConversionTest, AFaultyFileIsNamedAndNothingIsTakenOver)
          "000", "vidrol.dbf",
          "túl nagy szám (legfeljebb 9 999 999 999 999,99) (%1, 2. rekord, BRUTTO mező)\n"
          "Egy szám kívül esik a megengedett tartományon."},
+        {"1e30, too large as the posting calls it",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTString, 20, 0}},
+                      {{QString("X-1"), QString("Gép"), QString("1e30")}});
+         },
+         "000", "vidrol.dbf",
+         "Hibás szám: \"1e30\", túl nagy szám (legfeljebb 9 999 999 999 999,99) (%1, 1. rekord, BRUTTO mező)\n"
+         "Egy szám kívül esik a megengedett tartományon."},
         {"a negative gross value",
          [](ConversionTest& t) {
              writeDbf(t.dir.filePath("vidrol.dbf"),

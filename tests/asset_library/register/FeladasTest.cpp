@@ -75,8 +75,7 @@ TEST_F(FeladasTest, HeaderThenPostingColumnsWithFieldsThenOperator)
     EXPECT_EQ(ertek(p, "termekid").typeId(), QMetaType::QString);
     EXPECT_EQ(ertek(p, "beszdat"), QVariant(QStringLiteral("2026.03.01")));
     // Numbers: grouping out, decimal point, empty as 0.
-    EXPECT_EQ(ertek(p, "brutto").typeId(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(ertek(p, "brutto").toDouble(), 1234.5);
+    EXPECT_EQ(ertek(p, "brutto"), QVariant(QStringLiteral("1234.5")));
     EXPECT_EQ(ertek(p, "ecskulcs"), QVariant(qlonglong(0)));
     EXPECT_EQ(ertek(p, "menny"), QVariant(qlonglong(1000)));
     EXPECT_EQ(ertek(p, "menny0"), QVariant(qlonglong(0)));
@@ -92,14 +91,17 @@ TEST_F(FeladasTest, NumberTexts)
         {"", qlonglong(0)},
         {"0", qlonglong(0)},
         {"-150", qlonglong(-150)},
-        {"12,5", 12.5},
-        {"333,333333333333", 333.333333333333},
         {"1 234 567", qlonglong(1234567)},
+        // Others as exact decimal text, never through a double.
+        {"12,5", QStringLiteral("12.5")},
+        {"333,333333333333", QStringLiteral("333.333333333333")},
+        {"12345678901234567890", QStringLiteral("12345678901234567890")},
+        {"9 999 999 999 999,99", QStringLiteral("9999999999999.99")},
     };
     for (const auto& e : esetek) {
         const QVariant v = szamErtek(QString::fromUtf8(e.szoveg));
         EXPECT_EQ(v.typeId(), e.ertek.typeId()) << e.szoveg;
-        EXPECT_DOUBLE_EQ(v.toDouble(), e.ertek.toDouble()) << e.szoveg;
+        EXPECT_EQ(v, e.ertek) << e.szoveg;
     }
 }
 

@@ -50,6 +50,12 @@ TEST(CellaErtekTest, TextsTurnedIntoColumnValues)
         {oszlop(ColType::Numeric, 7, 3), "12345,1", QVariant()},
         {oszlop(ColType::Numeric, 7, 3), "1234,1", QVariant(QStringLiteral("1234.1"))},
         {oszlop(ColType::Numeric, 18, 2), "1e5", QVariant()},
+        // An amount up to what the database keeps, either way.
+        {oszlop(ColType::Numeric, 18, 2), "9 999 999 999 999,99", QVariant(QStringLiteral("9999999999999.99"))},
+        {oszlop(ColType::Numeric, 18, 2), "-9999999999999.99", QVariant(QStringLiteral("-9999999999999.99"))},
+        {oszlop(ColType::Numeric, 18, 2), "10 000 000 000 000", QVariant()},
+        {oszlop(ColType::Numeric, 18, 2), "-10000000000000.00", QVariant()},
+        {oszlop(ColType::Numeric, 18, 2), "9999999999999999", QVariant()},
         {oszlop(ColType::Date), "2024.02.29", QVariant(QDate(2024, 2, 29))},
         {oszlop(ColType::Date), "2024.02.29.", QVariant(QDate(2024, 2, 29))},
         {oszlop(ColType::Date), "2023-02-29", QVariant()},
@@ -66,6 +72,9 @@ TEST(CellaErtekTest, TextsTurnedIntoColumnValues)
             EXPECT_EQ(*v, e.vart) << e.szoveg;
         }
     }
+    QString hiba;
+    EXPECT_FALSE(components::cellaErtek(oszlop(ColType::Numeric, 18, 2), QStringLiteral("12345678901234,56"), &hiba).has_value());
+    EXPECT_EQ(hiba, QStringLiteral("Túl nagy szám (legfeljebb 9 999 999 999 999,99): 12345678901234,56"));
     // Empty: NULL where allowed, refused where the column must be filled.
     EXPECT_TRUE(components::cellaErtek(oszlop(ColType::Integer), QStringLiteral(" "), nullptr)->isNull());
     EXPECT_FALSE(components::cellaErtek(oszlop(ColType::Date, 0, 0, false), QString(), nullptr).has_value());

@@ -2,6 +2,7 @@
 
 #include "platform/ado/Dialect.h"
 #include "platform/ado/Error.h"
+#include "platform/money/Money.h"
 #include "platform/server/Schema.h"
 #include "platform/server/SchemaTables.h"
 
@@ -186,6 +187,99 @@ TEST_P(SchemaOnEmpty, RefusesADatabaseNewerThanTheProgram)
 
     EXPECT_THROW(server::createSchema(cn()), ado::Error);
     EXPECT_FALSE(cn().dialect().tableExists(cn(), QStringLiteral("t_param")));
+}
+
+// An amount column refuses a value beyond 9 999 999 999 999,99 either way,
+// whatever type it is bound with, and stores nothing; the limit itself is
+// kept exactly.
+TEST_P(SchemaOnEmpty, AmountColumnsKeepTheLimitWhateverTheValuesType)
+{
+    server::createSchema(cn());
+    const QString insert = QStringLiteral("insert into t_forgalom (id, torzs_id, mn, datum, stno, brutto) "
+                                          "values (?, 1, '00', '2024-01-01', 1, ?)");
+    const QString refusal = QStringLiteral("Egy összeg túl nagy (legfeljebb 9 999 999 999 999,99): t_forgalom.brutto");
+    const struct {
+        const char* what;
+        QVariant value;
+        bool taken;
+    } cases[] = {
+        {"text at the limit", QStringLiteral("9999999999999.99"), true},
+        {"text at the limit below zero", QStringLiteral("-9999999999999.99"), true},
+        {"double at the limit", 9999999999999.99, true},
+        {"text 12345678901234.56", QStringLiteral("12345678901234.56"), false},
+        {"text 10000000000000.00", QStringLiteral("10000000000000.00"), false},
+        {"text -10000000000000.00", QStringLiteral("-10000000000000.00"), false},
+        {"double 1e13", 1e13, false},
+        {"double -1e13", -1e13, false},
+        {"whole 10000000000000", qlonglong(10000000000000), false},
+        {"text 99999999999999999.99", QStringLiteral("99999999999999999.99"), false},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        try {
+            cn().execute(insert, ado::positional({id, c.value}));
+            EXPECT_TRUE(c.taken) << "stored";
+        } catch (const ado::Error& e) {
+            EXPECT_FALSE(c.taken) << e.description().toStdString();
+            // numeric(18,2) of PostgreSQL itself refuses more than 16 digits.
+            if (QString::fromLatin1(c.what) != QLatin1String("text 99999999999999999.99") || GetParam() == ado::Engine::SQLite)
+                EXPECT_EQ(e.description(), refusal);
+        }
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_forgalom where id = ?"), ado::positional({id})).toInt(),
+                  c.taken ? 1 : 0);
+        if (c.taken) {
+            EXPECT_EQ(money::Money::fromVariant(scalar(cn(), QStringLiteral("select brutto from t_forgalom where id = ?"),
+                                                       ado::positional({id}))),
+                      money::Money::parse(c.value.toString().startsWith(u'-') ? QStringLiteral("-9999999999999.99")
+                                                                               : QStringLiteral("9999999999999.99")));
+            // Nor can an update go beyond it.
+            EXPECT_THROW(cn().execute(QStringLiteral("update t_forgalom set ecs = ? where id = ?"),
+                                      ado::positional({QStringLiteral("10000000000000"), id})),
+                         ado::Error);
+        }
+    }
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_forgalom where abs(ecs) > 0")).toInt(), 0);
+    // Another table's amount column names itself.
+    try {
+        cn().execute(QStringLiteral("insert into t_vidrol_tartozek (torzs_id, ertek) values (1, ?)"), ado::positional({1e14}));
+        ADD_FAILURE() << "stored";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().endsWith(QStringLiteral(": t_vidrol_tartozek.ertek"))) << e.description().toStdString();
+    }
+}
+
+// A database of the earlier version gets the limit on upgrade; what it
+// already holds stays readable.
+TEST_P(SchemaOnEmpty, AnEarlierDatabaseGetsTheLimitAndKeepsItsRows)
+{
+    server::createSchema(cn());
+    if (GetParam() == ado::Engine::SQLite) {
+        cn().execute(QStringLiteral("drop trigger t_forgalom_osszeghatar_insert"));
+    } else {
+        for (const char* col : {"menny", "brutto", "brutto_egyeb", "fejltart", "maradvany", "fck_tamogatas", "ecs", "ecsado",
+                                "ecsegyeb", "menny0"})
+            cn().execute(QStringLiteral("alter table t_forgalom drop constraint t_forgalom_%1_hatar").arg(QLatin1String(col)));
+    }
+    cn().execute(QStringLiteral("update x_schemaver set verzio = 4"));
+    cn().execute(QStringLiteral("insert into t_forgalom (id, torzs_id, mn, datum, stno, brutto) "
+                                "values (1, 1, '00', '2024-01-01', 1, ?)"),
+                 ado::positional({QStringLiteral("10000000000000.00")}));
+
+    server::createSchema(cn());
+
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
+    EXPECT_EQ(money::Money::fromVariant(scalar(cn(), QStringLiteral("select brutto from t_forgalom where id = 1"))),
+              money::Money::parse(QStringLiteral("10000000000000.00")));
+    EXPECT_THROW(cn().execute(QStringLiteral("insert into t_forgalom (id, torzs_id, mn, datum, stno, brutto) "
+                                             "values (2, 1, '00', '2024-01-01', 1, ?)"),
+                              ado::positional({1e13})),
+                 ado::Error);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_forgalom")).toInt(), 1);
+    // Made once: a second run adds nothing twice.
+    cn().execute(QStringLiteral("update x_schemaver set verzio = 4"));
+    EXPECT_NO_THROW(server::createSchema(cn()));
 }
 
 VIDROL_ENGINES(SchemaOnEmpty);

@@ -425,6 +425,207 @@ TEST_P(BackupTest, DamagedBackupIsRefusedAndTheLiveDatabaseStaysAsItWas)
     EXPECT_NO_THROW(admin::checkBackup(*master, good));
 }
 
+// An SQLite backup ends in its digest: length, digest of the database, mark.
+constexpr int kTrailer = 8 + 32 + 16;
+
+// What the live company holds, read through the index by inventory number too.
+QString assetsOf(ado::Connection& c)
+{
+    QString out;
+    ado::Recordset rs = c.execute(QStringLiteral("select id, leltsz, nev from t_vidrol order by id"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        out += rs.value(0).toString() + u'|' + rs.value(1).toString() + u'|' + rs.value(2).toString() + u'\n';
+    out += c.execute(QStringLiteral("select count(*) from t_vidrol where leltsz >= 'L' and leltsz < 'M'")).value(0).toString();
+    return out + u'|' + c.execute(QStringLiteral("select vallnev from x_vallalat")).value(0).toString();
+}
+
+QString integrityOf(ado::Connection& c)
+{
+    ado::Recordset rs = c.execute(QStringLiteral("pragma integrity_check"));
+    QStringList lines;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        lines << rs.value(0).toString();
+    return lines.join(u'\n');
+}
+
+void addAssets(ado::Connection& c, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        c.execute(QStringLiteral("insert into t_vidrol (leltsz, nev) values (?, ?)"),
+                  ado::positional({QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')),
+                                   QStringLiteral("Eszköz %1 megnevezése").arg(i)}));
+}
+
+// A check of the backup file alone, outside the program (an earlier version
+// reads it so): opened read-only, checked whole, its rows read.
+QString plainCheck(const QString& path, const char* pragma)
+{
+    const QString name = QStringLiteral("plain_%1").arg(QRandomGenerator::global()->generate());
+    QString out;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        d.setDatabaseName(path);
+        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (d.open()) {
+            QSqlQuery q(d);
+            q.exec(QString::fromLatin1(pragma));
+            while (q.next())
+                out += q.value(0).toString();
+            q.exec(QStringLiteral("select count(*) from t_vidrol"));
+            if (q.next())
+                out += u' ' + q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+TEST_P(BackupTest, AnSqliteBackupCarriesItsDigestAndStaysAnOrdinaryDatabase)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite backup";
+    addAssets(cn(), 30);
+    const QString bak = file(QStringLiteral("digest.bak"));
+    admin::backup(*master, db->name(), bak);
+    const QByteArray bytes = readBytes(bak);
+    ASSERT_GT(bytes.size(), kTrailer);
+    EXPECT_TRUE(bytes.endsWith("vidrol-sha256-v1"));
+    const qsizetype length = bytes.size() - kTrailer;
+    // The SHA-256 of the SHA-256 of each MiB of the database.
+    QByteArray runs;
+    for (qsizetype at = 0; at < length; at += 1 << 20)
+        runs += QCryptographicHash::hash(bytes.mid(at, qMin<qsizetype>(1 << 20, length - at)), QCryptographicHash::Sha256);
+    EXPECT_EQ(bytes.mid(length + 8, 32), QCryptographicHash::hash(runs, QCryptographicHash::Sha256));
+    EXPECT_EQ(plainCheck(bak, "pragma integrity_check"), QStringLiteral("ok 30"));
+
+    // Copied to another folder under another name, it keeps its digest.
+    QTemporaryDir elsewhere;
+    const QString moved = QDir(elsewhere.path()).filePath(QStringLiteral("masolat.sqlite"));
+    ASSERT_TRUE(QFile::copy(bak, moved));
+    QByteArray changed = bytes;
+    changed[length - 1] = char(changed[length - 1] ^ 0x01);
+    writeBytes(moved + QStringLiteral(".x"), changed);
+    ASSERT_TRUE(QFile::remove(moved));
+    ASSERT_TRUE(QFile::rename(moved + QStringLiteral(".x"), moved));
+    const QByteArray live = checksum(liveFile());
+    try {
+        restoreAlone(moved);
+        ADD_FAILURE() << "restored";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("ellenőrzőösszeg"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(checksum(liveFile()), live);
+    if (!cn().isOpen())
+        cn().open();
+
+    // A backup made of the restored database is whole again.
+    restoreAlone(bak);
+    EXPECT_EQ(rows(QStringLiteral("t_vidrol")), 30);
+    admin::backup(*master, db->name(), file(QStringLiteral("ujra.bak")));
+    EXPECT_NO_THROW(admin::checkBackup(*master, file(QStringLiteral("ujra.bak"))));
+}
+
+TEST_P(BackupTest, ABackupWithoutADigestGetsTheWholeIntegrityCheck)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite backup";
+    addAssets(cn(), 30);
+    setCompany(QStringLiteral("Régi mentés Kft."));
+    const QString bak = file(QStringLiteral("digest.bak"));
+    admin::backup(*master, db->name(), bak);
+    // As an earlier version wrote it: the database alone.
+    const QString old = file(QStringLiteral("regi.bak"));
+    writeBytes(old, readBytes(bak).chopped(kTrailer));
+    setCompany(QStringLiteral("Élő Kft."));
+    restoreAlone(old);
+    EXPECT_EQ(companyName(), QStringLiteral("Régi mentés Kft."));
+    EXPECT_EQ(rows(QStringLiteral("t_vidrol")), 30);
+
+    // The inventory-number index made to disagree with its table: every page
+    // reads well (quick_check passes), the rows are missing from the index.
+    const QString bad = file(QStringLiteral("index.bak"));
+    ASSERT_TRUE(QFile::copy(old, bad));
+    {
+        const QString name = QStringLiteral("writable_%1").arg(QRandomGenerator::global()->generate());
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            d.setDatabaseName(bad);
+            ASSERT_TRUE(d.open());
+            QSqlQuery q(d);
+            ASSERT_TRUE(q.exec(QStringLiteral("pragma writable_schema = on")));
+            ASSERT_TRUE(q.exec(QStringLiteral("update sqlite_master set sql = 'CREATE INDEX ix_t_vidrol_leltsz ON "
+                                              "t_vidrol (nev)' where name = 'ix_t_vidrol_leltsz'")));
+            ASSERT_EQ(q.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    ASSERT_EQ(plainCheck(bad, "pragma quick_check"), QStringLiteral("ok 30"));
+    setCompany(QStringLiteral("Élő Kft."));
+    const QByteArray live = checksum(liveFile());
+    EXPECT_THROW(restoreAlone(bad), ado::Error);
+    EXPECT_EQ(checksum(liveFile()), live);
+    if (!cn().isOpen())
+        cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+}
+
+// Single bytes of a good backup changed, one copy each: a copy that is
+// refused leaves the live file byte for byte as it was; one that is taken
+// gives the backup's content, whole by the integrity check.
+TEST_P(BackupTest, NoSingleByteFlipReachesTheLiveDatabase)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite backup";
+    addAssets(cn(), 300);
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString bak = file(QStringLiteral("jo.bak"));
+    admin::backup(*master, db->name(), bak);
+    const QString saved = assetsOf(cn());
+    const QByteArray bytes = readBytes(bak);
+    const qsizetype size = bytes.size();
+
+    // Random places over the whole file, the header and every byte of the digest.
+    QRandomGenerator random(26);
+    QList<qsizetype> places;
+    for (int i = 0; i < 150; ++i)
+        places << qsizetype(random.bounded(quint32(size)));
+    for (qsizetype i = 0; i < 100; i += 7)
+        places << i;
+    for (qsizetype i = size - kTrailer; i < size; ++i)
+        places << i;
+
+    int refused = 0;
+    for (qsizetype at : places) {
+        SCOPED_TRACE(at);
+        setCompany(QStringLiteral("Élő Kft."));
+        const QString live = assetsOf(cn());
+        const QByteArray before = checksum(liveFile());
+        QByteArray flipped = bytes;
+        flipped[at] = char(flipped[at] ^ (1 + random.bounded(255)));
+        const QString copy = file(QStringLiteral("forditott.bak"));
+        writeBytes(copy, flipped);
+        bool taken = true;
+        try {
+            restoreAlone(copy);
+        } catch (const ado::Error&) {
+            taken = false;
+        }
+        if (!cn().isOpen())
+            cn().open();
+        if (taken) {
+            // Only a changed mark is taken: the file then reads as one without a digest.
+            EXPECT_GE(at, size - 16);
+            EXPECT_EQ(assetsOf(cn()), saved);
+            EXPECT_EQ(integrityOf(cn()), QStringLiteral("ok"));
+        } else {
+            ++refused;
+            EXPECT_EQ(checksum(liveFile()), before);
+            EXPECT_EQ(assetsOf(cn()), live);
+        }
+    }
+    EXPECT_EQ(refused, places.size() - 16);
+}
+
 TEST_P(BackupTest, AHandedCheckHoldsOnlyWhileTheFileStandsAsChecked)
 {
     if (!sqlite())
@@ -747,6 +948,178 @@ TEST_P(BackupTest, WhatCutShortRestoresLeftIsClearedByTheNext)
 }
 
 // The new-database tool's way: as typed, with a stored hash, failure codes.
+// Roles of the server made for one test, dropped with what they own and
+// the rights they were given.
+class TestRoles {
+public:
+    explicit TestRoles(ado::Connection& master) : master_(master) {}
+    ~TestRoles()
+    {
+        for (const QString& r : roles_)
+            try {
+                master_.execute(QStringLiteral("reassign owned by %1 to current_user").arg(r));
+                master_.execute(QStringLiteral("drop owned by %1").arg(r));
+                master_.execute(QStringLiteral("drop role %1").arg(r));
+            } catch (...) {
+            }
+    }
+    QString make(const char* what, const QString& options)
+    {
+        const QString r = uniqueName(what);
+        master_.execute(QStringLiteral("create role %1 %2").arg(r, options));
+        roles_ << r;
+        return r;
+    }
+
+private:
+    ado::Connection& master_;
+    QStringList roles_;
+};
+
+// The database's own properties as the server lists them.
+QStringList propertiesOf(ado::Connection& master, const QString& name)
+{
+    QStringList out;
+    ado::Recordset d = master.execute(
+        QStringLiteral("select pg_get_userbyid(datdba), datcollate, datctype, datconnlimit, pg_encoding_to_char(encoding) "
+                       "from pg_database where datname = ?"),
+        ado::positional({name}));
+    for (int i = 0; i < d.fieldCount(); ++i)
+        out << d.value(i).toString();
+    ado::Recordset acl = master.execute(
+        QStringLiteral("select coalesce(nullif(a.grantee, 0)::regrole::text, 'PUBLIC') || ' ' || a.privilege_type || ' ' "
+                       "|| a.is_grantable from pg_database d, aclexplode(d.datacl) a where d.datname = ? order by 1"),
+        ado::positional({name}));
+    for (acl.moveFirst(); !acl.eof(); acl.moveNext())
+        out << acl.value(0).toString();
+    ado::Recordset set = master.execute(
+        QStringLiteral("select coalesce(nullif(s.setrole, 0)::regrole::text, '*') || ' ' || array_to_string(s.setconfig, '|') "
+                       "from pg_db_role_setting s join pg_database d on d.oid = s.setdatabase where d.datname = ? "
+                       "order by 1"),
+        ado::positional({name}));
+    for (set.moveFirst(); !set.eof(); set.moveNext())
+        out << set.value(0).toString();
+    return out;
+}
+
+// A restore never widens access: the database keeps its owner, its rights
+// (CONNECT revoked from PUBLIC), its settings, collation and limit.
+TEST_P(BackupTest, APostgresRestoreKeepsTheDatabasesOwnerRightsAndSettings)
+{
+    if (sqlite())
+        GTEST_SKIP() << "a PostgreSQL database's properties";
+    TestRoles roles(*master);
+    const QString owner = roles.make("vt_tulaj", QStringLiteral("nologin"));
+    const QString reader = roles.make("vt_olvaso", QStringLiteral("nologin"));
+    const QString name = db->name();
+    master->execute(QStringLiteral("alter database \"%1\" owner to %2").arg(name, owner));
+    master->execute(QStringLiteral("revoke all on database \"%1\" from public").arg(name));
+    master->execute(QStringLiteral("grant connect on database \"%1\" to %2 with grant option").arg(name, reader));
+    master->execute(QStringLiteral("alter database \"%1\" set work_mem = '8MB'").arg(name));
+    master->execute(QStringLiteral("alter database \"%1\" set search_path = public, \"Más séma\"").arg(name));
+    master->execute(QStringLiteral("alter role %1 in database \"%2\" set statement_timeout = '5s'").arg(reader, name));
+    master->execute(QStringLiteral("alter database \"%1\" connection limit 40").arg(name));
+    const QStringList before = propertiesOf(*master, name);
+    ASSERT_TRUE(before.contains(reader + QStringLiteral(" CONNECT true"))) << before.join(u'\n').toStdString();
+    ASSERT_FALSE(before.join(u'\n').contains(QStringLiteral("PUBLIC")));
+
+    const QString bak = file(QStringLiteral("jogok.bak"));
+    admin::backup(*master, name, bak);
+    setCompany(QStringLiteral("Élő Kft."));
+    restoreAlone(bak);
+    EXPECT_EQ(companyName(), QStringLiteral("Próba Kft."));
+    EXPECT_EQ(propertiesOf(*master, name), before);
+    EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+}
+
+// A login that neither owns the database nor may create databases is
+// refused in Hungarian before any work: no restore database, the data as
+// it was.
+TEST_P(BackupTest, APostgresRestoreWithoutTheRightsIsRefusedFirst)
+{
+    if (sqlite())
+        GTEST_SKIP() << "PostgreSQL logins";
+    TestRoles roles(*master);
+    const QString password = QStringLiteral("jelszo-%1").arg(QRandomGenerator::global()->generate());
+    const QString login = roles.make("vt_kezelo", QStringLiteral("login password '%1'").arg(password));
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    setCompany(QStringLiteral("Élő Kft."));
+    ado::Connection as;
+    QString cs = testdb::masterConnectionString(GetParam(), QString());
+    cs = cs.left(cs.indexOf(QStringLiteral("User ID="))) + QStringLiteral("User ID=%1;Password=%2").arg(login, password);
+    as.setConnectionString(cs);
+    as.open();
+    const struct {
+        const char* what;
+        const char* grant;
+        const char* refusal;
+    } cases[] = {
+        {"not the owner", nullptr, "bejelentkezés nem tulajdonosa az adatbázisnak"},
+        {"the owner without CREATEDB", "alter database \"%1\" owner to %2", "nincs joga adatbázist létrehozni (CREATEDB)"},
+    };
+    cn().close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.grant)
+            master->execute(QString::fromLatin1(c.grant).arg(db->name(), login));
+        try {
+            admin::restore(as, db->name(), bak);
+            ADD_FAILURE() << "restored";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.refusal))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().endsWith(QStringLiteral("az adatbázis nem változott."))) << e.description().toStdString();
+        }
+        EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+    }
+    as.close();
+    cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+}
+
+// At the program's start what killed restores left goes, whatever database
+// the caller is on, except what a running restore's lock or a session holds.
+TEST_P(BackupTest, RestoreLeftoversGoAtStartUnlessHeld)
+{
+    if (sqlite())
+        GTEST_SKIP() << "a SQLite restore makes no database";
+    const QString tail = QStringLiteral("vidrol_regi_%1_").arg(QCoreApplication::applicationPid());
+    const QString comment = QStringLiteral("Vidrol: egy visszatöltés ideiglenes adatbázisa");
+    const QString free = tail + QStringLiteral("b00001"), inUse = tail + QStringLiteral("b00002"),
+                  running = tail + QStringLiteral("b00003");
+    // A running restore's lock, held in the maintenance database.
+    auto locks = master->connectionTo(QStringLiteral("master"));
+    locks->open();
+    const auto key = [](const QString& n) { return ado::positional({n.right(6).toInt(nullptr, 16)}); };
+    for (const QString& n : {free, inUse, running}) {
+        made << n;
+        locks->execute(QStringLiteral("select pg_advisory_lock(1986622067, ?)"), key(n));
+        master->execute(QStringLiteral("create database \"%1\"").arg(n));
+        master->execute(QStringLiteral("comment on database \"%1\" is '%2'").arg(n, comment));
+    }
+    auto session = master->connectionTo(inUse);
+    session->open();
+    locks->execute(QStringLiteral("select pg_advisory_unlock(1986622067, ?)"), key(free));
+    locks->execute(QStringLiteral("select pg_advisory_unlock(1986622067, ?)"), key(inUse));
+
+    // The caller is on the company's database, not the maintenance one.
+    admin::clearRestoreLeftovers(cn());
+    EXPECT_FALSE(admin::databaseExists(*master, free));
+    EXPECT_TRUE(admin::databaseExists(*master, inUse));
+    EXPECT_TRUE(session->isOpen());
+    EXPECT_TRUE(admin::databaseExists(*master, running));
+
+    session->close();
+    // The session may take a moment to leave the server.
+    for (int i = 0; i < 50 && admin::databaseExists(*master, inUse); ++i) {
+        admin::clearRestoreLeftovers(cn());
+        if (admin::databaseExists(*master, inUse))
+            QThread::msleep(100);
+    }
+    EXPECT_FALSE(admin::databaseExists(*master, inUse));
+    EXPECT_TRUE(admin::databaseExists(*master, running));
+}
+
 class FromTemplateTest : public BackupTest {
 protected:
     QString hash()
