@@ -872,11 +872,16 @@ TEST_P(BackupTest, RestoreKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
         waitForKilledSessions();
         expectWhole();
     }
-    if (writing == 0) {
-        // On a busy machine the timed kills can all miss the writing: one
-        // more, at the child's first report of progress.
-        const Child c = runChild(QStringLiteral("restore"), bak, tmp.path(), -1, QStringLiteral("p "));
+    // On a busy machine a restore's start varies more than its length, so
+    // timed kills can miss the work: the missing ones are made at the
+    // child's own reports, its start and its first report of progress.
+    for (int extra = 0; (writing == 0 || midway < kKills / 2) && extra < kKills; ++extra) {
+        const QString at = writing == 0 || extra % 2 ? QStringLiteral("p ") : QStringLiteral("start");
+        SCOPED_TRACE(QStringLiteral("killed at its report \"%1\"").arg(at).toStdString());
+        const Child c = runChild(QStringLiteral("restore"), bak, tmp.path(), -1, at);
         pids << c.pid;
+        if (c.killed && c.midway())
+            ++midway;
         if (c.killed && c.writing())
             ++writing;
         waitForKilledSessions();
