@@ -379,6 +379,11 @@ void Posting::checkParams(const ado::Recordset& locked)
         refuse(s("Nincs megadva az aktuális év (t_param.akt_ev), nem könyvelhető mozgás!"));
     aktEv_ = akt.toInt();
 
+    // A text that reads as no date is named by its field, as every other
+    // refusal of the posting is.
+    const QVariant datum = ctx_.arg(QStringLiteral("datum"));
+    if (!datum.isNull() && !ado::dateOf(datum).isValid() && !datum.toString().trimmed().isEmpty())
+        refuse(s("A(z) Dátum értéke nem dátum: \"%1\"").arg(datum.toString().trimmed()));
     datum_ = ctx_.date(QStringLiteral("datum"));
     if (!datum_.isValid())
         refuse(s("Nincs megadva a mozgás dátuma!"));

@@ -408,6 +408,7 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         {"unknown kind", onG("X1", {}), "fajtája (\"X\") ismeretlen"},
         {"outside the open year", movement("70", g, {}, "2023.12.31"), "nem a nyitott évbe (2024)"},
         {"no date", movement("70", g, {}, ""), "Nincs megadva a mozgás dátuma"},
+        {"a date that reads as none", movement("70", g, {}, "2024.13.45"), "A(z) Dátum értéke nem dátum: \"2024.13.45\""},
         {"before the latest item", movement("70", later, {}, "2024.06.29"), "utolsó mozgása (2024.06.30)"},
         {"no asset", [&] { Call c = onG("70", {}); c.leltszid = "0"; return c; }(), "Nincs kiválasztva az eszköz"},
         {"missing asset", [&] { Call c = onG("70", {}); c.leltszid = "99999"; return c; }(), "Nincs 99999 azonosítójú"},
