@@ -112,6 +112,8 @@ int textLength(const QString& column)
 // decimals) as Money, other scales as decimal text; an empty string with
 // the reason when it does not fit the column (an amount: beyond
 // money::Money::maxStored(), *tooLarge set).
+const QString kTooLargeNumber = QStringLiteral("túl nagy szám (legfeljebb 9 999 999 999 999,99)");
+
 QVariant exactNumber(const QString& text, const schema::Column& c, QString* why, bool* tooLarge)
 {
     *tooLarge = false;
@@ -128,7 +130,7 @@ QVariant exactNumber(const QString& text, const schema::Column& c, QString* why,
         return QVariant();
     }
     if (c.scale == 2 && whole.size() > 13) {
-        *why = QStringLiteral("túl nagy szám (legfeljebb 9 999 999 999 999,99)");
+        *why = kTooLargeNumber;
         *tooLarge = true;
         return QVariant();
     }
@@ -252,17 +254,19 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
                     row.insert(s(f.column), QVariant());
                     break;
                 }
+                const auto badNumber = [&](const QString& why, bool tooLarge) {
+                    ctx.fail(QStringLiteral("Hibás szám: \"%1\", %2 (%3)").arg(text, why, where)
+                             + (tooLarge ? u'\n' + money::rangeSentence() : QString()));
+                };
+                const QString n = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
                 if (!number.match(text).hasMatch()) {
                     // A number in another form (1e30): too large, as the posting calls it.
                     bool ok = false;
-                    const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-                    if (ok && (std::isinf(d) || std::fabs(d) > 9999999999999.99))
-                        ctx.fail(QStringLiteral("Hibás szám: \"%1\", túl nagy szám (legfeljebb 9 999 999 999 999,99) (%2)")
-                                     .arg(text, where)
-                                 + u'\n' + money::rangeSentence());
+                    const double d = n.toDouble(&ok);
+                    if (ok && (std::isinf(d) || std::fabs(d) > double(money::Money::kMaxStoredFiller) / 100))
+                        badNumber(kTooLargeNumber, true);
                     ctx.fail(QStringLiteral("Nem szám: \"%1\" (%2)").arg(text, where));
                 }
-                const QString n = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
                 const schema::Column* c = declared(s(f.column), schema::ColType::Numeric);
                 if (!c) {
                     row.insert(s(f.column), n);   // a whole-number column: checked where it is used
@@ -272,8 +276,7 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
                 bool tooLarge = false;
                 const QVariant value = exactNumber(n, *c, &why, &tooLarge);
                 if (!value.isValid())
-                    ctx.fail(QStringLiteral("Hibás szám: \"%1\", %2 (%3)").arg(text, why, where)
-                             + (tooLarge ? u'\n' + money::rangeSentence() : QString()));
+                    badNumber(why, tooLarge);
                 // A number the opening item posts: the posting's rules.
                 const movement::BoundField* b = movement::boundField(s(f.column));
                 if (b && b->number) {

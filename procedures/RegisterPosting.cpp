@@ -77,6 +77,13 @@ QString typed(const QVariant& v)
     return v.toString();
 }
 
+// A number of the call refused, echoed as sent. The posting keeps whole
+// forints, so an amount too large names 9 999 999 999 999 as the limit.
+QString refusalOf(NumberFault f, const QString& what, const QVariant& v)
+{
+    return f == NumberFault::TooLarge ? money::tooLargeWholeText(what, typed(v)) : numberRefusal(f, what, typed(v));
+}
+
 std::optional<qint64> scaledNumber(const QVariant& v, int scale, bool* tooLarge = nullptr)
 {
     if (tooLarge)
@@ -532,11 +539,11 @@ QVariant Posting::attributeFromCall(const BoundField& b)
     const std::optional<qint64> n = scaledNumber(v, rate ? 3 : 0, &huge);
     const QString what = s("A(z) ") + label(b.column);
     if (huge)
-        refuse(rate ? numberRefusal(NumberFault::OutsidePercent, what, typed(v)) : money::tooLargeWholeText(what, typed(v)));
+        refuse(refusalOf(rate ? NumberFault::OutsidePercent : NumberFault::TooLarge, what, v));
     if (!n)
         refuse(s("A(z) %1 értéke nem szám: \"%2\"").arg(label(b.column), typed(v)));
     if (const NumberFault f = numberFault(b.column, rate ? *n : *n * 100); f != NumberFault::None)
-        refuse(f == NumberFault::TooLarge ? money::tooLargeWholeText(what, typed(v)) : numberRefusal(f, what, typed(v)));
+        refuse(refusalOf(f, what, v));
     if (rate)
         return QStringLiteral("%1.%2").arg(*n / 1000).arg(*n % 1000, 3, 10, QLatin1Char('0'));
     return money::Money::fromFiller(*n * 100).toVariant();
@@ -548,16 +555,15 @@ qint64 Posting::amountFromCall(const BoundField& b)
     bool huge = false;
     const std::optional<qint64> n = scaledNumber(v, 0, &huge);
     const QString what = s("A(z) ") + label(b.column);
-    // Whole forints as they are stored: their limit is 9 999 999 999 999.
     if (huge)
-        refuse(money::tooLargeWholeText(what, typed(v)));
+        refuse(refusalOf(NumberFault::TooLarge, what, v));
     if (!n)
         refuse(s("A(z) %1 értéke nem szám: \"%2\"").arg(label(b.column), typed(v)));
     const std::optional<qint64> exact = scaledNumber(v, 3);
     if (*n < 0 || (exact && *exact < 0))
-        refuse(numberRefusal(NumberFault::Negative, what, typed(v)));
+        refuse(refusalOf(NumberFault::Negative, what, v));
     if (const NumberFault f = numberFault(b.column, *n * 100); f != NumberFault::None)
-        refuse(f == NumberFault::TooLarge ? money::tooLargeWholeText(what, typed(v)) : numberRefusal(f, what, typed(v)));
+        refuse(refusalOf(f, what, v));
     return *n * 100;
 }
 

@@ -102,7 +102,7 @@ std::optional<QVariant> cellaErtek(const Column& c, const QString& szoveg, QStri
             return rossz(c.scale == 0 ? QStringLiteral("Egész számot kell megadni.")
                                       : QStringLiteral("Legfeljebb %1 tizedesjegy lehet.").arg(c.scale));
         // An amount: at most what the database keeps exactly.
-        if (c.size == 18 && c.scale == 2) {
+        if (server::schema::isAmount(c)) {
             const qint64 filler = egesz.toLongLong() * 100 + m.captured(2).leftJustified(2, QLatin1Char('0')).toLongLong();
             if (filler > money::Money::kMaxStoredFiller)
                 return rossz(QStringLiteral("Túl nagy szám (legfeljebb 9 999 999 999 999,99): %1").arg(t));

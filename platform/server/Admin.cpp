@@ -531,7 +531,10 @@ QList<qint64> processesUsing(ado::Connection& master, const QStringList& databas
     ado::Params params;
     for (const QString& db : databases)
         params << ado::Param{QString(), db};
+    // Client sessions only: the server's own workers (autovacuum after a
+    // big restore) neither hold a drop or a rename back nor are a user's.
     ado::Recordset rs = master.execute(QStringLiteral("select pid from pg_stat_activity where datname in (%1) "
+                                                      "and backend_type = 'client backend' "
                                                       "and pid <> pg_backend_pid() order by pid")
                                            .arg(ado::placeholders(params.size())),
                                        params);

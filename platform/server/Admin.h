@@ -59,7 +59,8 @@ constexpr int kNewDatabaseFailed = 1000;  // the new database cannot be opened o
 int createFromTemplate(ado::Connection& master, const QString& name, const QString& companyName,
                        const QString& operatorName, const QString& operatorHash);
 
-// Server processes (other connections) using a database; empty on SQLite.
+// Server processes of other client connections using a database (not the
+// server's own workers, such as autovacuum); empty on SQLite.
 QList<qint64> processesUsing(ado::Connection& master, const QStringList& databases);
 void terminateProcess(ado::Connection& master, qint64 pid);
 

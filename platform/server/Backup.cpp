@@ -494,12 +494,18 @@ qint64 headerLength(const QByteArray& head)
     return pageSize * qint64(be32(28));
 }
 
-QByteArray trailer(qint64 length, const QByteArray& digest)
+// The digest of the database's length bytes written after them, at the
+// end of out.
+void writeTrailer(QFile& out, qint64 length, const QByteArray& digest, const QString& path)
 {
+    if (digest.isEmpty())
+        fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(path));
     QByteArray t(8, '\0');
     for (int i = 0; i < 8; ++i)
         t[i] = char((quint64(length) >> (56 - 8 * i)) & 0xff);
-    return t + digest + kDigestMark;
+    t += digest + kDigestMark;
+    if (out.write(t) != t.size())
+        fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
 }
 
 // The digest of the first length bytes of f, read from where it stands;
@@ -554,12 +560,7 @@ void appendDigest(const QString& path)
     if (length < 0 || length != f.size())
         return;
     f.seek(0);
-    const QByteArray digest = digestOf(f, length);
-    if (digest.isEmpty())
-        fail(QStringLiteral("A mentés nem olvasható vissza: %1").arg(path));
-    const QByteArray t = trailer(length, digest);
-    if (f.write(t) != t.size())
-        fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, f.errorString()));
+    writeTrailer(f, length, digestOf(f, length), path);
 }
 
 // A read transaction of a raw handle, rolled back unless it was ended.
@@ -653,14 +654,8 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
         }
     }
     read.end();
-    if (length == size) {
-        const QByteArray digest = hash.result();
-        if (digest.isEmpty())
-            fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(path));
-        const QByteArray t = trailer(length, digest);
-        if (out.write(t) != t.size())
-            fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
-    }
+    if (length == size)
+        writeTrailer(out, length, hash.result(), path);
     if (::fsync(out.handle()) != 0)
         fail(QStringLiteral("A mentés nem írható ki a lemezre: %1").arg(path));
     return true;
@@ -1091,10 +1086,13 @@ QString pgIdentifier(const QString& name)
     return u'"' + name + u'"';
 }
 
-void dropQuietly(ado::Connection& master, const QString& name)
+// endSessions: sessions on it are ended first; otherwise a database some
+// session holds stays.
+void dropQuietly(ado::Connection& master, const QString& name, bool endSessions = true)
 {
     try {
-        master.execute(QStringLiteral("drop database if exists %1 with (force)").arg(pgIdentifier(name)));
+        master.execute(QStringLiteral("drop database if exists %1%2")
+                           .arg(pgIdentifier(name), endSessions ? QStringLiteral(" with (force)") : QString()));
     } catch (...) {
     }
 }
@@ -1166,15 +1164,8 @@ void clearLeftovers(ado::Connection& master, bool force)
         const int number = workName().match(f.name).captured(2).toInt(nullptr, 16);
         if (!tryRestoreLock(*locks, number))
             continue;
-        if (f.marked || (f.name.startsWith(kNewPrefix) && hasNoTables(master, f.name))) {
-            if (force)
-                dropQuietly(master, f.name);
-            else
-                try {
-                    master.execute(QStringLiteral("drop database if exists %1").arg(pgIdentifier(f.name)));
-                } catch (...) {
-                }
-        }
+        if (f.marked || (f.name.startsWith(kNewPrefix) && hasNoTables(master, f.name)))
+            dropQuietly(master, f.name, force);
         releaseRestoreLock(*locks, number);
     }
 }

@@ -137,7 +137,7 @@ QList<schema::Column> amountColumns(const schema::Table& t)
 {
     QList<schema::Column> out;
     for (const schema::Column& c : t.columns)
-        if (c.type == schema::ColType::Numeric && c.size == 18 && c.scale == 2)
+        if (schema::isAmount(c))
             out << c;
     return out;
 }

@@ -468,6 +468,11 @@ QList<Table> declare()
 
 } // namespace
 
+bool isAmount(const Column& c)
+{
+    return c.type == ColType::Numeric && c.size == 18 && c.scale == 2;
+}
+
 int Table::indexOf(const QString& column) const
 {
     for (int i = 0; i < columns.size(); ++i)

@@ -44,6 +44,8 @@ const QList<Table>& tables();
 // The table of that name (letter case ignored), nullptr when there is none.
 const Table* table(const QString& name);
 
+// An amount column: numeric(18,2), kept within money::Money::maxStored().
+bool isAmount(const Column& c);
 // The declared SQL type of a column ("varchar(50)", "numeric(18,2)" ...).
 QString sqlType(const Column& c);
 // The column's definition in a create or alter statement.

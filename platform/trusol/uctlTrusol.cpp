@@ -292,11 +292,7 @@ void uctlTrusol::focusInEvent(QFocusEvent* ev)
 void uctlTrusol::mouseReleaseEvent(QMouseEvent* ev)
 {
     QLineEdit::mouseReleaseEvent(ev);
-    if (kattintasraKijelol_ && ev->button() == Qt::LeftButton) {
-        kattintasraKijelol_ = false;
-        if (!hasSelectedText())
-            selectAll();
-    }
+    ui::selectAtFocusClick(this, ev, kattintasraKijelol_);
 }
 
 void uctlTrusol::focusOutEvent(QFocusEvent* ev)

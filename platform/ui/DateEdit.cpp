@@ -1,6 +1,7 @@
 #include "DateEdit.h"
 
 #include "platform/ado/Dates.h"
+#include "platform/ui/Widgets.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -141,11 +142,7 @@ void DateEdit::focusOutEvent(QFocusEvent* ev)
 void DateEdit::mouseReleaseEvent(QMouseEvent* ev)
 {
     QLineEdit::mouseReleaseEvent(ev);
-    if (kattintasraKijelol_ && ev->button() == Qt::LeftButton) {
-        kattintasraKijelol_ = false;
-        if (!hasSelectedText())
-            selectAll();
-    }
+    ui::selectAtFocusClick(this, ev, kattintasraKijelol_);
 }
 
 } // namespace ui

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QQueue>
 #include <QScreen>
 #include <QWidget>
@@ -360,6 +362,15 @@ bool ActivationWatcher::eventFilter(QObject* obj, QEvent* ev)
         otherActivated_ = true;
     }
     return false;
+}
+
+void selectAtFocusClick(QLineEdit* edit, QMouseEvent* ev, bool& armed)
+{
+    if (!armed || ev->button() != Qt::LeftButton)
+        return;
+    armed = false;
+    if (!edit->hasSelectedText())
+        edit->selectAll();
 }
 
 } // namespace ui

@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <optional>
 
+class QLineEdit;
+class QMouseEvent;
 class QWidget;
 
 namespace ui {
@@ -95,5 +97,11 @@ private:
     bool otherActivated_ = false;
     bool pending_ = false;
 };
+
+// The release of the click that brought the focus into a line edit
+// selects its whole text, as Tab does, unless the click dragged a selection
+// of its own. armed: set when that click gave the focus, cleared here and
+// when the focus goes.
+void selectAtFocusClick(QLineEdit* edit, QMouseEvent* ev, bool& armed);
 
 } // namespace ui

@@ -455,11 +455,6 @@ click_close_button() {  # window id
 
 RING_COLOR='#26709E'
 
-# Number of outline-coloured pixels in a rectangle of the screen.
-ring_pixels() {  # x y w h
-  "$PROBE" count "$RING_COLOR" 5 "$@" 2>/dev/null || echo 0
-}
-
 # The box around the outline-coloured pixels of a window, as WxH+X+Y from
 # its client origin ("1x1-1-1" when there are none).
 outline_box() {  # window id

@@ -9,7 +9,6 @@
 // diagonal, as image tools take it.
 //
 //   probe shot FILE                      the whole screen as PNG
-//   probe count COLOR FUZZ X Y W H       pixels within FUZZ of COLOR
 //   probe box COLOR FUZZ X Y W H         box around those pixels, WxH+X+Y
 //                                        from X,Y ("1x1-1-1" when none)
 //   probe dark PERCENT X Y W H           pixels whose luma is at most PERCENT
@@ -18,8 +17,8 @@
 //   probe geom W                         "X Y W H": the client area on screen
 //   probe focus                          the window holding the input focus
 //   probe name W                         the window's title
-//   probe windows [--popup] [NAME]       shown windows of the program (of
-//                                        that title; menus and tips only)
+//   probe windows [NAME]                 shown windows of the program (of
+//                                        that title)
 //   probe --focus-is W exec PROGRAM ARGS...
 //                                        runs the program in its place when W
 //                                        holds the focus, else exits 4: keys
@@ -452,14 +451,11 @@ std::optional<Rect> onScreen(Window base, Rect r) {
 
 int main(int argc, char **argv) {
   Window base = None, focusIs = None;
-  bool popupsOnly = false;
   int a = 1;
   for (; a < argc && std::strncmp(argv[a], "--", 2) == 0; ++a) {
     const std::string opt = argv[a];
     long v;
-    if (opt == "--popup") {
-      popupsOnly = true;
-    } else if (opt == "--prefix") {
+    if (opt == "--prefix") {
       namePrefix = true;
     } else if (a + 1 < argc && opt == "--window" && parseLong(argv[a + 1], v)) {
       base = Window(v);
@@ -510,12 +506,12 @@ int main(int argc, char **argv) {
     if (!grab({0, 0, 1 << 15, 1 << 15}, g)) return 2;
     return writePng(arg[0], g) ? 0 : 2;
   }
-  if ((cmd == "count" || cmd == "box") && n == 6) {
+  if (cmd == "box" && n == 6) {
     if (!parseColor(arg[0], color) || !parseDouble(arg[1], d) || !parseRect(arg + 2, r)) return usage();
     const auto s = onScreen(base, r);
     if (!s || !grab(*s, g)) return 2;
     const Found f = find(g, ColorMatch(color, d));
-    std::printf("%s\n", cmd == "count" ? std::to_string(f.n).c_str() : boxText(f, g, *s).c_str());
+    std::printf("%s\n", boxText(f, g, *s).c_str());
     return 0;
   }
   if (cmd == "dark" && n == 5) {
@@ -562,7 +558,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (cmd == "windows" && n <= 1) {
-    for (Window w : programWindows(n ? arg[0] : nullptr, popupsOnly)) std::printf("%lu\n", w);
+    for (Window w : programWindows(n ? arg[0] : nullptr, false)) std::printf("%lu\n", w);
     return 0;
   }
 

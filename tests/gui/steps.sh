@@ -108,9 +108,6 @@ menu_item() {  # access key, item index from 0
   keys "$MAIN" Return
 }
 
-# Shown override-redirect windows of the program (menus, tooltips).
-popups() { "$PROBE" windows --popup 2>/dev/null || true; }
-
 # --- the register form ------------------------------------------------------
 # Places in twips from the form's client origin, from the form's design:
 # the header directly, the inventory-number frame at 90, 1170, the tab

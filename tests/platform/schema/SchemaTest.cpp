@@ -224,8 +224,9 @@ TEST_P(SchemaOnEmpty, AmountColumnsKeepTheLimitWhateverTheValuesType)
         } catch (const ado::Error& e) {
             EXPECT_FALSE(c.taken) << e.description().toStdString();
             // numeric(18,2) of PostgreSQL itself refuses more than 16 digits.
-            if (QString::fromLatin1(c.what) != QLatin1String("text 99999999999999999.99") || GetParam() == ado::Engine::SQLite)
+            if (QString::fromLatin1(c.what) != QLatin1String("text 99999999999999999.99") || GetParam() == ado::Engine::SQLite) {
                 EXPECT_EQ(e.description(), refusal);
+            }
         }
         EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_forgalom where id = ?"), ado::positional({id})).toInt(),
                   c.taken ? 1 : 0);
