@@ -201,7 +201,7 @@ QVariant amountValue(qint64 filler)
 void check(ProcContext& ctx, QSqlQuery& q, bool ok)
 {
     if (!ok)
-        throw ado::Error(q.lastError().text(), ctx.procedure());
+        throw ctx.cn.failure(q.lastError(), ctx.procedure());
 }
 
 struct Params {

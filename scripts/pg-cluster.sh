@@ -5,12 +5,28 @@
 #   scripts/pg-cluster.sh start durable      the same, with every commit synced
 #                                            as on a real server (benchmarks)
 #   scripts/pg-cluster.sh stop <folder>      stops it and removes the folder
+#   scripts/pg-cluster.sh down <folder>      stops the server, keeps the cluster
+#   scripts/pg-cluster.sh up <folder>        starts a server that is down again
 set -euo pipefail
 
 pgbin=${VIDROL_PG_BIN:-/usr/lib/postgresql/15/bin}
 
 as_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+port=55432
+
+# Starts the server of the cluster in the folder (fast unless "durable").
+server_up() {
+  local speed="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  [ "${2:-}" = durable ] && speed=""
+  as_pg "$pgbin/pg_ctl" -D "$1/data" -w -t 60 -l "$1/server.log" \
+    -o "-k $1 -p $port -c listen_addresses='' $speed -c max_connections=200" start >/dev/null
+}
+
+cluster_folder() {
+  case "$1" in */vidrol-pg.*) ;; *) echo "not a test cluster folder: $1" >&2; exit 1;; esac
 }
 
 case "${1:-}" in
@@ -35,12 +51,7 @@ start)
     exit 1
   fi
   rm -f "$dir/pwfile"
-  port=55432
-  speed="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
-  [ "${2:-}" = durable ] && speed=""
-  if ! as_pg "$pgbin/pg_ctl" -D "$dir/data" -w -t 60 -l "$dir/server.log" \
-         -o "-k $dir -p $port -c listen_addresses='' $speed -c max_connections=200" \
-         start >/dev/null; then
+  if ! server_up "$dir" "${2:-}"; then
     cat "$dir/server.log" >&2 || true
     rm -rf "$dir"
     exit 1
@@ -48,9 +59,19 @@ start)
   printf 'export VIDROL_TEST_PG_DIR=%q VIDROL_TEST_PG_HOST=%q VIDROL_TEST_PG_PORT=%q VIDROL_TEST_PG_USER=%q VIDROL_TEST_PG_PASSWORD=%q\n' \
          "$dir" "$dir" "$port" "$user" "$pass"
   ;;
+down)
+  dir=${2:?folder of the cluster}
+  cluster_folder "$dir"
+  as_pg "$pgbin/pg_ctl" -D "$dir/data" -m fast -w -t 60 stop >/dev/null
+  ;;
+up)
+  dir=${2:?folder of the cluster}
+  cluster_folder "$dir"
+  server_up "$dir"
+  ;;
 stop)
   dir=${2:?folder of the cluster}
-  case "$dir" in */vidrol-pg.*) ;; *) echo "not a test cluster folder: $dir" >&2; exit 1;; esac
+  cluster_folder "$dir"
   if [ -d "$dir/data" ]; then
     as_pg "$pgbin/pg_ctl" -D "$dir/data" -m fast -t 30 stop >/dev/null 2>&1 \
       || as_pg "$pgbin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
@@ -58,7 +79,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: $0 start [durable] | stop <folder>" >&2
+  echo "usage: $0 start [durable] | stop <folder> | down <folder> | up <folder>" >&2
   exit 2
   ;;
 esac

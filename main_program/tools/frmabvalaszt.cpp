@@ -375,6 +375,7 @@ void frmabvalaszt::ujraKapcsolodas()
         cn->open();
     } catch (...) {
         const QString leiras = ui::currentErrorDescription();
+        const QString reszletek = ui::currentErrorDetail();
         // Back on the database it was on, so the program can go on.
         try {
             cn->close();
@@ -385,7 +386,7 @@ void frmabvalaszt::ujraKapcsolodas()
         } catch (...) {
         }
         ui::error(QStringLiteral("A(z) \"%1\" adatbázishoz nem sikerült kapcsolódni.\n%2").arg(cel, leiras),
-                  QStringLiteral("Hiba történt"), this);
+                  QStringLiteral("Hiba történt"), this, reszletek);
         return;
     }
     accept();

@@ -163,6 +163,11 @@ struct Connection::Impl {
     Engine openEngine = Engine::None;
     QString connName;
     bool open = false;
+    // The server's session is gone (server restarted, session ended). What
+    // was open in it fails as lost; the next action outside a transaction
+    // opens a new session with the same login, in memory.
+    bool lost = false;
+    QString lostDetail;
     int txDepth = 0;
     quint64 statements = 0;
     std::shared_ptr<ProcedureCatalog> catalog;
@@ -211,19 +216,56 @@ struct Connection::Impl {
                         kSource);
     }
 
-    // Runs an engine command of the connection itself (transactions, settings).
-    void command(const QString& sql)
+    Error lostError(bool atCommit = false) const
     {
-        QSqlQuery q(db());
-        ++statements;
-        if (!q.exec(sql))
-            throw detail::sqlError(q.lastError(), kSource, commandTimeout);
+        return Error(detail::lostConnectionText(atCommit), kSource, 0, lostDetail);
     }
 
-    void applyPostgresTimeouts()
+    // The engine's failure as an Error; a lost session is marked as such.
+    Error failure(const QSqlError& err, const QString& source)
     {
-        command(QStringLiteral("set statement_timeout = %1").arg(statementTimeoutMs()));
-        command(QStringLiteral("set lock_timeout = %1").arg(lockTimeoutMs()));
+        if (openEngine == Engine::PostgreSQL && detail::isConnectionLost(err)) {
+            lost = true;
+            lostDetail = err.databaseText().trimmed();
+            if (lostDetail.isEmpty())
+                lostDetail = err.text().trimmed();
+        }
+        return detail::sqlError(err, source, commandTimeout);
+    }
+
+    // Open, and with a live session: a lost one is replaced outside a
+    // transaction; inside one, the transaction is lost and nothing more of
+    // it reaches the engine.
+    void requireSession()
+    {
+        requireOpen();
+        if (!lost)
+            return;
+        if (txDepth > 0)
+            throw lostError();
+        reconnect();
+    }
+
+    // Runs an engine command of the connection itself (transactions, settings).
+    void command(const QString& sql) { commandOn(db(), sql); }
+    void commandOn(const QSqlDatabase& on, const QString& sql)
+    {
+        QSqlQuery q(on);
+        ++statements;
+        if (!q.exec(sql))
+            throw failure(q.lastError(), kSource);
+    }
+
+    // A new session of the engine on the connection's database, its
+    // settings applied: the Qt connection's name. Throws ado::Error.
+    QString openSession(Engine e);
+    void dropSession();
+    void reconnect();
+
+    void applyPostgresTimeouts(const QSqlDatabase& on)
+    {
+        commandOn(on, QStringLiteral("set statement_timeout = %1").arg(statementTimeoutMs()));
+        commandOn(on, QStringLiteral("set lock_timeout = %1").arg(lockTimeoutMs()));
     }
 };
 
@@ -273,10 +315,10 @@ int Connection::connectionTimeout() const
 void Connection::setCommandTimeout(int seconds)
 {
     d->commandTimeout = qMax(0, seconds);
-    if (!d->open)
+    if (!d->open || d->lost)
         return;
     if (d->openEngine == Engine::PostgreSQL)
-        d->applyPostgresTimeouts();
+        d->applyPostgresTimeouts(d->db());
     else
         d->command(QStringLiteral("pragma busy_timeout = %1").arg(d->busyTimeoutMs()));
 }
@@ -336,15 +378,26 @@ void Connection::open()
                         .arg(d->props.provider),
                     kSource);
     }
-    const QString connName = Impl::newConnectionName();
-    const QString catalog = d->props.catalog.trimmed();
-    const int connectTimeout = d->connectionTimeout > 0 ? d->connectionTimeout : kDefaultConnectionTimeout;
+    d->connName = d->openSession(e);
+    d->open = true;
+    d->lost = false;
+    d->lostDetail.clear();
+    d->openEngine = e;
+    d->txDepth = 0;
+    emit opened();
+}
+
+QString Connection::Impl::openSession(Engine e)
+{
+    const QString name = newConnectionName();
+    const QString catalog = props.catalog.trimmed();
+    const int connectTimeout = connectionTimeout > 0 ? connectionTimeout : kDefaultConnectionTimeout;
     bool ok = false;
     QString failure, failureDetail;
     {
         QSqlDatabase db;
         if (e == Engine::SQLite) {
-            const QString folder = d->props.dataSource.trimmed();
+            const QString folder = props.dataSource.trimmed();
             if (folder.isEmpty())
                 throw Error(QStringLiteral("A kapcsolati leírásból hiányzik az adatmappa (Data Source)."), kSource);
             if (!QFileInfo(folder).isDir())
@@ -363,11 +416,11 @@ void Connection::open()
                 target = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                          + QStringLiteral("?mode=rw");
             }
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(target);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(d->busyTimeoutMs()));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs()));
         } else {
-            QString host = d->props.dataSource.trimmed();
+            QString host = props.dataSource.trimmed();
             int port = -1;
             const qsizetype comma = host.lastIndexOf(u',');
             if (comma >= 0) {
@@ -377,14 +430,14 @@ void Connection::open()
                     throw Error(QStringLiteral("Hibás portszám a kiszolgáló megadásában: %1").arg(host), kSource);
                 host = host.left(comma).trimmed();
             }
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
             if (!host.isEmpty())
                 db.setHostName(host);
             if (port > 0)
                 db.setPort(port);
             db.setDatabaseName(isMasterName(catalog) ? QStringLiteral("postgres") : catalog);
-            db.setUserName(d->props.user);
-            db.setPassword(d->props.password);
+            db.setUserName(props.user);
+            db.setPassword(props.password);
             db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(2, connectTimeout)));
         }
         if (!db.isValid()) {
@@ -399,55 +452,81 @@ void Connection::open()
                     native = db.lastError().text().simplified();
                 failureDetail = native;
                 if (e == Engine::SQLite)
-                    failure = QStringLiteral("Az adatbázis nem nyitható meg: %1 (%2)").arg(catalog, native);
+                    failure = QStringLiteral("Az adatbázis nem nyitható meg: %1").arg(catalog);
                 else
-                    failure = postgresOpenFailure(native, d->props.dataSource.trimmed(),
-                                                  isMasterName(catalog) ? QStringLiteral("postgres") : catalog)
-                              + u'\n' + native;
+                    failure = postgresOpenFailure(native, props.dataSource.trimmed(),
+                                                  isMasterName(catalog) ? QStringLiteral("postgres") : catalog);
             }
         }
     }
     if (!ok) {
-        QSqlDatabase::removeDatabase(connName);
+        QSqlDatabase::removeDatabase(name);
         throw Error(failure, kSource, 0, failureDetail);
     }
-    d->connName = connName;
-    d->open = true;
-    d->openEngine = e;
-    d->txDepth = 0;
     try {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
         if (e == Engine::SQLite) {
-            d->command(QStringLiteral("pragma foreign_keys = on"));
+            commandOn(db, QStringLiteral("pragma foreign_keys = on"));
         } else {
-            d->applyPostgresTimeouts();
-            d->command(QStringLiteral("set client_min_messages = warning"));
+            applyPostgresTimeouts(db);
+            commandOn(db, QStringLiteral("set client_min_messages = warning"));
         }
     } catch (...) {
-        close();
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
         throw;
     }
-    emit opened();
+    return name;
+}
+
+void Connection::Impl::dropSession()
+{
+    prepared.clear();
+    if (connName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connName);
+    connName.clear();
+}
+
+void Connection::Impl::reconnect()
+{
+    dropSession();
+    QString name;
+    try {
+        name = openSession(openEngine);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval, és újra kapcsolódni sem "
+                                   "sikerült. %1 Kérjük, próbálja újra, amikor a kiszolgáló ismét elérhető.")
+                        .arg(e.description()),
+                    kSource, e.nativeError(), e.detail());
+    }
+    connName = name;
+    lost = false;
+    lostDetail.clear();
 }
 
 void Connection::close()
 {
     if (!d->open)
         return;
-    d->prepared.clear();
-    {
-        QSqlDatabase db = d->db();
-        if (d->txDepth > 0) {
-            QSqlQuery q(db);
-            ++d->statements;
-            q.exec(QStringLiteral("rollback"));
-        }
-        db.close();
+    if (d->txDepth > 0 && !d->lost && !d->connName.isEmpty()) {
+        QSqlQuery q(d->db());
+        ++d->statements;
+        q.exec(QStringLiteral("rollback"));
     }
-    QSqlDatabase::removeDatabase(d->connName);
+    d->dropSession();
     d->open = false;
+    d->lost = false;
+    d->lostDetail.clear();
     d->txDepth = 0;
     d->openEngine = Engine::None;
-    d->connName.clear();
     emit closed();
 }
 
@@ -478,7 +557,7 @@ bool Connection::isMaster() const
 
 Recordset Connection::execute(const QString& sql, const Params& params, int* recordsAffected)
 {
-    d->requireOpen();
+    d->requireSession();
     if (recordsAffected)
         *recordsAffected = -1;
     const auto catalog = procedureCatalog();
@@ -513,7 +592,7 @@ Recordset Connection::execute(const QString& sql, const Params& params, int* rec
         }
     }
     if (!ok)
-        throw detail::sqlError(q.lastError(), QStringLiteral("ado"), d->commandTimeout);
+        throw d->failure(q.lastError(), QStringLiteral("ado"));
     if (q.isSelect())
         return detail::fetch(q, d->openEngine);
     if (recordsAffected)
@@ -523,7 +602,7 @@ Recordset Connection::execute(const QString& sql, const Params& params, int* rec
 
 Recordset Connection::executePrepared(const QString& sql, const Params& params, int* recordsAffected)
 {
-    d->requireOpen();
+    d->requireSession();
     std::shared_ptr<Statement> st = d->prepared.value(sql);
     if (!st) {
         st = std::make_shared<Statement>(*this, sql);
@@ -534,7 +613,7 @@ Recordset Connection::executePrepared(const QString& sql, const Params& params, 
 
 QList<Recordset> Connection::call(const QString& procedure, const Params& params)
 {
-    d->requireOpen();
+    d->requireSession();
     const auto catalog = procedureCatalog();
     if (!catalog || !catalog->has(procedure))
         throw Error(QStringLiteral("Nincs ilyen tárolt eljárás: %1").arg(procedure), kSource, 2812);
@@ -543,7 +622,7 @@ QList<Recordset> Connection::call(const QString& procedure, const Params& params
 
 void Connection::beginTransaction()
 {
-    d->requireOpen();
+    d->requireSession();
     if (d->txDepth == 0)
         d->command(d->openEngine == Engine::SQLite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
     else
@@ -556,14 +635,22 @@ void Connection::commit()
     d->requireOpen();
     if (d->txDepth == 0)
         throw Error(QStringLiteral("Nincs folyamatban tranzakció, amelyet le lehetne zárni."), kSource);
+    if (d->lost) {
+        // Lost before its end: the server rolled it back.
+        if (d->txDepth == 1)
+            d->txDepth = 0;
+        throw d->lostError();
+    }
     if (d->txDepth == 1) {
         try {
             d->command(QStringLiteral("commit"));
         } catch (...) {
+            d->txDepth = 0;
+            if (d->lost)
+                throw d->lostError(true);
             QSqlQuery q(d->db());
             ++d->statements;
             q.exec(QStringLiteral("rollback"));
-            d->txDepth = 0;
             throw;
         }
     } else {
@@ -578,6 +665,9 @@ void Connection::rollback()
     if (d->txDepth == 0)
         throw Error(QStringLiteral("Nincs folyamatban tranzakció, amelyet vissza lehetne görgetni."), kSource);
     const int level = --d->txDepth;
+    // A lost session took its transaction with it.
+    if (d->lost)
+        return;
     if (level == 0) {
         d->command(QStringLiteral("rollback"));
     } else {
@@ -604,6 +694,16 @@ quint64 Connection::statementsSent() const
 void Connection::countStatement()
 {
     ++d->statements;
+}
+
+void Connection::requireSession()
+{
+    d->requireSession();
+}
+
+Error Connection::failure(const QSqlError& err, const QString& source)
+{
+    return d->failure(err, source);
 }
 
 void Connection::setProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog)

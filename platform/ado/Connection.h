@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 
+class QSqlError;
+
 namespace ado {
 
 enum class Engine { None, SQLite, PostgreSQL };
@@ -35,6 +37,10 @@ public:
 //   Provider=PostgreSQL;Data Source=<host>[,<port>];Initial Catalog=<db>;User ID=<u>;Password=<p>
 // "master" as Initial Catalog is the server itself: the data folder on
 // SQLite, the maintenance database "postgres" on PostgreSQL.
+// A lost server session (server stopped or restarted, session ended) is
+// told in Hungarian; the transaction that was open in it fails as lost to
+// its end, and the next action outside a transaction opens a new session
+// with the same login by itself. Nothing is ever repeated by itself.
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -70,7 +76,7 @@ public:
 
     // A failure of PostgreSQL says in Hungarian what went wrong (server not
     // reachable, wrong user or password, no such database), the driver's
-    // text on a second line and in Error::detail().
+    // text in Error::detail().
     void open();
     void close();
     bool isOpen() const;
@@ -117,6 +123,11 @@ public:
     std::shared_ptr<ProcedureCatalog> procedureCatalog() const;
     static void setDefaultProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog);
 
+    // A failure of a query run on sqlDatabase() as an Error with a
+    // Hungarian description, the engine's text in its detail; a lost
+    // session is noted as above.
+    Error failure(const QSqlError& err, const QString& source = QStringLiteral("ado"));
+
     const Dialect& dialect() const;
     // The underlying Qt connection, for the server stand-in and tests.
     QSqlDatabase sqlDatabase() const;
@@ -133,6 +144,7 @@ signals:
 private:
     friend class Statement;
     void countStatement();
+    void requireSession();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -48,9 +48,17 @@ Recordset fetch(QSqlQuery& q, Engine e, std::shared_ptr<FetchColumns>* shape = n
 
 // The engine's failure as an Error: waiting on another operator past the
 // command time-out, work that took longer than it (commandTimeout seconds,
-// -1 when not known) and numbers out of range get a Hungarian description,
-// the engine's own text kept as the detail; anything else keeps its text.
+// -1 when not known), numbers out of range and the rest get a Hungarian
+// description (a lost connection lostConnectionText, anything else a
+// sentence by its kind), the engine's own text kept as the detail.
 Error sqlError(const QSqlError& err, const QString& source = QStringLiteral("ado"), int commandTimeout = -1);
+
+// The failure is the loss of the server's session (server stopped or
+// restarted, the session ended by an administrator, the network gone).
+bool isConnectionLost(const QSqlError& err);
+// What the operator reads when the session was lost: the open work is
+// lost; at a commit it is not known whether it was recorded.
+QString lostConnectionText(bool atCommit);
 
 const Dialect& dialectFor(Engine e);
 

@@ -18,29 +18,25 @@ struct Statement::Impl {
 
     void run(const Params& params)
     {
-        if (!cn.isOpen())
-            throw Error(QStringLiteral("Az adatbázis-kapcsolat le van zárva; a művelet nem hajtható végre."),
-                        QStringLiteral("ado.Connection"));
+        cn.requireSession();
         if (cn.sqlDatabase().connectionName() != connName)
             throw Error(QStringLiteral("A kapcsolat az utasítás előkészítése óta újranyílt; az utasítást újra elő kell készíteni."),
                         QStringLiteral("ado.Connection"));
         detail::bind(q, params, engine);
         cn.countStatement();
         if (!q.exec())
-            throw detail::sqlError(q.lastError(), QStringLiteral("ado"), cn.commandTimeout());
+            throw cn.failure(q.lastError(), QStringLiteral("ado"));
     }
 };
 
 Statement::Statement(Connection& cn, const QString& sql)
 {
-    if (!cn.isOpen())
-        throw Error(QStringLiteral("Az adatbázis-kapcsolat le van zárva; a művelet nem hajtható végre."),
-                    QStringLiteral("ado.Connection"));
+    cn.requireSession();
     d = std::make_unique<Impl>(cn, sql);
     if (d->engine == Engine::SQLite)
         d->q.setForwardOnly(true);
     if (!d->q.prepare(sql))
-        throw detail::sqlError(d->q.lastError(), QStringLiteral("ado"), cn.commandTimeout());
+        throw cn.failure(d->q.lastError(), QStringLiteral("ado"));
 }
 
 Statement::~Statement() = default;

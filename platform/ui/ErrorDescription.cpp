@@ -1,5 +1,6 @@
 #include "ErrorDescription.h"
 
+#include "ErrorLog.h"
 #include "Members.h"
 #include "platform/ado/Error.h"
 
@@ -10,6 +11,8 @@ QString errorDescription(const std::exception_ptr& failure, const QString& unkno
     try {
         std::rethrow_exception(failure);
     } catch (const ado::Error& e) {
+        if (!e.detail().isEmpty())
+            logFailure(e.description(), e.detail(), e.source());
         return e.description();
     } catch (const MemberError& e) {
         return e.description();
@@ -23,6 +26,24 @@ QString errorDescription(const std::exception_ptr& failure, const QString& unkno
 QString currentErrorDescription(const QString& unknown)
 {
     return errorDescription(std::current_exception(), unknown);
+}
+
+QString errorDetail(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return QString();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ado::Error& e) {
+        return e.detail();
+    } catch (...) {
+        return QString();
+    }
+}
+
+QString currentErrorDetail()
+{
+    return errorDetail(std::current_exception());
 }
 
 } // namespace ui

@@ -1,6 +1,9 @@
 #include "Messages.h"
 
+#include "ErrorLog.h"
 #include "FixedBorder.h"
+
+#include "platform/ado/Error.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,6 +73,8 @@ QMessageBox::StandardButton realBox(const Message& m, QWidget* parent)
         parent = QApplication::activeWindow();
     QPointer<QMessageBox> box = new QMessageBox(m.icon, m.title, m.text, m.buttons, parent);
     box->setTextFormat(Qt::PlainText);
+    if (!m.detail.isEmpty())
+        box->setDetailedText(m.detail);
     setFixedBorder(box);
     markAsMessageBox(box);
     for (QMessageBox::StandardButton b : kButtonOrder)
@@ -110,6 +115,24 @@ QMessageBox::StandardButton realBox(const Message& m, QWidget* parent)
             answer = def;
     }
     return answer;
+}
+
+// The detail of the failure being handled, when the text tells it.
+QString handledDetail(const QString& text, QString* source)
+{
+    const std::exception_ptr failure = std::current_exception();
+    if (!failure)
+        return QString();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ado::Error& e) {
+        if (!e.detail().isEmpty() && !e.description().isEmpty() && text.contains(e.description())) {
+            *source = e.source();
+            return e.detail();
+        }
+    } catch (...) {
+    }
+    return QString();
 }
 
 } // namespace
@@ -156,6 +179,11 @@ QMessageBox::StandardButton show(const Message& msg, QWidget* parent)
         m.title = defaultTitle();
     if (!m.buttons)
         m.buttons = QMessageBox::Ok;
+    QString source;
+    if (m.detail.isEmpty())
+        m.detail = handledDetail(m.text, &source);
+    if (!m.detail.isEmpty())
+        logFailure(m.text, m.detail, source.isEmpty() ? m.title : source);
     if (g_responder)
         return g_responder(m);
     return realBox(m, parent);
@@ -166,9 +194,9 @@ QMessageBox::StandardButton info(const QString& text, const QString& title, QWid
     return show(Message{title, text, QMessageBox::Ok, QMessageBox::Information}, parent);
 }
 
-QMessageBox::StandardButton error(const QString& text, const QString& title, QWidget* parent)
+QMessageBox::StandardButton error(const QString& text, const QString& title, QWidget* parent, const QString& detail)
 {
-    return show(Message{title, text, QMessageBox::Ok, QMessageBox::Critical}, parent);
+    return show(Message{title, text, QMessageBox::Ok, QMessageBox::Critical, QMessageBox::NoButton, detail}, parent);
 }
 
 bool ask(const QString& text, const QString& title, QWidget* parent, QMessageBox::Icon icon)

@@ -15,6 +15,8 @@ struct Message {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // The engine's own words: the box's details part, never its sentence.
+    QString detail = {};
 };
 
 using Responder = std::function<QMessageBox::StandardButton(const Message&)>;
@@ -22,12 +24,16 @@ using Responder = std::function<QMessageBox::StandardButton(const Message&)>;
 // Every message box of the system goes through here. An empty title is
 // replaced by the default title (the component's name). The standard
 // buttons read in Hungarian ("OK", "Igen", "Nem", "Mégse", ...).
+// A box shown while a failure is handled (inside a catch block) whose
+// text tells that failure's description gets the failure's detail, when
+// it has none of its own. A box with a detail shows it in its details
+// part and writes it to the program's log (ErrorLog.h).
 QMessageBox::StandardButton show(const Message& m, QWidget* parent = nullptr);
 
 // Shorthands in the manner of the message boxes the forms use.
 QMessageBox::StandardButton info(const QString& text, const QString& title, QWidget* parent = nullptr);
 QMessageBox::StandardButton error(const QString& text, const QString& title = QStringLiteral("Hiba!"),
-                                  QWidget* parent = nullptr);
+                                  QWidget* parent = nullptr, const QString& detail = QString());
 // Yes/No question; true for Yes.
 bool ask(const QString& text, const QString& title = QStringLiteral("Kérdés"), QWidget* parent = nullptr,
          QMessageBox::Icon icon = QMessageBox::Question);

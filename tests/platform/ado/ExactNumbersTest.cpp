@@ -263,13 +263,13 @@ TEST(PostgresFailures, OpenFailuresInHungarian)
             cn.open();
             ADD_FAILURE() << "opened: " << c.sentence.toStdString();
         } catch (const ado::Error& e) {
-            const QStringList lines = e.description().split(u'\n');
-            ASSERT_EQ(lines.size(), 2) << e.description().toStdString();
-            EXPECT_TRUE(lines[0].contains(c.sentence)) << lines[0].toStdString();
-            EXPECT_FALSE(lines[0].contains(QStringLiteral("QPSQL")));
-            EXPECT_FALSE(lines[1].isEmpty());
-            EXPECT_EQ(lines[1], e.detail());
+            // The Hungarian sentence alone; libpq's words are the detail.
+            EXPECT_TRUE(e.description().contains(c.sentence)) << e.description().toStdString();
+            for (const char* engine : {"QPSQL", "FATAL", "connection to server", "\n"})
+                EXPECT_FALSE(e.description().contains(QLatin1String(engine))) << e.description().toStdString();
+            EXPECT_FALSE(e.detail().isEmpty());
             EXPECT_FALSE(e.description().contains(QStringLiteral("rossz-jelszo")));
+            EXPECT_FALSE(e.detail().contains(QStringLiteral("rossz-jelszo")));
         }
         EXPECT_FALSE(cn.isOpen());
     }

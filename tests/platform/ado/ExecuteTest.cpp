@@ -202,14 +202,28 @@ TEST_P(ExecuteTest, RecordsetMovesAndFields)
     EXPECT_EQ(none.fields().at(0).type, ado::adInteger);
 }
 
-TEST_P(ExecuteTest, FailuresCarryTheEngineMessage)
+// The operator reads Hungarian; the engine's own words are the detail.
+TEST_P(ExecuteTest, FailuresCarryTheEngineMessageAsTheirDetail)
 {
-    try {
-        cn().execute(QStringLiteral("select nincs_oszlop from proba"));
-        FAIL() << "no error";
-    } catch (const ado::Error& e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("nincs_oszlop"))) << e.description().toStdString();
-        EXPECT_EQ(e.source(), QStringLiteral("ado"));
+    struct Case {
+        const char* sql;
+        const char* says;
+        const char* engineSays;
+    };
+    const Case cases[] = {
+        {"select nincs_oszlop from proba", "Az adatbázis-kezelő hibát jelzett, a művelet nem hajtható végre.",
+         "nincs_oszlop"},
+        {"insert into proba (nev) values ('x')", "Egy kötelező adat hiányzik; a művelet nem hajtható végre.", "id"},
+    };
+    for (const Case& c : cases) {
+        try {
+            cn().execute(QString::fromLatin1(c.sql));
+            ADD_FAILURE() << "no error: " << c.sql;
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.description(), QString::fromUtf8(c.says)) << c.sql;
+            EXPECT_TRUE(e.detail().contains(QLatin1String(c.engineSays))) << e.detail().toStdString();
+            EXPECT_EQ(e.source(), QStringLiteral("ado"));
+        }
     }
     // The connection goes on working.
     cn().execute(QStringLiteral("insert into proba (id) values (1)"));
