@@ -593,6 +593,66 @@ TEST_P(VidrolTorzsBetoltesTest, RefusedPostingChangesNothing)
     EXPECT_EQ(form->Uc_Nev->Text(), QStringLiteral("Szék"));
 }
 
+// The server session ended under the open form (an administrator's
+// pg_terminate_backend): the posting is told lost, once, in Hungarian, and
+// writes nothing; the operator's next posting connects again by itself and
+// goes through under the same operator.
+TEST_P(VidrolTorzsBetoltesTest, ALostServerSessionIsToldOnceAndTheNextPostingGoesThrough)
+{
+    if (GetParam() != ado::Engine::PostgreSQL)
+        GTEST_SKIP() << "a server session is PostgreSQL's";
+    const qint64 eszkoz = reg->addAsset("D-1", QDate(2026, 1, 10), {{"brutto", 1000000}, {"menny", 4}, {"fsz_esz", ""}});
+    mozgasnem(QStringLiteral("50"));
+    ASSERT_TRUE(leltsz(QStringLiteral("D-1")));
+    mezo("Uc_Menny")->setText(QStringLiteral("1"));
+    mezo("Uc_Brutto")->setText(QStringLiteral("250000"));
+    mezo("Uc_Brutto_egyeb")->setText(QStringLiteral("0"));
+    mezo("Uc_Fsz_Esz")->setText(QStringLiteral("8693"));
+    ASSERT_TRUE(boxes.boxes().isEmpty()) << uzenetek().join('\n').toStdString();
+
+    auto admin = cn().connectionTo(db->name());
+    admin->open();
+    const auto tetelek = [&] {
+        return admin->execute(QStringLiteral("select count(*) from t_forgalom where torzs_id=?"), ado::positional({eszkoz}))
+            .value(0)
+            .toInt();
+    };
+    const int elotte = tetelek();
+    const qint64 pid = cn().execute(QStringLiteral("select pg_backend_pid()")).value(0).toLongLong();
+    admin->execute(QStringLiteral("select pg_terminate_backend(cast(? as integer))"), ado::positional({pid}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return admin->execute(QStringLiteral("select count(*) from pg_stat_activity where pid=cast(? as integer)"),
+                                  ado::positional({pid}))
+                       .value(0)
+                       .toInt()
+                   == 0;
+        },
+        10000));
+
+    form->command1Click();
+    ASSERT_EQ(boxes.boxes().size(), 1) << uzenetek().join('\n').toStdString();
+    const ui::Message& m = boxes.boxes().first();
+    EXPECT_EQ(m.title, QStringLiteral("Hiba!"));
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval."))) << m.text.toStdString();
+    EXPECT_FALSE(m.text.contains(QStringLiteral("FATAL")) || m.text.contains(QStringLiteral("server")))
+        << m.text.toStdString();
+    EXPECT_FALSE(m.detail.isEmpty());
+    EXPECT_EQ(tetelek(), elotte);
+    EXPECT_TRUE(form->Command1->isEnabledTo(form->SSTab1));
+
+    boxes.clear();
+    form->command1Click();
+    EXPECT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")});
+    EXPECT_EQ(tetelek(), elotte + 1);
+    EXPECT_EQ(reg->balance(eszkoz).brutto, 750000);
+    EXPECT_EQ(admin->execute(QStringLiteral("select kezelo_id from t_forgalom where torzs_id=? order by id desc limit 1"),
+                             ado::positional({eszkoz}))
+                  .value(0)
+                  .toInt(),
+              1);
+}
+
 // A movement date that reads as no date (left by Up, without its check)
 // is refused by the field's caption before the posting, which gets no call.
 TEST_P(VidrolTorzsBetoltesTest, AnUnreadableDateIsRefusedByItsCaption)
