@@ -218,19 +218,22 @@ struct Connection::Impl {
 
     Error lostError(bool atCommit = false) const
     {
-        return Error(detail::lostConnectionText(atCommit), kSource, 0, lostDetail);
+        return Error(detail::lostConnectionText(atCommit), kSource, 0, lostDetail, true);
     }
 
     // The engine's failure as an Error; a lost session is marked as such.
+    // Qt's driver closes itself once libpq finds the session gone, and then
+    // fails every statement without a word.
     Error failure(const QSqlError& err, const QString& source)
     {
-        if (openEngine == Engine::PostgreSQL && detail::isConnectionLost(err)) {
-            lost = true;
-            lostDetail = err.databaseText().trimmed();
-            if (lostDetail.isEmpty())
-                lostDetail = err.text().trimmed();
-        }
-        return detail::sqlError(err, source, commandTimeout);
+        Error e = detail::sqlError(err, source, commandTimeout);
+        if (openEngine != Engine::PostgreSQL || (!e.connectionLost() && db().isOpen()))
+            return e;
+        lost = true;
+        lostDetail = e.detail().isEmpty() ? QStringLiteral("QPSQL: database not open") : e.detail();
+        if (!e.connectionLost())
+            e = Error(detail::lostConnectionText(false), source, e.nativeError(), lostDetail, true);
+        return e;
     }
 
     // Open, and with a live session: a lost one is replaced outside a
@@ -505,7 +508,7 @@ void Connection::Impl::reconnect()
         throw Error(QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval, és újra kapcsolódni sem "
                                    "sikerült. %1 Kérjük, próbálja újra, amikor a kiszolgáló ismét elérhető.")
                         .arg(e.description()),
-                    kSource, e.nativeError(), e.detail());
+                    kSource, e.nativeError(), e.detail(), true);
     }
     connName = name;
     lost = false;

@@ -4,12 +4,14 @@ namespace ado {
 
 Error::~Error() = default;
 
-Error::Error(const QString& description, const QString& source, int nativeError, const QString& detail)
+Error::Error(const QString& description, const QString& source, int nativeError, const QString& detail,
+             bool connectionLost)
     : std::runtime_error(description.toStdString()),
       description_(description),
       source_(source),
       nativeError_(nativeError),
-      detail_(detail)
+      detail_(detail),
+      connectionLost_(connectionLost)
 {
 }
 

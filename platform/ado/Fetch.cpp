@@ -634,7 +634,7 @@ Error sqlError(const QSqlError& err, const QString& source, int commandTimeout)
     // the detail.
     const QString detail = state.isEmpty() || code != 0 ? text : QStringLiteral("%1 (%2)").arg(text, state);
     if (isConnectionLost(err))
-        return Error(lostConnectionText(false), source, code, detail);
+        return Error(lostConnectionText(false), source, code, detail, true);
     // PostgreSQL: 55P03 lock not available (lock_timeout) and 40P01
     // deadlock are another operator's work; 57014 is the statement_timeout,
     // which the shorter lock_timeout leaves to work that took longer itself

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The database server stopped and started under an open register form: the
+# posting keyed before is told lost in one Hungarian box (the server's own
+# words only in its details part) and writes nothing; the next posting, with
+# the server back, connects again by itself and goes through. The server is
+# a cluster of the scenario's own: the shared one never stops.
+. "$(dirname "$0")/lib.sh"
+. "$GUI_DIR/steps.sh"
+. "$GUI_DIR/errands.sh"
+
+CLUSTER_SCRIPT=$GUI_DIR/../../scripts/pg-cluster.sh
+OWN_PG=""
+for a in "$@"; do
+  if [ "$a" = postgresql ]; then
+    cluster=$("$CLUSTER_SCRIPT" start) || { echo "the scenario's own PostgreSQL cluster did not start" >&2; exit 1; }
+    eval "$cluster"
+    OWN_PG=$VIDROL_TEST_PG_DIR
+  fi
+done
+gui_init "$@"
+[ "$ENGINE" = postgresql ] || { echo "a server restart is PostgreSQL's: skipped"; exit 77; }
+own_cluster_cleanup() {
+  local rc=$?
+  [ -n "$OWN_PG" ] && "$CLUSTER_SCRIPT" stop "$OWN_PG" >/dev/null 2>&1
+  (exit "$rc")
+  gui_cleanup
+}
+trap own_cluster_cleanup EXIT
+gui_start
+first_start
+
+items() { db "select count(*) from t_forgalom where mn='00'"; }
+
+open_register
+movement_header 00 "A-1" "Újraindulás előtt"
+new_asset "GEP-" "Kávéfőző gép"
+tab0_fields Uc_Meret Uc_Jegyzszam Uc_Fsz=141 Uc_EcsFsz=149 Uc_KtgFsz=571 \
+  Uc_FcKt_elhat Uc_Szervezet Uc_Munkaszam Uc_Raktar Uc_Dzm Uc_Egyeb \
+  Uc_Menny=1 Uc_Brutto=150000 Uc_Fsz_Esz=161 Uc_Brutto_egyeb Uc_Fejltart Uc_Maradvany Uc_Leirmod=1 \
+  Uc_Fck_Tamogatas Uc_Fckt_arbev Uc_tamogatasi_arany Uc_Ecskulcs=14,5 Uc_Adokulcs=14,5 Uc_Egyebkulcs=14,5
+shot keyed
+
+# --- the server restarts under the open form -----------------------------------
+"$CLUSTER_SCRIPT" down "$OWN_PG" || die "the cluster did not stop"
+"$CLUSTER_SCRIPT" up "$OWN_PG" || die "the cluster did not start again"
+log "the server was stopped and started"
+
+keys "$REG" alt+r
+box=$(wait_focused_window "Hiba!")
+shot lost-connection-box
+expect_eq "the lost box belongs to" "$(transient_for "$box")" "$(window_hex "$REG")"
+keys "$box" Return
+wait_window_gone "$box"
+wait_focus "$REG" "the register form did not get the focus back after the lost connection"
+pause 1
+no_box "Hiba!" || miss "a second error box followed the lost connection"
+no_box "Üzenet" || miss "the lost posting was repeated by itself"
+expect_eq "items after the lost posting" "$(items)" 0
+
+# --- the next posting goes through ------------------------------------------------
+keys "$REG" alt+r
+posted
+expect_eq "items after the next posting" "$(items)" 1
+expect_eq "the posting's operator" "$(db "select k.nev from t_forgalom f join x_kezelok k on k.id = f.kezelo_id where f.mn='00'")" \
+  "$OPERATOR"
+shot posted-after-restart
+keys "$REG" alt+F4
+wait_window_gone "$REG"
+back_to_main
+gui_done
