@@ -56,6 +56,17 @@ pause 1
 no_box "Hiba!" || miss "a second error box followed the lost connection"
 no_box "Üzenet" || miss "the lost posting was repeated by itself"
 expect_eq "items after the lost posting" "$(items)" 0
+# The server's own words went to the program's log, the user's alone.
+LOG_FILE=$XDG_DATA_HOME/Dorn-Vek/Naplo/hibanaplo.log
+if [ -f "$LOG_FILE" ]; then
+  expect_eq "the log's rights" "$(stat -c %a "$LOG_FILE") $(stat -c %a "$(dirname "$LOG_FILE")")" "600 700"
+  grep -q "Megszakadt a kapcsolat" "$LOG_FILE" || miss "the lost connection is not in the log"
+  grep -qi "terminating connection\|server closed\|database not open" "$LOG_FILE" \
+    || miss "the server's words are not in the log: $(cat "$LOG_FILE")"
+  grep -qF "$VIDROL_TEST_PG_PASSWORD" "$LOG_FILE" && miss "the password is in the log"
+else
+  miss "no log of the lost connection: $LOG_FILE"
+fi
 
 # --- the next posting goes through ------------------------------------------------
 keys "$REG" alt+r

@@ -221,6 +221,27 @@ TEST_P(FrmabvalasztTest, AFailedReconnectIsShownAndTheFormStays)
     EXPECT_EQ(kozos().databaseName(), db->name());
 }
 
+// A wrong server password: the Hungarian sentence alone, libpq's words in
+// the box's details part.
+TEST_P(FrmabvalasztTest, AWrongServerPasswordIsToldInHungarianWithTheEngineTextAsDetail)
+{
+    if (GetParam() != ado::Engine::PostgreSQL)
+        GTEST_SKIP() << "a server password is PostgreSQL's";
+    Vidrol::allapot().AktJelszo = QStringLiteral("nem-ez-a-jelszo");
+    nyit();
+    w->txtzumerakab->setText(db->name());
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    ASSERT_FALSE(bezarva());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    const ui::Message& m = boxes.boxes()[0];
+    EXPECT_TRUE(m.text.contains(QStringLiteral("hibás felhasználónév vagy jelszó"))) << m.text.toStdString();
+    for (const char* engine : {"FATAL", "password authentication", "connection to server", "nem-ez-a-jelszo"})
+        EXPECT_FALSE(m.text.contains(QLatin1String(engine))) << m.text.toStdString();
+    EXPECT_TRUE(m.detail.contains(QStringLiteral("password authentication failed"))) << m.detail.toStdString();
+    EXPECT_FALSE(m.detail.contains(QStringLiteral("nem-ez-a-jelszo")));
+    EXPECT_TRUE(kozos().isOpen());
+}
+
 TEST_P(FrmabvalasztTest, CancelLeavesTheConnectionClosed)
 {
     nyit();
