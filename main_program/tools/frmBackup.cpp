@@ -164,9 +164,8 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     fl->addWidget(labElerut, 5, 0, 1, 3);
     fl->addWidget(pb1, 6, 0, 1, 3);
     fl->setRowStretch(2, 1);
-    // The file list takes the room the name field leaves, and is wide
-    // enough for a backup's whole name (20 characters and ".bak").
-    fl->setColumnStretch(1, 1);
+    // The file list is wide enough for a backup's whole name (20
+    // characters and ".bak").
     File1->setMinimumWidth(File1->fontMetrics().averageCharWidth() * 26 + 2 * File1->frameWidth()
                            + File1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
