@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStorageInfo>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tools {
@@ -163,6 +164,10 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     fl->addWidget(labElerut, 5, 0, 1, 3);
     fl->addWidget(pb1, 6, 0, 1, 3);
     fl->setRowStretch(2, 1);
+    // The file list is wide enough for a backup's whole name (20
+    // characters and ".bak").
+    File1->setMinimumWidth(File1->fontMetrics().averageCharWidth() * 26 + 2 * File1->frameWidth()
+                           + File1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
     auto* modSor = new QHBoxLayout;
     modSor->addWidget(optval[0]);
@@ -425,13 +430,18 @@ void frmBackup::visszatoltes(ado::Connection& cn, const QString& adatbazis)
     server::admin::BackupInfo ellenorzott;
     try {
         Munka ellenorzes(fra);
-        ellenorzott = server::admin::checkBackup(cn, forras);
+        ellenorzott = server::admin::checkBackup(cn, forras, adatbazis);
     } catch (...) {
         ui::error(ui::currentErrorDescription(), QStringLiteral("Hiba!"), this);
         return;
     }
-    if (!ui::ask(QStringLiteral("A(z) %1 adatbázis jelenlegi adatai helyére a(z) %2 mentés tartalma kerül. Folytatja?")
-                     .arg(adatbazis, f->text()),
+    QString elo;
+    try {
+        elo = server::admin::companyName(cn, adatbazis);
+    } catch (...) {
+        // Without the live name the question names the backup's alone.
+    }
+    if (!ui::ask(visszatoltesKerdes(adatbazis, f->text(), ellenorzott.company, ellenorzott.made, elo),
                  QStringLiteral("Kérdés"), this))
         return;
     Munka munka(fra);
@@ -474,6 +484,20 @@ void frmBackup::visszatoltes(ado::Connection& cn, const QString& adatbazis)
     munka.vege();
     if (sikeres)
         RestoreCompleted(QString());
+}
+
+QString frmBackup::visszatoltesKerdes(const QString& adatbazis, const QString& fajl, const QString& mentettCeg,
+                                      const QDateTime& keszult, const QString& eloCeg)
+{
+    QString k = QStringLiteral("A(z) %1 adatbázis jelenlegi adatai helyére a(z) %2 mentés tartalma kerül.\n")
+                    .arg(adatbazis, fajl);
+    k += QStringLiteral("A mentés cége: %1; a mentés ideje: %2.\n")
+             .arg(mentettCeg.trimmed().isEmpty() ? QStringLiteral("(nincs megadva)") : u'"' + mentettCeg.trimmed() + u'"',
+                  keszult.isValid() ? keszult.toString(QStringLiteral("yyyy.MM.dd. HH:mm")) : QStringLiteral("ismeretlen"));
+    if (!eloCeg.trimmed().isEmpty() && eloCeg.trimmed() != mentettCeg.trimmed())
+        k += QStringLiteral("Figyelem: a mentés egy másik cégé! A jelenlegi cég: \"%1\", az ő adatai vesznek el.\n")
+                 .arg(eloCeg.trimmed());
+    return k + QStringLiteral("Folytatja?");
 }
 
 void frmBackup::kuldes()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QListWidget>
 #include <QPointer>
@@ -65,6 +66,10 @@ public:
     static QString utvonal(const QString& mappa, const QString& nev);
     // The name-entry filter: the key passes (Backspace, "-", digits, letters a-z in either case).
     static bool engedettKarakter(QChar c);
+    // The question before a restore: the target, the file, the backup's
+    // company and date, and a warning when the live company is another.
+    static QString visszatoltesKerdes(const QString& adatbazis, const QString& fajl, const QString& mentettCeg,
+                                      const QDateTime& keszult, const QString& eloCeg);
 
     Q_INVOKABLE void BackupCompleted(const QString& uzenet);
     Q_INVOKABLE void BackupProgress(const QString& uzenet, int szazalek);

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +27,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include <openssl/evp.h>
@@ -34,6 +36,9 @@
 #include <ctime>
 #include <limits>
 #include <sqlite3.h>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -55,6 +60,13 @@ constexpr int kBusyWaitMs = 30000;
 [[noreturn]] void fail(const QString& text)
 {
     throw ado::Error(text, kSource);
+}
+
+// The engine's or a tool's own text goes to the detail, never into the
+// sentence the operator reads.
+[[noreturn]] void fail(const QString& text, const QString& detail)
+{
+    throw ado::Error(text, kSource, 0, detail.trimmed());
 }
 
 void report(const BackupProgress& progress, int percent)
@@ -160,7 +172,7 @@ QByteArray fileStart(const QString& file, int bytes)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("A mentésfájl nem olvasható: %1 (%2)").arg(file, f.errorString()));
+        fail(QStringLiteral("A mentésfájl nem olvasható: %1").arg(file), f.errorString());
     return f.read(bytes);
 }
 
@@ -195,22 +207,17 @@ QString notOurs(const QString& file)
         .arg(quoted(file));
 }
 
-// The refusal of a damaged backup: one sentence naming it, the engine's
-// first line of explanation under it.
-[[noreturn]] void damaged(const QString& file, const QString& engineText)
+// The refusal of a damaged backup: one sentence naming it, a reason of
+// our own under it at most; what the engine found goes to the detail.
+[[noreturn]] void damaged(const QString& file, const QString& engineText, const QString& reason = QString())
 {
-    QString line;
-    for (const QString& l : engineText.split(u'\n')) {
-        // SQLite's check puts "*** in database main ***" above its findings.
-        if (!l.trimmed().isEmpty() && !l.trimmed().startsWith(QLatin1String("***"))) {
-            line = l.trimmed();
-            break;
-        }
-    }
     const QString text =
         QStringLiteral("A(z) %1 mentés sérült vagy nem olvasható, ezért nem tölthető vissza; az adatbázis nem változott.")
             .arg(quoted(file));
-    fail(line.isEmpty() ? text : text + u'\n' + line);
+    QStringList lines = engineText.trimmed().split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() > 20)
+        lines = lines.mid(0, 20);
+    fail(reason.isEmpty() ? text : text + u'\n' + reason, lines.join(u'\n'));
 }
 
 // ---- SQLite ----
@@ -238,7 +245,7 @@ public:
                 *why = text;
                 return;
             }
-            fail(QStringLiteral("Az adatbázisfájl nem nyitható meg: %1 (%2)").arg(file, text));
+            fail(QStringLiteral("Az adatbázisfájl nem nyitható meg: %1").arg(file), text);
         }
         sqlite3_busy_timeout(db_, kBusyWaitMs);
     }
@@ -303,23 +310,27 @@ void mapFile(sqlite3* db)
 // Copies every page of src into dest. The destination's write transaction
 // stays open from the first step to the last, so its readers see the old
 // database or the new one, never a mixture.
-void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress)
+void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress, const QString& busyText)
 {
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", src, "main");
     if (!b)
-        fail(QStringLiteral("Az adatbázis másolása nem indítható: %1").arg(QString::fromUtf8(sqlite3_errmsg(dest))));
+        fail(QStringLiteral("Az adatbázis másolása nem indítható."), QString::fromUtf8(sqlite3_errmsg(dest)));
     int rc = SQLITE_OK;
-    int waited = 0;
     int last = -1;
+    // The bound is the clock's, not a count of retries: a step may itself
+    // wait in a busy handler.
+    QElapsedTimer busy;
     for (;;) {
         rc = sqlite3_backup_step(b, kPagesPerStep);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (waited >= kBusyWaitMs)
+            if (!busy.isValid())
+                busy.start();
+            if (busy.elapsed() >= kBusyWaitMs)
                 break;
             sqlite3_sleep(50);
-            waited += 50;
             continue;
         }
+        busy.invalidate();
         if (rc != SQLITE_OK && rc != SQLITE_DONE)
             break;
         const int total = sqlite3_backup_pagecount(b);
@@ -336,9 +347,9 @@ void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress)
     }
     sqlite3_backup_finish(b);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        fail(QStringLiteral("Az adatbázist egy másik program zárolja; próbálja újra később!"));
+        fail(busyText);
     if (rc != SQLITE_DONE)
-        fail(QStringLiteral("Az adatbázis másolása nem sikerült: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        fail(QStringLiteral("Az adatbázis másolása nem sikerült."), QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 // Bytes copied per read and write of a backup: long runs for the disk, a
@@ -387,8 +398,15 @@ public:
     RunDigests()
     {
         const int n = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
-        for (int i = 0; i < n; ++i)
-            workers_.emplace_back([this] { work(); });
+        // A thread the system cannot start leaves the digest to those that
+        // started, or to the copy's own thread when none did.
+        for (int i = 0; i < n; ++i) {
+            try {
+                workers_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
     ~RunDigests() { finish(); }
     RunDigests(const RunDigests&) = delete;
@@ -411,6 +429,13 @@ public:
     // The next run of the database.
     void add(QByteArray run)
     {
+        if (workers_.empty()) {
+            Sha256 h;
+            h.add(run.constData(), run.size());
+            digests_.append(h.result());
+            spare_.push_back(std::move(run));
+            return;
+        }
         {
             std::unique_lock lock(mutex_);
             taken_.wait(lock, [this] { return runs_.size() < kQueued; });
@@ -477,17 +502,26 @@ private:
 
 // The database's length by its header (page size times the page count),
 // or -1 when the header does not give it (the count not kept valid).
-qint64 headerLength(const QByteArray& head)
+// The page size by the header; -1 when it gives none that SQLite allows.
+qint64 headerPageSize(const QByteArray& head)
 {
     if (head.size() < 100 || !isSqliteFile(head))
         return -1;
-    const auto byte = [&](int i) { return quint32(quint8(head[i])); };
-    const auto be32 = [&](int i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
-    qint64 pageSize = byte(16) << 8 | byte(17);
+    qint64 pageSize = qint64(quint8(head[16])) << 8 | quint8(head[17]);
     if (pageSize == 1)
         pageSize = 65536;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
         return -1;
+    return pageSize;
+}
+
+qint64 headerLength(const QByteArray& head)
+{
+    const qint64 pageSize = headerPageSize(head);
+    if (pageSize < 0)
+        return -1;
+    const auto byte = [&](int i) { return quint32(quint8(head[i])); };
+    const auto be32 = [&](int i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
     // The page count holds only while "version valid for" equals the change counter.
     if (be32(24) != be32(92) || be32(28) == 0)
         return -1;
@@ -505,7 +539,20 @@ void writeTrailer(QFile& out, qint64 length, const QByteArray& digest, const QSt
         t[i] = char((quint64(length) >> (56 - 8 * i)) & 0xff);
     t += digest + kDigestMark;
     if (out.write(t) != t.size())
-        fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
+        fail(QStringLiteral("A mentés nem írható: %1").arg(path), out.errorString());
+}
+
+// A written file closed, its buffered bytes and the close itself checked
+// (a full disk or a network folder may tell only then).
+void closeWritten(QFile& f, const QString& path)
+{
+    const bool flushed = f.flush();
+    const int fd = f.handle();
+    const int dup = fd >= 0 ? ::dup(fd) : -1;
+    f.close();
+    const bool closed = f.error() == QFileDevice::NoError && (dup < 0 || ::close(dup) == 0);
+    if (!flushed || !closed)
+        fail(QStringLiteral("A mentés nem írható: %1").arg(path), f.errorString());
 }
 
 // The digest of the first length bytes of f, read from where it stands;
@@ -523,31 +570,6 @@ QByteArray digestOf(QFile& f, qint64 length)
     return hash.result();
 }
 
-// What the end of a backup says about its digest.
-struct StoredDigest {
-    bool present = false;
-    qint64 length = -1;
-    QByteArray digest;
-};
-
-StoredDigest storedDigest(QFile& f)
-{
-    StoredDigest d;
-    const qint64 size = f.size();
-    if (size < kTrailerBytes || !f.seek(size - kTrailerBytes))
-        return d;
-    const QByteArray t = f.read(kTrailerBytes);
-    if (t.size() != kTrailerBytes || !t.endsWith(kDigestMark))
-        return d;
-    d.present = true;
-    quint64 length = 0;
-    for (int i = 0; i < 8; ++i)
-        length = length << 8 | quint8(t[i]);
-    d.length = length > quint64(std::numeric_limits<qint64>::max()) ? -1 : qint64(length);
-    d.digest = t.mid(8, kDigestBytes);
-    return d;
-}
-
 // The digest written after the database in the file at path (a backup
 // made through the online backup), unless its header does not give the
 // database's length.
@@ -555,12 +577,13 @@ void appendDigest(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
-        fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, f.errorString()));
+        fail(QStringLiteral("A mentés nem írható: %1").arg(path), f.errorString());
     const qint64 length = headerLength(f.read(100));
     if (length < 0 || length != f.size())
         return;
     f.seek(0);
     writeTrailer(f, length, digestOf(f, length), path);
+    closeWritten(f, path);
 }
 
 // A read transaction of a raw handle, rolled back unless it was ended.
@@ -621,7 +644,7 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
     if (!read.begin(&rc)) {
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             fail(QStringLiteral("Az adatbázist egy másik program zárolja; próbálja újra később!"));
-        fail(QStringLiteral("Az adatbázis másolása nem sikerült: %1").arg(QString::fromUtf8(sqlite3_errmsg(src))));
+        fail(QStringLiteral("Az adatbázis másolása nem sikerült."), QString::fromUtf8(sqlite3_errmsg(src)));
     }
     sqlite3_file* in = nullptr;
     sqlite3_int64 size = 0;
@@ -630,7 +653,7 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
         fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
+        fail(QStringLiteral("A mentés nem írható: %1").arg(path), out.errorString());
     const int runBytes = int(qMin<sqlite3_int64>(kBytesPerRun, qMax<sqlite3_int64>(size, 1)));
     RunDigests hash;
     qint64 length = -1;
@@ -644,7 +667,7 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
         if (at == 0)
             length = headerLength(run);
         if (out.write(run.constData(), n) != n)
-            fail(QStringLiteral("A mentés nem írható: %1 (%2)").arg(path, out.errorString()));
+            fail(QStringLiteral("A mentés nem írható: %1").arg(path), out.errorString());
         hash.add(std::move(run));
         at += n;
         const int percent = qMin(99, int(at * 100 / size));
@@ -658,6 +681,7 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
         writeTrailer(out, length, hash.result(), path);
     if (::fsync(out.handle()) != 0)
         fail(QStringLiteral("A mentés nem írható ki a lemezre: %1").arg(path));
+    closeWritten(out, path);
     return true;
 }
 
@@ -675,7 +699,8 @@ void backupSqlite(ado::Connection& master, const QString& database, const QStrin
             // it needs no journal, and one sync at the end makes it durable.
             sqlite3_exec(dest.get(), "pragma journal_mode = off; pragma synchronous = off", nullptr, nullptr, nullptr);
             mapFile(from);
-            copyPages(dest.get(), from, progress);
+            copyPages(dest.get(), from, progress,
+                      QStringLiteral("Az adatbázist egy másik program zárolja; próbálja újra később!"));
         }
         appendDigest(target.path());
         target.sync();
@@ -717,24 +742,39 @@ BackupFileStamp stampOf(const QString& file)
     return s;
 }
 
-// The digest stored with the backup against its content; true when it
-// holds or there is none (a backup of an earlier version).
+// The digest stored with the backup against its content. A file of whole
+// pages alone has none (a backup of an earlier version): true. Bytes after
+// the last whole page must be exactly the trailer, its mark in place, its
+// length that of the pages and of the header, and its digest that of the
+// pages; anything else is a damaged backup: false.
 bool digestHolds(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("A mentésfájl nem olvasható: %1 (%2)").arg(file, f.errorString()));
-    const StoredDigest d = storedDigest(f);
-    if (!d.present)
+        fail(QStringLiteral("A mentésfájl nem olvasható: %1").arg(file), f.errorString());
+    const qint64 size = f.size();
+    const QByteArray head = f.read(100);
+    const qint64 pageSize = headerPageSize(head);
+    if (pageSize < 0)
+        return false;
+    const qint64 pages = size / pageSize * pageSize;
+    if (pages == size)
         return true;
-    f.seek(0);
-    if (d.length < 100 || d.length + kTrailerBytes != f.size() || headerLength(f.read(100)) != d.length)
+    if (size - pages != kTrailerBytes || !f.seek(pages))
+        return false;
+    const QByteArray t = f.read(kTrailerBytes);
+    if (t.size() != kTrailerBytes || !t.endsWith(kDigestMark))
+        return false;
+    quint64 length = 0;
+    for (int i = 0; i < 8; ++i)
+        length = length << 8 | quint8(t[i]);
+    if (length != quint64(pages) || headerLength(head) != pages)
         return false;
     f.seek(0);
-    const QByteArray digest = digestOf(f, d.length);
+    const QByteArray digest = digestOf(f, pages);
     if (digest.isEmpty())
         fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(file));
-    return digest == d.digest;
+    return digest == t.mid(8, kDigestBytes);
 }
 
 // The whole backup is read: its digest against its content, the schema
@@ -751,7 +791,7 @@ BackupInfo checkSqlite(const QString& file)
     if (!isSqliteFile(start))
         fail(QStringLiteral("A(z) %1 fájl nem SQLite adatbázis-mentés.").arg(quoted(file)));
     if (!digestHolds(file))
-        damaged(file, QStringLiteral("A mentés tartalma eltér a mentéskor rögzített ellenőrzőösszegtől."));
+        damaged(file, QString(), QStringLiteral("A mentés tartalma eltér a mentéskor rögzített ellenőrzőösszegtől."));
     QString why;
     RawSqlite db(file, SQLITE_OPEN_READONLY, &why);
     if (!db.isOpen())
@@ -777,6 +817,10 @@ BackupInfo checkSqlite(const QString& file)
     BackupInfo info;
     info.engine = ado::Engine::SQLite;
     info.schemaVersion = int(version);
+    QString company;
+    if (db.text("select vallnev from x_vallalat order by 1 limit 1", &company, &why))
+        info.company = company;
+    info.made = QFileInfo(file).lastModified();
     if (!before.path.isEmpty() && before.changedNs + kStampMarginNs < began && stampOf(file) == before)
         info.checked = before;
     return info;
@@ -796,9 +840,17 @@ void restoreSqlite(ado::Connection& master, const QString& database, const QStri
         dest->open();
         RawSqlite src(file, SQLITE_OPEN_READONLY);
         sqlite3* to = qtHandle(*dest);
+        // The restore's own bound, not the command timeout (0: without end),
+        // holds for a reader of the live database.
+        sqlite3_busy_timeout(to, 0);
         mapFile(to);
         mapFile(src.get());
-        copyPages(to, src.get(), progress);
+        copyPages(to, src.get(), progress,
+                  QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: egy másik kapcsolat (ablak vagy program) "
+                                 "%2 másodperc után is olvassa. Zárja be a cég ablakait a többi programban, és "
+                                 "próbálja újra! Az adatbázis nem változott.")
+                      .arg(database)
+                      .arg(kBusyWaitMs / 1000));
         dest->close();
     }
     if (info.schemaVersion < schemaVersion()) {
@@ -899,7 +951,7 @@ ToolRun runTool(const QString& program, const QStringList& args, const QProcessE
 #endif
     p.start(QIODevice::ReadOnly);
     if (!p.waitForStarted(30000))
-        fail(QStringLiteral("A(z) %1 program nem indítható: %2").arg(QFileInfo(program).fileName(), p.errorString()));
+        fail(QStringLiteral("A(z) %1 program nem indítható.").arg(QFileInfo(program).fileName()), p.errorString());
     ToolRun r;
     QByteArray pending;
     const auto takeLines = [&](bool all) {
@@ -965,18 +1017,19 @@ QString toolText(const ToolRun& r)
     return lines.join(u'\n');
 }
 
-QString toolFailure(const QString& what, const ToolRun& r, int maxLines = 6)
+// A tool's failure: our sentence, with the tool's own lines in the detail.
+[[noreturn]] void toolFailed(const QString& what, const ToolRun& r, int maxLines = 6)
 {
     for (const QString& l : r.errors)
         if (l.contains(QLatin1String("server version mismatch")) || l.contains(QLatin1String("aborting because of server version")))
-            return QStringLiteral("%1\nA kiszolgáló újabb, mint a mentőprogram (pg_dump 15). Telepítse a kiszolgálóval "
-                                  "egyező változatú postgresql-client csomagot!")
-                .arg(what);
+            fail(QStringLiteral("%1\nA kiszolgáló újabb, mint a mentőprogram (pg_dump 15). Telepítse a kiszolgálóval "
+                                "egyező változatú postgresql-client csomagot!")
+                     .arg(what),
+                 toolText(r));
     QStringList lines = toolText(r).split(u'\n', Qt::SkipEmptyParts);
     if (lines.size() > maxLines)
         lines = lines.mid(0, maxLines);
-    return lines.isEmpty() ? QStringLiteral("%1\nKilépési kód: %2.").arg(what).arg(r.exitCode)
-                           : QStringLiteral("%1\n%2").arg(what, lines.join(QLatin1Char('\n')));
+    fail(what, lines.isEmpty() ? QStringLiteral("exit code %1").arg(r.exitCode) : lines.join(QLatin1Char('\n')));
 }
 
 int pgTableCount(ado::Connection& master, const QString& database)
@@ -1000,9 +1053,35 @@ void backupPg(ado::Connection& master, const QString& database, const QString& f
     const ToolRun r = runTool(dump, args, toolEnvironment(master.passwordForServerTools()),
                               tableProgress(QStringLiteral("dumping contents of table"), tables, progress));
     if (r.exitCode != 0)
-        fail(toolFailure(QStringLiteral("A mentés nem sikerült."), r));
+        toolFailed(QStringLiteral("A mentés nem sikerült."), r);
     target.commit();
     report(progress, 100);
+}
+
+// A value of pg_restore's COPY text: \N is null, backslash escapes as
+// COPY writes them.
+QString copyText(const QByteArray& field)
+{
+    if (field == "\\N")
+        return QString();
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        char c = field[i];
+        if (c == '\\' && i + 1 < field.size()) {
+            const char n = field[++i];
+            c = n == 'n' ? '\n' : n == 't' ? '\t' : n == 'r' ? '\r' : n == 'b' ? '\b' : n == 'f' ? '\f' : n == 'v' ? '\v' : n;
+        }
+        out += c;
+    }
+    return QString::fromUtf8(out);
+}
+
+// ";     Archive created at 2026-12-16 20:23:49 UTC" of pg_restore --list.
+QDateTime archiveMade(const QByteArray& list)
+{
+    static const QRegularExpression re(QStringLiteral("Archive created at (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)"));
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(list.left(4096)));
+    return m.hasMatch() ? QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QDateTime();
 }
 
 BackupInfo checkPg(const QString& file, int* tableCount)
@@ -1031,22 +1110,36 @@ BackupInfo checkPg(const QString& file, int* tableCount)
         fail(notOurs(file));
     const ToolRun data = runTool(restoreTool,
                                  {QStringLiteral("--data-only"), QStringLiteral("--table=x_schemaver"),
-                                  QStringLiteral("--file=-"), file},
+                                  QStringLiteral("--table=x_vallalat"), QStringLiteral("--file=-"), file},
                                  env);
     if (data.exitCode != 0)
         damaged(file, toolText(data));
     int version = 0;
-    bool inCopy = false;
+    QString company;
+    enum { None, Versions, Companies } in = None;
+    int companyColumn = -1;
     for (const QByteArray& l : data.out.split('\n')) {
-        if (l.startsWith("COPY ") && l.contains("x_schemaver")) {
-            inCopy = true;
+        if (l.startsWith("COPY ")) {
+            const QList<QByteArray> columns =
+                l.mid(l.indexOf('(') + 1, l.indexOf(')') - l.indexOf('(') - 1).replace(' ', "").replace('"', "").split(',');
+            if (l.contains("x_schemaver")) {
+                in = Versions;
+            } else if (l.contains("x_vallalat")) {
+                in = Companies;
+                companyColumn = int(columns.indexOf("vallnev"));
+            }
             continue;
         }
-        if (!inCopy)
+        if (in == None)
             continue;
-        if (l == "\\.")
-            break;
-        version = qMax(version, l.split('\t').value(0).toInt());
+        if (l == "\\.") {
+            in = None;
+            continue;
+        }
+        if (in == Versions)
+            version = qMax(version, l.split('\t').value(0).toInt());
+        else if (companyColumn >= 0 && company.isNull())
+            company = copyText(l.split('\t').value(companyColumn));
     }
     if (version <= 0)
         fail(notOurs(file));
@@ -1057,6 +1150,8 @@ BackupInfo checkPg(const QString& file, int* tableCount)
     BackupInfo info;
     info.engine = ado::Engine::PostgreSQL;
     info.schemaVersion = version;
+    info.company = company;
+    info.made = archiveMade(list.out);
     return info;
 }
 
@@ -1203,6 +1298,72 @@ private:
     QString replaced_;
 };
 
+// One restore of a database at a time, and no backup of it while it runs;
+// backups of it beside each other. SQLite: flock(2) on a hidden file beside
+// the database (never on the database file itself: closing a second
+// descriptor of it would drop the process's own SQLite locks);
+// PostgreSQL: an advisory lock on the database's name, in the maintenance
+// database. Both hold until the lock is destroyed or the process ends.
+constexpr int kDatabaseLockClass = 0x76696462;   // "vidb"
+
+class DatabaseLock {
+public:
+    enum Use { Restore, Backup };
+    DatabaseLock(ado::Connection& master, const QString& database, Use use)
+    {
+        bool taken = false;
+        if (master.engine() == ado::Engine::SQLite) {
+            const QString path = QDir(QDir(master.dataSource().trimmed()).absolutePath())
+                                     .filePath(u'.' + database + QStringLiteral(".sqlite.lock"));
+            fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd_ < 0)
+                fail(QStringLiteral("A(z) %1 adatbázis zárolása nem sikerült; a művelet nem indult el.").arg(database),
+                     QString::fromLocal8Bit(std::strerror(errno)));
+            taken = ::flock(fd_, (use == Restore ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+        } else {
+            cn_ = lockSession(master);
+            key_ = cn_->execute(QStringLiteral("select hashtext(?)"), ado::positional({database})).value(0).toInt();
+            taken = cn_->execute(use == Restore ? QStringLiteral("select pg_try_advisory_lock(?, ?)")
+                                                : QStringLiteral("select pg_try_advisory_lock_shared(?, ?)"),
+                                 ado::positional({kDatabaseLockClass, key_}))
+                        .value(0)
+                        .toBool();
+        }
+        if (taken)
+            return;
+        release();
+        if (use == Restore)
+            fail(QStringLiteral("A(z) %1 adatbázis most nem tölthető vissza: egy másik visszatöltés vagy mentés dolgozik "
+                                "rajta (egy másik ablakban vagy gépen). Várja meg, amíg befejeződik, és próbálja újra! "
+                                "Az adatbázis nem változott.")
+                     .arg(database));
+        fail(QStringLiteral("A(z) %1 adatbázisról most nem készíthető mentés: éppen visszatöltés folyik rá (egy másik "
+                            "ablakban vagy gépen). Várja meg, amíg befejeződik, és próbálja újra!")
+                 .arg(database));
+    }
+    ~DatabaseLock() { release(); }
+    DatabaseLock(const DatabaseLock&) = delete;
+    DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+private:
+    void release()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);   // the flock goes with its descriptor
+        fd_ = -1;
+        if (cn_) {
+            try {
+                cn_->close();   // the advisory lock goes with its session
+            } catch (...) {
+            }
+            cn_.reset();
+        }
+    }
+    int fd_ = -1;
+    std::unique_ptr<ado::Connection> cn_;
+    int key_ = 0;
+};
+
 // A name in double quotes, inner quotes doubled: any role name as the
 // server spells it.
 QString quotedName(const QString& name)
@@ -1220,32 +1381,6 @@ QString localeLiteral(const QString& value, const QString& database)
                             "adatbázis nem változott.")
                  .arg(database, value));
     return u'\'' + value + u'\'';
-}
-
-// The login may restore the database: it owns it (or is a member of its
-// owner, or a superuser), so it may rename and drop it, and it may create
-// databases. Asked before any work, refused in Hungarian.
-void requireRestoreRights(ado::Connection& master, const QString& database)
-{
-    const ado::Recordset rs = master.execute(
-        QStringLiteral("select r.rolsuper, r.rolcreatedb, pg_has_role(current_user, d.datdba, 'MEMBER'), "
-                       "pg_get_userbyid(d.datdba), current_user from pg_roles r, pg_database d "
-                       "where r.rolname = current_user and d.datname = ?"),
-        ado::positional({database}));
-    if (rs.recordCount() < 1)
-        fail(QStringLiteral("Az adatbázis nem létezik: %1").arg(database));
-    const bool super = rs.value(0).toBool();
-    const QString login = rs.value(4).toString();
-    if (!super && !rs.value(2).toBool())
-        fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: a(z) %2 bejelentkezés nem tulajdonosa az "
-                            "adatbázisnak (tulajdonosa: %3). Jelentkezzen be a tulajdonosként vagy "
-                            "rendszergazdaként; az adatbázis nem változott.")
-                 .arg(database, login, rs.value(3).toString()));
-    if (!super && !rs.value(1).toBool())
-        fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: a(z) %2 bejelentkezésnek nincs joga adatbázist "
-                            "létrehozni (CREATEDB), a visszatöltés pedig új adatbázisba dolgozik. Kérje meg a "
-                            "rendszergazdát a jog megadására; az adatbázis nem változott.")
-                 .arg(database, login));
 }
 
 // What a database is beyond its content: owner, encoding and collation,
@@ -1306,6 +1441,65 @@ DatabaseProperties propertiesOf(ado::Connection& master, const QString& database
     return p;
 }
 
+// The login may restore the database: it owns it (or has the rights of its
+// owner, or is a superuser), so it may rename and drop it; it may create
+// databases; and it may carry over every setting of the database: another
+// role's only as a superuser (or with CREATEROLE, for a role that is no
+// superuser), one that only a superuser may set only as one or with the SET
+// right on it. Asked before any work, refused in Hungarian.
+void requireRestoreRights(ado::Connection& master, const QString& database)
+{
+    const ado::Recordset rs = master.execute(
+        QStringLiteral("select r.rolsuper, r.rolcreatedb, pg_has_role(current_user, d.datdba, 'USAGE'), "
+                       "pg_get_userbyid(d.datdba), current_user, r.rolcreaterole from pg_roles r, pg_database d "
+                       "where r.rolname = current_user and d.datname = ?"),
+        ado::positional({database}));
+    if (rs.recordCount() < 1)
+        fail(QStringLiteral("Az adatbázis nem létezik: %1").arg(database));
+    const bool super = rs.value(0).toBool();
+    const QString login = rs.value(4).toString();
+    const bool createRole = rs.value(5).toBool();
+    if (!super && !rs.value(2).toBool())
+        fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: a(z) %2 bejelentkezés nem tulajdonosa az "
+                            "adatbázisnak (tulajdonosa: %3). Jelentkezzen be a tulajdonosként vagy "
+                            "rendszergazdaként; az adatbázis nem változott.")
+                 .arg(database, login, rs.value(3).toString()));
+    if (!super && !rs.value(1).toBool())
+        fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: a(z) %2 bejelentkezésnek nincs joga adatbázist "
+                            "létrehozni (CREATEDB), a visszatöltés pedig új adatbázisba dolgozik. Kérje meg a "
+                            "rendszergazdát a jog megadására; az adatbázis nem változott.")
+                 .arg(database, login));
+    if (super)
+        return;
+    for (const DatabaseProperties::Setting& st : propertiesOf(master, database).settings) {
+        if (!st.role.isEmpty() && st.role != login) {
+            const bool roleIsSuper = master.execute(QStringLiteral("select rolsuper from pg_roles where rolname = ?"),
+                                                    ado::positional({st.role}))
+                                         .value(0)
+                                         .toBool();
+            if (!createRole || roleIsSuper)
+                fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: a(z) %2 szerepkör beállítását (%3) csak "
+                                    "rendszergazda (superuser)%4 viheti át, a(z) %5 bejelentkezésnek nincs meg ez a "
+                                    "joga. Jelentkezzen be rendszergazdaként; az adatbázis nem változott.")
+                         .arg(database, st.role, st.name,
+                              roleIsSuper ? QString() : QStringLiteral(" vagy CREATEROLE joggal bíró bejelentkezés"),
+                              login));
+        }
+        // Settings of the user's own level need no right; others (and
+        // names the server does not know) the SET right on them.
+        const ado::Recordset p = master.execute(
+            QStringLiteral("select coalesce((select context in ('user', 'backend') from pg_settings where name = lower(?)), "
+                           "false), has_parameter_privilege(?, 'SET')"),
+            ado::positional({st.name, st.name}));
+        if (!p.value(0).toBool() && !p.value(1).toBool())
+            fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: a(z) %2 beállítást csak rendszergazda "
+                                "(superuser) vagy a beállításra SET joggal bíró bejelentkezés viheti át, a(z) %3 "
+                                "bejelentkezésnek nincs meg ez a joga. Jelentkezzen be rendszergazdaként; az "
+                                "adatbázis nem változott.")
+                     .arg(database, st.name, login));
+    }
+}
+
 // The new database as the live one is made: its owner, encoding,
 // collation and connection limit.
 void createLike(ado::Connection& master, const QString& fresh, const QString& database, const DatabaseProperties& p)
@@ -1363,8 +1557,9 @@ void setLike(ado::Connection& master, const QString& fresh, const QString& datab
                                    .arg(quotedName(st.role), pgIdentifier(fresh), st.name));
         } catch (const ado::Error& e) {
             fail(QStringLiteral("A(z) %1 adatbázis beállítása (%2) nem vihető át a visszatöltött adatbázisra; az "
-                                "adatbázis nem változott.\n%3")
-                     .arg(database, st.name, e.description()));
+                                "adatbázis nem változott.")
+                     .arg(database, st.name),
+                 e.detail().isEmpty() ? e.description() : e.detail());
         }
     }
     tx.commit();
@@ -1418,9 +1613,9 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
         const ToolRun r = runTool(restoreTool, args, toolEnvironment(master.passwordForServerTools()),
                                   tableProgress(QStringLiteral("processing data for table"), qMax(1, tables), progress));
         if (r.exitCode != 0)
-            fail(toolFailure(QStringLiteral("A(z) %1 mentés visszatöltése nem sikerült; az adatbázis nem változott.")
-                                 .arg(quoted(file)),
-                             r, 1));
+            toolFailed(QStringLiteral("A(z) %1 mentés visszatöltése nem sikerült; az adatbázis nem változott.")
+                           .arg(quoted(file)),
+                       r, 20);
         if (info.schemaVersion < schemaVersion()) {
             auto cn = master.connectionTo(fresh);
             cn->open();
@@ -1453,22 +1648,54 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
     report(progress, 100);
 }
 
+// A file that is the live database itself (its path, a link to it): no
+// backup, and a copy of it into itself would wait on its own lock.
+void refuseLiveFile(ado::Connection& master, const QString& database, const QString& file)
+{
+    const QString live = QDir(QDir(master.dataSource().trimmed()).absolutePath()).filePath(database + QStringLiteral(".sqlite"));
+    struct stat a {}, b {};
+    if (::stat(QFile::encodeName(live).constData(), &a) != 0 || ::stat(QFile::encodeName(file).constData(), &b) != 0)
+        return;
+    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        fail(QStringLiteral("A(z) %1 fájl nem mentés, hanem maga a(z) %2 cég saját, élő adatbázisa, ezért nem tölthető "
+                            "vissza; az adatbázis nem változott. Válasszon egy mentésfájlt!")
+                 .arg(quoted(file), database));
+}
+
+// An error raised by the engine itself, with its own words as the
+// description, is told in ours; the engine's words go to the detail.
+[[noreturn]] void inOurWords(const ado::Error& e, const QString& what)
+{
+    if (e.source() == kSource || e.detail().isEmpty() || !e.detail().startsWith(e.description()))
+        throw e;
+    throw ado::Error(what, kSource, e.nativeError(), e.detail());
+}
+
 } // namespace
 
 void backup(ado::Connection& master, const QString& database, const QString& file, const BackupProgress& progress)
 {
     checkDatabase(master, database);
-    if (master.engine() == ado::Engine::SQLite)
-        backupSqlite(master, database, file, progress);
-    else
-        backupPg(master, database, file, progress);
+    const DatabaseLock lock(master, database, DatabaseLock::Backup);
+    try {
+        if (master.engine() == ado::Engine::SQLite)
+            backupSqlite(master, database, file, progress);
+        else
+            backupPg(master, database, file, progress);
+    } catch (const ado::Error& e) {
+        inOurWords(e, QStringLiteral("A(z) %1 adatbázis mentése nem sikerült.").arg(database));
+    }
 }
 
-BackupInfo checkBackup(ado::Connection& master, const QString& file)
+BackupInfo checkBackup(ado::Connection& master, const QString& file, const QString& database)
 {
     if (!QFileInfo(file).isFile())
         fail(QStringLiteral("A mentésfájl nem található: %1").arg(file));
-    return master.engine() == ado::Engine::SQLite ? checkSqlite(file) : checkPg(file, nullptr);
+    if (master.engine() != ado::Engine::SQLite)
+        return checkPg(file, nullptr);
+    if (!database.isEmpty())
+        refuseLiveFile(master, database, file);
+    return checkSqlite(file);
 }
 
 void restore(ado::Connection& master, const QString& database, const QString& file, const BackupProgress& progress)
@@ -1484,16 +1711,38 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
         fail(QStringLiteral("A(z) \"%1\" adatbázis nem tölthető vissza, amíg ez a kapcsolat rajta áll.").arg(database));
     if (!QFileInfo(file).isFile())
         fail(QStringLiteral("A mentésfájl nem található: %1").arg(file));
-    removeStalePartials(QFileInfo(file).absolutePath());
-    if (master.engine() == ado::Engine::SQLite) {
-        const BackupInfo info = stillAsChecked(checked, file) ? checked : checkSqlite(file);
-        restoreSqlite(master, database, file, info, progress);
-    } else {
+    if (master.engine() == ado::Engine::SQLite)
+        refuseLiveFile(master, database, file);
+    else
         requireRestoreRights(master, database);
-        int tables = 0;
-        const BackupInfo info = checkPg(file, &tables);
-        restorePg(master, database, file, info, tables, progress);
+    const DatabaseLock lock(master, database, DatabaseLock::Restore);
+    try {
+        removeStalePartials(QFileInfo(file).absolutePath());
+        if (master.engine() == ado::Engine::SQLite) {
+            const BackupInfo info = stillAsChecked(checked, file) ? checked : checkSqlite(file);
+            restoreSqlite(master, database, file, info, progress);
+        } else {
+            int tables = 0;
+            const BackupInfo info = checkPg(file, &tables);
+            restorePg(master, database, file, info, tables, progress);
+        }
+    } catch (const ado::Error& e) {
+        inOurWords(e, QStringLiteral("A(z) %1 adatbázis visszatöltése nem sikerült.").arg(database));
     }
+}
+
+QString companyName(ado::Connection& master, const QString& database)
+{
+    checkDatabase(master, database);
+    auto cn = master.connectionTo(database);
+    cn->open();
+    QString name;
+    try {
+        name = cn->execute(QStringLiteral("select vallnev from x_vallalat order by 1 limit 1")).value(0).toString();
+    } catch (const ado::Error&) {
+    }
+    cn->close();
+    return name;
 }
 
 void clearRestoreLeftovers(ado::Connection& master)

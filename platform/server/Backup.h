@@ -2,6 +2,8 @@
 
 #include "../ado/Connection.h"
 
+#include <QDateTime>
+
 #include <functional>
 
 namespace server::admin {
@@ -19,7 +21,8 @@ using BackupProgress = std::function<void(int percent)>;
 // temporary name beside file (".<name>.<pid>-<hex>@<host>.tmp") and
 // renamed when complete, so a failure leaves no file and an older backup of
 // the same name as it was; partial backups of this computer whose process
-// is gone are removed first.
+// is gone are removed first. Refused at once, in Hungarian, while a
+// restore of the database runs.
 void backup(ado::Connection& master, const QString& database, const QString& file,
             const BackupProgress& progress = {});
 
@@ -43,20 +46,34 @@ struct BackupInfo {
     // SQLite: the file as checkBackup read it whole; empty when the file
     // changed while it was read or less than two seconds before.
     BackupFileStamp checked;
+    // The company the backup holds (x_vallalat), and when the backup was
+    // made (PostgreSQL: as the archive says; SQLite: when the file was
+    // written); empty or invalid when the file does not say.
+    QString company;
+    QDateTime made;
 };
 
 // Checks that file is a backup of this engine, of this system and of a
 // schema version this program knows; ado::Error with the reason otherwise.
 // SQLite: the digest against the content (a backup of an earlier version
 // has none), then the whole integrity_check, indexes against their tables.
-BackupInfo checkBackup(ado::Connection& master, const QString& file);
+// database given (SQLite): a file that is that database's own live file
+// (the same path, a symbolic or a hard link) is refused.
+BackupInfo checkBackup(ado::Connection& master, const QString& file, const QString& database = QString());
 
 // Puts the backup in file back into the database, after checkBackup
 // (SQLite: every page of the backup is read before anything is written).
 // SQLite: copied into the live database through the online backup in one
 // write, so a reader or a kill sees the old or the new database whole.
-// PostgreSQL: refused first, in Hungarian, when the login neither owns the
-// database nor may create databases, and while other sessions use it;
+// One restore of a database at a time, on both engines: a second one is
+// refused at once in Hungarian, as is one while a backup of it runs.
+// SQLite: a reader that keeps the database is waited for about 30 seconds,
+// whatever the command timeout, then the restore is refused with nothing
+// changed; the live file itself (or a link to it) is refused as the backup.
+// PostgreSQL: refused first, in Hungarian, when the login does not own the
+// database, may not create databases, or may not carry over one of its
+// settings (another role's, or one that only a superuser may set), and
+// while other sessions use it;
 // pg_restore fills a new database beside it in one transaction (made with
 // the live one's owner, collation, connection limit and access rights, its
 // settings carried over before the swap), then the two swap
@@ -73,6 +90,10 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
 // checked again. PostgreSQL: the backup is always checked again.
 void restore(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& checked,
              const BackupProgress& progress = {});
+
+// The company's name in a database of the server (x_vallalat); empty when
+// it has none.
+QString companyName(ado::Connection& master, const QString& database);
 
 // PostgreSQL: the databases that restores cut short left behind (a new one
 // half filled, or the replaced company not yet dropped), cleared at the

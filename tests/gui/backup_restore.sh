@@ -15,7 +15,8 @@ state="select (select coalesce(ecsdat, '') from t_param), (select count(*) from 
        (select group_concat(mn || ':' || stno, ',') from (select mn, stno from t_forgalom order by id))"
 require_eq "the company before the backup" "$(db "$state")" "|0|00:1"
 BAK_DIR=$XDG_DATA_HOME/Dorn-Vek/Mentes
-NAME=elotte
+# A name of 18 characters: the file list shows it whole.
+NAME=Joments2026-elotte
 
 # A depreciation run to the proposed date, the end of this month.
 run() {

@@ -217,6 +217,24 @@ TEST_F(FrmBackupForm, RestoreModeListsOnlyBackupsAndShowsTheFile)
     EXPECT_EQ(w->File1->count(), 0);
 }
 
+// The file list shows a backup's whole name: 20 characters and ".bak".
+TEST_F(FrmBackupForm, TheFileListShowsWholeNames)
+{
+    const QString nev = QStringLiteral("Joments2026-12-16abc.bak");
+    QFile(QDir(mappa.path()).filePath(nev)).open(QIODevice::WriteOnly);
+    w->Dir1->setPath(mappa.path());
+    w->show();
+    QTest::mouseClick(w->optval[1], Qt::LeftButton);
+    const auto talalt = w->File1->findItems(nev, Qt::MatchExactly);
+    ASSERT_EQ(talalt.size(), 1);
+    const QRect hely = w->File1->visualItemRect(talalt.first());
+    EXPECT_GE(qMin(hely.width(), w->File1->viewport()->width()), w->File1->fontMetrics().horizontalAdvance(nev) + 4)
+        << w->File1->viewport()->width();
+    // The folder list and the buttons keep their room.
+    EXPECT_GE(w->Dir1->width(), w->File1->fontMetrics().horizontalAdvance(QStringLiteral("Mentes")));
+    EXPECT_GE(w->cmdAktiv->width(), w->cmdAktiv->sizeHint().width());
+}
+
 TEST_F(FrmBackupForm, UploadResults)
 {
     Kuldes k;
@@ -352,6 +370,44 @@ TEST_P(FrmBackupDb, BackupChangeRestore)
     EXPECT_TRUE(hivo.voltRestore);
     EXPECT_TRUE(w->pb1->isHidden());
     EXPECT_TRUE(master->isOpen() && master->isMaster());
+}
+
+// Before the question the backup's company and date are read from the
+// file; the question names both, and warns when the live company is another.
+TEST_P(FrmBackupDb, TheQuestionNamesTheBackupsCompanyAndDate)
+{
+    vallalat(QStringLiteral("Első Cég Kft."));
+    mentes(QStringLiteral("elso"));
+    vallalat(QStringLiteral("Másik Cég Bt."));
+    mentes(QStringLiteral("masik"));
+    const QString ma = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd."));
+    const struct {
+        const char* fajl;
+        const char* mentett;
+        bool figyelmeztet;
+    } esetek[] = {
+        {"elso.bak", "Első Cég Kft.", true},    // live: "Másik Cég Bt."
+        {"elso.bak", "Első Cég Kft.", false},   // live: the restored "Első Cég Kft."
+        {"masik.bak", "Másik Cég Bt.", true},
+    };
+    for (const auto& e : esetek) {
+        SCOPED_TRACE(e.fajl);
+        const QString elotte = vallalat();
+        boxes.clear();
+        boxes.answer(QMessageBox::Yes);
+        visszatoltes(QString::fromLatin1(e.fajl));
+        ASSERT_EQ(boxes.boxes().size(), 2);
+        const QString kerdes = boxes.boxes()[0].text;
+        EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Kérdés"));
+        EXPECT_TRUE(kerdes.contains(QStringLiteral("A mentés cége: \"%1\"").arg(QString::fromUtf8(e.mentett))))
+            << kerdes.toStdString();
+        EXPECT_TRUE(kerdes.contains(QStringLiteral("a mentés ideje: ") + ma)) << kerdes.toStdString();
+        EXPECT_EQ(kerdes.contains(QStringLiteral("Figyelem: a mentés egy másik cégé!")), e.figyelmeztet) << kerdes.toStdString();
+        if (e.figyelmeztet) {
+            EXPECT_TRUE(kerdes.contains(QStringLiteral("A jelenlegi cég: \"%1\"").arg(elotte))) << kerdes.toStdString();
+        }
+        EXPECT_EQ(vallalat(), QString::fromUtf8(e.mentett));
+    }
 }
 
 TEST_P(FrmBackupDb, RefusedFileAndOpenerWithoutTheMember)

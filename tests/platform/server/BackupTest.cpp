@@ -21,12 +21,20 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <pthread.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace admin = server::admin;
 
@@ -380,6 +388,150 @@ TEST_P(BackupTest, RestoreHoldsExactlyTheBackup)
     EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
 }
 
+// Two connections, as two windows or computers: while a restore of the
+// database runs, a second restore of it and a backup of it are refused at
+// once; a restore of another database runs beside it; once it ended the
+// database is free again.
+TEST_P(BackupTest, OneRestoreOfADatabaseAtATime)
+{
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    setCompany(QStringLiteral("Élő Kft."));
+    const QString other = uniqueName("masik");
+    made << other;
+    auto second = cn().connectionTo(QStringLiteral("master"));
+    second->open();
+    cn().close();
+    QString restoreRefused, backupRefused;
+    bool inside = false, otherRestored = false;
+    admin::restore(*master, db->name(), bak, [&](int) {
+        if (inside)
+            return;
+        inside = true;
+        try {
+            admin::restore(*second, db->name(), bak);
+            ADD_FAILURE() << "a second restore ran";
+        } catch (const ado::Error& e) {
+            restoreRefused = e.description();
+        }
+        try {
+            admin::backup(*second, db->name(), file(QStringLiteral("kozben.bak")));
+            ADD_FAILURE() << "a backup ran during the restore";
+        } catch (const ado::Error& e) {
+            backupRefused = e.description();
+        }
+        admin::createFromBackupFile(*second, other, bak);
+        otherRestored = true;
+    });
+    ASSERT_TRUE(inside);
+    EXPECT_TRUE(restoreRefused.contains(QStringLiteral("most nem tölthető vissza"))) << restoreRefused.toStdString();
+    EXPECT_TRUE(restoreRefused.contains(QStringLiteral("nem változott"))) << restoreRefused.toStdString();
+    EXPECT_TRUE(backupRefused.contains(QStringLiteral("nem készíthető mentés"))) << backupRefused.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kozben.bak"))));
+    EXPECT_TRUE(otherRestored);
+    EXPECT_EQ(admin::companyName(*master, other), QStringLiteral("Mentett Kft."));
+    cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Mentett Kft."));
+    EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+
+    // Afterwards the other connection restores and backs it up.
+    setCompany(QStringLiteral("Utána Kft."));
+    cn().close();
+    EXPECT_NO_THROW(admin::backup(*second, db->name(), file(QStringLiteral("utana.bak"))));
+    EXPECT_NO_THROW(admin::restore(*second, db->name(), bak));
+    cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Mentett Kft."));
+}
+
+// A reader that keeps the live SQLite database: the restore gives up after
+// its own bound even with a command timeout of 0 (no limit), and the live
+// file is as it was. The reader lets go after 150 s at most, so a restore
+// that waited for it would end restored.
+TEST_P(BackupTest, AnSqliteRestoreUnderAReaderIsRefusedWhateverTheCommandTimeout)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite lock";
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    setCompany(QStringLiteral("Élő Kft."));
+    cn().close();
+    const QByteArray before = checksum(liveFile());
+    master->close();
+    master->setCommandTimeout(0);
+    master->open();
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool reading = false, done = false;
+    std::thread reader([&] {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(liveFile()).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        const int rc = sqlite3_exec(h, "begin; select count(*) from x_vallalat", nullptr, nullptr, nullptr);
+        std::unique_lock lock(m);
+        reading = rc == SQLITE_OK;
+        cv.notify_all();
+        cv.wait_for(lock, std::chrono::seconds(150), [&] { return done; });
+        lock.unlock();
+        sqlite3_exec(h, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return reading; });
+    }
+    try {
+        admin::restore(*master, db->name(), bak);
+        ADD_FAILURE() << "restored under a reader";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("nem tölthető vissza"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("nem változott"))) << e.description().toStdString();
+    }
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    reader.join();
+    EXPECT_EQ(checksum(liveFile()), before);
+    cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+}
+
+// The live company file offered as its own backup, by its path or a link,
+// is refused at the check as the company's own database, and by the
+// restore at once.
+TEST_P(BackupTest, TheLiveFileItselfIsNoBackup)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite file";
+    setCompany(QStringLiteral("Élő Kft."));
+    cn().close();
+    const QByteArray before = checksum(liveFile());
+    const QString symlink = file(QStringLiteral("jel.bak"));
+    const QString hardlink = file(QStringLiteral("kemeny.bak"));
+    ASSERT_TRUE(QFile::link(liveFile(), symlink));
+    ASSERT_EQ(::link(QFile::encodeName(liveFile()).constData(), QFile::encodeName(hardlink).constData()), 0);
+    for (const QString& path : {liveFile(), symlink, hardlink}) {
+        SCOPED_TRACE(path.toStdString());
+        for (bool check : {true, false}) {
+            try {
+                if (check)
+                    admin::checkBackup(*master, path, db->name());
+                else
+                    admin::restore(*master, db->name(), path);
+                ADD_FAILURE() << "taken";
+            } catch (const ado::Error& e) {
+                EXPECT_TRUE(e.description().contains(QStringLiteral("cég saját, élő adatbázisa"))) << e.description().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(checksum(liveFile()), before);
+    // Another database's file is a backup as any.
+    EXPECT_NO_THROW(admin::checkBackup(*master, liveFile(), QStringLiteral("masik_ceg")));
+}
+
 TEST_P(BackupTest, DamagedBackupIsRefusedAndTheLiveDatabaseStaysAsItWas)
 {
     fill(20000);
@@ -569,9 +721,8 @@ TEST_P(BackupTest, ABackupWithoutADigestGetsTheWholeIntegrityCheck)
     EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
 }
 
-// Single bytes of a good backup changed, one copy each: a copy that is
-// refused leaves the live file byte for byte as it was; one that is taken
-// gives the backup's content, whole by the integrity check.
+// Single bytes of a good backup changed, one copy each: every copy is
+// refused, and leaves the live file byte for byte as it was.
 TEST_P(BackupTest, NoSingleByteFlipReachesTheLiveDatabase)
 {
     if (!sqlite())
@@ -613,17 +764,183 @@ TEST_P(BackupTest, NoSingleByteFlipReachesTheLiveDatabase)
         if (!cn().isOpen())
             cn().open();
         if (taken) {
-            // Only a changed mark is taken: the file then reads as one without a digest.
-            EXPECT_GE(at, size - 16);
+            ADD_FAILURE() << "restored";
             EXPECT_EQ(assetsOf(cn()), saved);
-            EXPECT_EQ(integrityOf(cn()), QStringLiteral("ok"));
         } else {
             ++refused;
             EXPECT_EQ(checksum(liveFile()), before);
             EXPECT_EQ(assetsOf(cn()), live);
         }
     }
-    EXPECT_EQ(refused, places.size() - 16);
+    // The mark too: a file with bytes after its last page is whole only with its trailer.
+    EXPECT_EQ(refused, places.size());
+}
+
+// What stands after the last whole page decides: exactly a trailer that
+// holds (its mark, its length, its digest), or nothing at all (an earlier
+// version's backup, restored after the integrity check). A cut earlier
+// backup is refused in Hungarian with the engine's words in the detail.
+TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite backup";
+    addAssets(cn(), 30);
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString bak = file(QStringLiteral("jo.bak"));
+    admin::backup(*master, db->name(), bak);
+    const QByteArray bytes = readBytes(bak);
+    const qsizetype pages = bytes.size() - kTrailer;
+    const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+    ASSERT_EQ(pages % pageSize, 0);
+    const QByteArray old = bytes.left(pages);
+    const auto changed = [](QByteArray b, qsizetype at) {
+        b[at] = char(b[at] ^ 0x20);
+        return b;
+    };
+    const auto withLength = [&](qint64 length) {
+        QByteArray b = bytes;
+        for (int i = 0; i < 8; ++i)
+            b[pages + i] = char((quint64(length) >> (56 - 8 * i)) & 0xff);
+        return b;
+    };
+    // An earlier backup whose last page, a free one, ends with the mark.
+    QByteArray markedOld;
+    {
+        const QString work = file(QStringLiteral("szabad.sqlite"));
+        writeBytes(work, old);
+        const QString name = QStringLiteral("free_%1").arg(QRandomGenerator::global()->generate());
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            d.setDatabaseName(work);
+            ASSERT_TRUE(d.open());
+            QSqlQuery q(d);
+            ASSERT_TRUE(q.exec(QStringLiteral("create table ideiglenes (b blob)")));
+            for (int i = 0; i < 20; ++i)
+                ASSERT_TRUE(q.exec(QStringLiteral("insert into ideiglenes values (zeroblob(3000))")));
+            ASSERT_TRUE(q.exec(QStringLiteral("drop table ideiglenes")));
+        }
+        QSqlDatabase::removeDatabase(name);
+        markedOld = readBytes(work);
+        ASSERT_EQ(markedOld.size() % pageSize, 0);
+        markedOld.replace(markedOld.size() - 16, 16, QByteArray("vidrol-sha256-v1"));
+        writeBytes(work, markedOld);
+        ASSERT_EQ(plainCheck(work, "pragma integrity_check"), QStringLiteral("ok 30"));
+    }
+    const qsizetype name = old.indexOf("Eszköz 7 megnevezése");
+    ASSERT_GT(name, 0);
+    const struct {
+        const char* what;
+        QByteArray file;
+        bool taken;
+    } cases[] = {
+        {"the backup as written", bytes, true},
+        {"pages alone", old, true},
+        {"pages alone, the last ending with the mark", markedOld, true},
+        {"a mark byte changed", changed(bytes, bytes.size() - 5), false},
+        {"a mark byte and a name byte changed", changed(changed(bytes, bytes.size() - 5), name), false},
+        {"cut inside the trailer", bytes.left(bytes.size() - 20), false},
+        {"cut to the length field", bytes.left(pages + 8), false},
+        {"one byte after the trailer", bytes + 'x', false},
+        {"the length one page short", withLength(pages - pageSize), false},
+        {"the length one page long", withLength(pages + pageSize), false},
+        {"pages alone, cut by a page", old.left(old.size() - pageSize), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file(QStringLiteral("eset.bak"));
+        writeBytes(path, c.file);
+        setCompany(QStringLiteral("Élő Kft."));
+        const QByteArray before = checksum(liveFile());
+        try {
+            restoreAlone(path);
+            EXPECT_TRUE(c.taken) << "restored";
+            EXPECT_EQ(companyName(), QStringLiteral("Mentett Kft."));
+            EXPECT_EQ(integrityOf(cn()), QStringLiteral("ok"));
+        } catch (const ado::Error& e) {
+            EXPECT_FALSE(c.taken) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("sérült"))) << e.description().toStdString();
+            // No engine text in what the operator reads.
+            EXPECT_FALSE(e.description().contains(QStringLiteral("malformed"))) << e.description().toStdString();
+            EXPECT_EQ(checksum(liveFile()), before);
+            if (!cn().isOpen())
+                cn().open();
+            EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+        }
+    }
+    // The cut earlier backup: the engine's finding is kept in the detail.
+    writeBytes(file(QStringLiteral("csonka.bak")), old.left(old.size() - pageSize));
+    try {
+        admin::checkBackup(*master, file(QStringLiteral("csonka.bak")));
+        ADD_FAILURE() << "taken";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("malformed"))) << e.detail().toStdString();
+    }
+}
+
+// The child of the test below: the backup with address space left for one
+// more thread's stack, not for two; exit code 0 when it was made.
+[[noreturn]] void backupWithRoomForOneThread(const QString& folder, const QString& bak)
+{
+    ado::Connection m;
+    m.setConnectionString(testdb::masterConnectionString(ado::Engine::SQLite, folder));
+    m.open();
+    pthread_attr_t attr;
+    size_t stack = 8 << 20;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_destroy(&attr);
+    }
+    // Threads take from the one heap: no arena of their own to reserve.
+    mallopt(M_ARENA_MAX, 1);
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const QByteArray st = status.readAll();
+    const qsizetype at = st.indexOf("VmSize:");
+    const qint64 size = st.mid(at + 7, st.indexOf('\n', at) - at - 7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    const rlim_t room = rlim_t(size) + 2 * stack - (64 << 10);
+    const rlimit lim{room, room};
+    setrlimit(RLIMIT_AS, &lim);
+    int code = 0;
+    try {
+        server::admin::backup(m, QStringLiteral("ceg"), bak);
+    } catch (const ado::Error&) {
+        code = 3;
+    }
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+// A digest thread the system cannot start (here: no address space left
+// for a second thread's stack) leaves the work to the threads that did
+// start; the backup is made whole and the program lives on.
+TEST(BackupDigestThreads, AThreadThatCannotStartDoesNotEndTheProgram)
+{
+    // Forked: the child sees the folder made here.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QTemporaryDir data;
+    {
+        const QString name = QStringLiteral("threads_%1").arg(QRandomGenerator::global()->generate());
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            d.setDatabaseName(QDir(data.path()).filePath(QStringLiteral("ceg.sqlite")));
+            ASSERT_TRUE(d.open());
+            QSqlQuery q(d);
+            ASSERT_TRUE(q.exec(QStringLiteral("create table t (b blob)")));
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into t values (randomblob(600000))")));
+            ASSERT_TRUE(q.exec(QStringLiteral("create table x_schemaver (verzio integer)")));
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into x_schemaver values (%1)").arg(server::schemaVersion())));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const QString bak = QDir(data.path()).filePath(QStringLiteral("m.bak"));
+    EXPECT_EXIT(backupWithRoomForOneThread(data.path(), bak), ::testing::ExitedWithCode(0), "");
+    ado::Connection m;
+    m.setConnectionString(testdb::masterConnectionString(ado::Engine::SQLite, data.path()));
+    m.open();
+    EXPECT_NO_THROW(admin::checkBackup(m, bak));
+    QFile f(bak);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().endsWith("vidrol-sha256-v1"));
 }
 
 TEST_P(BackupTest, AHandedCheckHoldsOnlyWhileTheFileStandsAsChecked)
@@ -952,7 +1269,6 @@ TEST_P(BackupTest, WhatCutShortRestoresLeftIsClearedByTheNext)
         EXPECT_EQ(admin::databaseExists(*master, c.name), c.stays) << c.name.toStdString();
 }
 
-// The new-database tool's way: as typed, with a stored hash, failure codes.
 // Roles of the server made for one test, dropped with what they own and
 // the rights they were given.
 class TestRoles {
@@ -1037,9 +1353,10 @@ TEST_P(BackupTest, APostgresRestoreKeepsTheDatabasesOwnerRightsAndSettings)
     EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
 }
 
-// A login that neither owns the database nor may create databases is
-// refused in Hungarian before any work: no restore database, the data as
-// it was.
+// A login without one of the rights a restore needs is refused in
+// Hungarian before any work, the right and the setting named: no restore
+// database, the data as it was. The owner with CREATEDB, no superuser,
+// restores a database whose settings are its own.
 TEST_P(BackupTest, APostgresRestoreWithoutTheRightsIsRefusedFirst)
 {
     if (sqlite())
@@ -1047,8 +1364,11 @@ TEST_P(BackupTest, APostgresRestoreWithoutTheRightsIsRefusedFirst)
     TestRoles roles(*master);
     const QString password = QStringLiteral("jelszo-%1").arg(QRandomGenerator::global()->generate());
     const QString login = roles.make("vt_kezelo", QStringLiteral("login password '%1'").arg(password));
+    const QString other = roles.make("vt_kezelo2", QStringLiteral("nologin"));
+    const QString name = db->name();
+    setCompany(QStringLiteral("Mentett Kft."));
     const QString bak = file(QStringLiteral("m.bak"));
-    admin::backup(*master, db->name(), bak);
+    admin::backup(*master, name, bak);
     setCompany(QStringLiteral("Élő Kft."));
     ado::Connection as;
     QString cs = testdb::masterConnectionString(GetParam(), QString());
@@ -1057,29 +1377,50 @@ TEST_P(BackupTest, APostgresRestoreWithoutTheRightsIsRefusedFirst)
     as.open();
     const struct {
         const char* what;
-        const char* grant;
-        const char* refusal;
+        QString before;   // run by the superuser first
+        QString undo;     // after the case
+        const char* refusal;   // null: restored
     } cases[] = {
-        {"not the owner", nullptr, "bejelentkezés nem tulajdonosa az adatbázisnak"},
-        {"the owner without CREATEDB", "alter database \"%1\" owner to %2", "nincs joga adatbázist létrehozni (CREATEDB)"},
+        {"not the owner", QString(), QString(), "bejelentkezés nem tulajdonosa az adatbázisnak"},
+        {"the owner without CREATEDB", QStringLiteral("alter database \"%1\" owner to %2").arg(name, login), QString(),
+         "nincs joga adatbázist létrehozni (CREATEDB)"},
+        {"another role's setting", QStringLiteral("alter role %1 createdb").arg(login) + u';'
+                                       + QStringLiteral("alter role %1 in database \"%2\" set work_mem = '4MB'").arg(other, name),
+         QStringLiteral("alter role %1 in database \"%2\" reset all").arg(other, name),
+         "szerepkör beállítását (work_mem) csak rendszergazda"},
+        {"a setting only a superuser sets",
+         QStringLiteral("alter database \"%1\" set log_min_duration_statement = 1000").arg(name),
+         QStringLiteral("alter database \"%1\" reset log_min_duration_statement").arg(name),
+         "beállítást csak rendszergazda (superuser) vagy a beállításra SET joggal"},
+        {"its own settings",
+         QStringLiteral("alter role %1 in database \"%2\" set work_mem = '4MB'").arg(login, name) + u';'
+             + QStringLiteral("alter database \"%1\" set statement_timeout = '7s'").arg(name),
+         QString(), nullptr},
     };
     cn().close();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.grant)
-            master->execute(QString::fromLatin1(c.grant).arg(db->name(), login));
+        for (const QString& sql : c.before.split(u';', Qt::SkipEmptyParts))
+            master->execute(sql);
+        const QStringList properties = propertiesOf(*master, name);
         try {
-            admin::restore(as, db->name(), bak);
-            ADD_FAILURE() << "restored";
+            admin::restore(as, name, bak);
+            EXPECT_FALSE(c.refusal) << "restored";
         } catch (const ado::Error& e) {
-            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.refusal))) << e.description().toStdString();
+            EXPECT_TRUE(c.refusal && e.description().contains(QString::fromUtf8(c.refusal))) << e.description().toStdString();
             EXPECT_TRUE(e.description().endsWith(QStringLiteral("az adatbázis nem változott."))) << e.description().toStdString();
+            EXPECT_FALSE(e.description().contains(QStringLiteral("42501"))) << e.description().toStdString();
         }
         EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+        EXPECT_EQ(propertiesOf(*master, name), properties);
+        cn().open();
+        EXPECT_EQ(companyName(), QString::fromUtf8(c.refusal ? "Élő Kft." : "Mentett Kft."));
+        cn().close();
+        for (const QString& sql : c.undo.split(u';', Qt::SkipEmptyParts))
+            master->execute(sql);
     }
     as.close();
     cn().open();
-    EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
 }
 
 // At the program's start what killed restores left goes, whatever database
@@ -1125,6 +1466,7 @@ TEST_P(BackupTest, RestoreLeftoversGoAtStartUnlessHeld)
     EXPECT_TRUE(admin::databaseExists(*master, running));
 }
 
+// The new-database tool's way: as typed, with a stored hash, failure codes.
 class FromTemplateTest : public BackupTest {
 protected:
     QString hash()
