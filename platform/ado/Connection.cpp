@@ -513,7 +513,8 @@ Recordset Connection::execute(const QString& sql, const Params& params, int* rec
         }
     }
     if (!ok)
-        throw detail::sqlError(q.lastError(), QStringLiteral("ado"), d->commandTimeout);
+        throw detail::numberInputError(detail::sqlError(q.lastError(), QStringLiteral("ado"), d->commandTimeout), sql,
+                                       params);
     if (q.isSelect())
         return detail::fetch(q, d->openEngine);
     if (recordsAffected)

@@ -627,6 +627,15 @@ Error sqlError(const QSqlError& err, const QString& source, int commandTimeout)
             return Error(money::amountLimitText(m.captured(1) + u'.' + m.captured(2).mid(m.captured(1).size() + 1)),
                          source, code, detail);
     }
+    // The texts the amount guard's triggers raise (PostgreSQL: 23514 beyond
+    // the limit, 22P02 NaN), without the engine's frame around them.
+    if (state == u"23514" || state == u"22P02") {
+        static const QRegularExpression guard(QStringLiteral(
+            "(Egy összeg (?:túl nagy \\(legfeljebb 9 999 999 999 999,99\\)|nem szám): [A-Za-z_][A-Za-z0-9_]*\\.[A-Za-z_][A-Za-z0-9_]*)"));
+        const QRegularExpressionMatch m = guard.match(text);
+        if (m.hasMatch())
+            return Error(m.captured(1), source, code, detail);
+    }
     // 22003 numeric value out of range ("integer out of range", "numeric
     // field overflow"); SQLite's "integer overflow" of sum().
     if (state == u"22003" || lower.contains(QLatin1String("integer out of range"))

@@ -27,7 +27,8 @@ struct Statement::Impl {
         detail::bind(q, params, engine);
         cn.countStatement();
         if (!q.exec())
-            throw detail::sqlError(q.lastError(), QStringLiteral("ado"), cn.commandTimeout());
+            throw detail::numberInputError(detail::sqlError(q.lastError(), QStringLiteral("ado"), cn.commandTimeout()),
+                                           sql, params);
     }
 };
 
