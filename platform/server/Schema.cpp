@@ -161,7 +161,8 @@ constexpr qint64 kUpgradeLockKey = 0x76757067;
 // stays as it was.
 QString rightsText(ado::Connection& cn, int installed, const QString& what)
 {
-    const QString user = cn.execute(QStringLiteral("select current_user")).value(0).toString();
+    // From the connection, not the server: after a refusal the transaction takes no statement.
+    const QString user = cn.providerProperty(QStringLiteral("User ID")).toString();
     return QStringLiteral("Az adatbázis szerkezete (%1. verzió) régebbi a programénál (%2. verzió), de a(z) \"%3\" "
                           "bejelentkezésnek nincs joga a frissítéséhez: a táblák szerkezetét (ALTER TABLE) csak a "
                           "táblák tulajdonosa módosíthatja, és új táblához, eljáráshoz a séma CREATE joga kell. "
