@@ -8,10 +8,12 @@
 #include "platform/rutinok/Rutinok.h"
 #include "platform/server/Backup.h"
 #include "platform/server/Procedures.h"
+#include "platform/server/Schema.h"
 #include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
 #include "platform/ui/Messages.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <memory>
@@ -80,6 +82,15 @@ void kapcsolatLetrehozasa()
 
 enum class Menet { Foablak, Vege };
 
+// The override cursor for the length of a scope.
+class VarakozoKurzor {
+public:
+    VarakozoKurzor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~VarakozoKurzor() { QApplication::restoreOverrideCursor(); }
+    VarakozoKurzor(const VarakozoKurzor&) = delete;
+    VarakozoKurzor& operator=(const VarakozoKurzor&) = delete;
+};
+
 // Steps 7 to 15.
 Menet menet(components::SqlServerValaszto& valaszto, frmfolap*& foablak)
 {
@@ -121,6 +132,25 @@ Menet menet(components::SqlServerValaszto& valaszto, frmfolap*& foablak)
     s.AktKezeloid = login.Kezeloid();
     s.AktKezeloNev = login.KezeloNev().trimmed();
 
+    // A company of an earlier version is brought up to date before anyone
+    // works on it. When it cannot be, the operator is told why and chooses
+    // again; the database is as it was.
+    try {
+        cegMegnyitas(cn);
+    } catch (const std::exception&) {
+        ui::Message m;
+        m.title = QStringLiteral("Hiba!");
+        m.text = QStringLiteral("A(z) \"%1\" adatbázis nem nyitható meg.\n\n").arg(cn.databaseName())
+                 + ui::currentErrorDescription();
+        m.icon = QMessageBox::Critical;
+        ui::show(m);
+        try {
+            cn.close();
+        } catch (...) {
+        }
+        return menet(valaszto, foablak);
+    }
+
     foablak = new frmfolap;
     foablak->betoltes();
     foablak->megjelenites();
@@ -128,6 +158,12 @@ Menet menet(components::SqlServerValaszto& valaszto, frmfolap*& foablak)
 }
 
 } // namespace
+
+void cegMegnyitas(ado::Connection& cn)
+{
+    VarakozoKurzor kurzor;
+    server::createSchema(cn);
+}
 
 frmfolap* Main(bool* hiba)
 {

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace ado {
+class Connection;
+}
+
 namespace Vidrol {
 
 class frmfolap;
@@ -10,6 +14,13 @@ class frmfolap;
 // program ends (nothing chosen, login cancelled, or a second failure, which
 // has been shown to the operator and sets *hiba).
 frmfolap* Main(bool* hiba = nullptr);
+
+// Brings the company database of the open connection to the program's
+// schema version under the wait cursor (server::createSchema): an earlier
+// version in one transaction, one program at a time. Throws ado::Error,
+// the database unchanged, when it cannot: a newer version, a login without
+// the right, another program's upgrade that outlasts the time-out.
+void cegMegnyitas(ado::Connection& cn);
 
 // The key under which the chooser keeps its settings.
 inline constexpr const char* kValasztoKulcs = "SOFTWARE\\Dorn-Vek\\Zumerak";

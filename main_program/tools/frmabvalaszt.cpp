@@ -7,6 +7,7 @@
 #include "ToolForms.h"
 #include "hibauzenet.h"
 
+#include "main_program/Main.h"
 #include "main_program/ProcessState.h"
 #include "platform/ado/Connection.h"
 #include "platform/server/Admin.h"
@@ -373,6 +374,7 @@ void frmabvalaszt::ujraKapcsolodas()
         if (!s.AktJelszo.isEmpty())
             cn->setProviderProperty(QStringLiteral("Password"), s.AktJelszo);
         cn->open();
+        Vidrol::cegMegnyitas(*cn);
     } catch (...) {
         const QString leiras = ui::currentErrorDescription();
         const QString reszletek = ui::currentErrorDetail();

@@ -595,7 +595,7 @@ Recordset Connection::execute(const QString& sql, const Params& params, int* rec
         }
     }
     if (!ok)
-        throw d->failure(q.lastError(), QStringLiteral("ado"));
+        throw detail::numberInputError(d->failure(q.lastError(), QStringLiteral("ado")), sql, params);
     if (q.isSelect())
         return detail::fetch(q, d->openEngine);
     if (recordsAffected)

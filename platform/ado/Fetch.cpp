@@ -667,9 +667,14 @@ Error sqlError(const QSqlError& err, const QString& source, int commandTimeout)
             return Error(money::amountLimitText(m.captured(1) + u'.' + m.captured(2).mid(m.captured(1).size() + 1)),
                          source, code, detail);
     }
-    static const QString ownLimit = money::amountLimitText(QString()).trimmed();
-    if (text.startsWith(ownLimit))
-        return Error(text, source, code, detail);
+    // The texts the amount guard raises, without the engine's frame around
+    // them: SQLite's triggers, and PostgreSQL's (23514 beyond the limit,
+    // 22P02 not a number).
+    static const QRegularExpression guard(QStringLiteral(
+        "(Egy összeg (?:túl nagy \\(legfeljebb 9 999 999 999 999,99\\)|nem szám): [A-Za-z_][A-Za-z0-9_]*\\.[A-Za-z_][A-Za-z0-9_]*)"));
+    const QRegularExpressionMatch g = guard.match(text);
+    if (g.hasMatch())
+        return Error(g.captured(1), source, code, detail);
     // 22003 numeric value out of range ("integer out of range", "numeric
     // field overflow"); SQLite's "integer overflow" of sum().
     if (state == u"22003" || lower.contains(QLatin1String("integer out of range"))

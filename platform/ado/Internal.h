@@ -75,4 +75,9 @@ struct ProcCallText {
 std::optional<ProcCallText> parseProcedureCall(const QString& sql,
                                                const std::function<bool(const QString&)>& isProcedure);
 
+// A statement's failure on a text that is no number (PostgreSQL's input
+// error) told as "Egy összeg nem szám: <table>.<column>", the column found
+// from where the statement writes the bound value; err itself otherwise.
+Error numberInputError(const Error& err, const QString& sql, const Params& params);
+
 } // namespace ado::detail

@@ -25,7 +25,7 @@ struct Statement::Impl {
         detail::bind(q, params, engine);
         cn.countStatement();
         if (!q.exec())
-            throw cn.failure(q.lastError(), QStringLiteral("ado"));
+            throw detail::numberInputError(cn.failure(q.lastError(), QStringLiteral("ado")), sql, params);
     }
 };
 

@@ -119,6 +119,11 @@ QString amountLimitText(const QString& where)
     return QStringLiteral("Egy összeg túl nagy (legfeljebb 9 999 999 999 999,99): %1").arg(where);
 }
 
+QString notANumberText(const QString& where)
+{
+    return QStringLiteral("Egy összeg nem szám: %1").arg(where);
+}
+
 Money Money::fromForint(qint64 forint)
 {
     return Money(checked(__int128(forint) * 100));

@@ -38,6 +38,8 @@ QString tooLargeWholeText(const QString& what, const QString& value);
 // An amount beyond the limit refused by the database: "Egy összeg túl nagy
 // (legfeljebb 9 999 999 999 999,99): <where>".
 QString amountLimitText(const QString& where);
+// "Egy összeg nem szám: <where>": a text that is no number, or NaN.
+QString notANumberText(const QString& where);
 
 enum class Rounding {
     HalfAwayFromZero,   // 2,5 -> 3; -2,5 -> -3

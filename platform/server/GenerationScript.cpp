@@ -46,6 +46,19 @@ void batch(QString& out, const QString& statement)
     out += statement + kCrLf + QStringLiteral("GO") + kCrLf;
 }
 
+// A guard's statement (a trigger, a trigger function) holds no word the
+// runner starts a batch by, or "insert" alone: a comment line before it
+// starts the batch, under the runner's text of the integrity steps.
+void guard(QString& out, const QString& table, const QString& statement)
+{
+    const QString head = QStringLiteral("/* alter table %1: az összegek őre */").arg(table);
+    if (lineRule(head) != LineRule::Alter)
+        throw ado::Error(QStringLiteral("A generáló script sora nem indít kötegelt parancsot: %1").arg(head),
+                         QStringLiteral("server::script"));
+    out += head + kCrLf;
+    batch(out, statement);
+}
+
 void single(QString& out, const QString& statement)
 {
     // A value that looked like a batch keyword would swallow the lines
@@ -91,6 +104,9 @@ QString rendered(ado::Engine e)
         for (const schema::Index& ix : t.indexes)
             batch(out, schema::createIndexStatement(t, ix));
     }
+    for (const schema::Table& t : schema::tables())
+        for (const QString& statement : schema::guardStatements(t, e))
+            guard(out, t.name, statement);
     for (const BasicRows& t : basicRows()) {
         const QString head = QStringLiteral("insert into %1 (%2) values ").arg(t.table, t.columns.join(QStringLiteral(", ")));
         for (const QVariantList& row : t.rows) {

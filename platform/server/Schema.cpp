@@ -32,7 +32,6 @@
 #include "SchemaTables.h"
 
 #include "../ado/Dialect.h"
-#include "../money/Money.h"
 
 #include <QDateTime>
 #include <functional>
@@ -48,7 +47,9 @@ const QString kSource = QStringLiteral("server::createSchema");
 // Version 3: X_GrdToltParamok1.egyedioszlop defaults to -1 (no unique column).
 // Version 4: journals, partners and VAT keys (F_NAPLO, X_PARTNER, X_AFAKLC).
 // Version 5: the amount limit kept by the database (guardAmounts).
-constexpr int kSchemaVersion = 5;
+// Version 6: amounts are numbers; the limit applies to an amount written or
+// changed (PostgreSQL: triggers instead of version 5's checks).
+constexpr int kSchemaVersion = 6;
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version
@@ -132,66 +133,60 @@ void addMissingColumns(ado::Connection& cn, const schema::Table& t)
     }
 }
 
-// The amount columns of a table: numeric(18,2).
-QList<schema::Column> amountColumns(const schema::Table& t)
-{
-    QList<schema::Column> out;
-    for (const schema::Column& c : t.columns)
-        if (schema::isAmount(c))
-            out << c;
-    return out;
-}
-
-// The limit written into a statement: 9999999999999.99.
-QString limitSql()
-{
-    return money::Money::maxStored().toString();
-}
-
-// An amount beyond money::Money::maxStored() either way is refused by the
-// database itself, whatever type the value was bound with (a text or a
-// double as well as an amount), with "Egy összeg túl nagy (legfeljebb
-// 9 999 999 999 999,99): <table>.<column>". SQLite: one trigger before
-// insert and one before update, whose body runs only for a value beyond
-// the limit; PostgreSQL: a check per column, "<table>_<column>_hatar",
-// not validated against the rows already stored (an older version could
-// store such a value; they stay readable).
+// The amount guard of a table made again from its declaration (SchemaTables.h).
+// PostgreSQL: version 5's checks "<table>_<column>_hatar" go; they tested
+// the whole new row, so a row an earlier version stored beyond the limit
+// could not be changed at all.
 void guardAmounts(ado::Connection& cn, const schema::Table& t)
 {
-    const QList<schema::Column> amounts = amountColumns(t);
-    const QString table = t.name.toLower();
-    if (cn.engine() == ado::Engine::SQLite) {
-        for (const char* event : {"insert", "update"}) {
-            const QString trigger = QStringLiteral("%1_osszeghatar_%2").arg(table, QLatin1String(event));
-            cn.execute(QStringLiteral("drop trigger if exists %1").arg(trigger));
-            if (amounts.isEmpty())
-                continue;
-            QStringList beyond, raises;
-            for (const schema::Column& c : amounts) {
-                const QString test = QStringLiteral("abs(new.%1) > %2").arg(c.name, limitSql());
-                beyond << test;
-                raises << QStringLiteral("select raise(abort, '%1') where %2;")
-                              .arg(money::amountLimitText(QStringLiteral("%1.%2").arg(table, c.name)), test);
-            }
-            cn.execute(QStringLiteral("create trigger %1 before %2 on %3 for each row when %4 begin %5 end")
-                           .arg(trigger, QLatin1String(event), t.name, beyond.join(QStringLiteral(" or ")),
-                                raises.join(u' ')));
-        }
-        return;
+    const bool sqlite = cn.engine() == ado::Engine::SQLite;
+    for (const char* event : {"insert", "update"}) {
+        const QString name = schema::guardName(t, event);
+        cn.execute(sqlite ? QStringLiteral("drop trigger if exists %1").arg(name)
+                          : QStringLiteral("drop trigger if exists %1 on %2").arg(name, t.name));
     }
-    QStringList have;
-    const ado::Recordset rs = cn.execute(
-        QStringLiteral("select conname from pg_constraint where conrelid = to_regclass(?) and contype = 'c'"),
-        ado::positional({table}));
-    for (const QVariantList& row : rs.rows())
-        have << row.value(0).toString();
-    for (const schema::Column& c : amounts) {
-        const QString name = QStringLiteral("%1_%2_hatar").arg(table, c.name.toLower());
-        if (have.contains(name))
-            continue;
-        cn.execute(QStringLiteral("alter table %1 add constraint %2 check (%3 between -%4 and %4) not valid")
-                       .arg(t.name, name, c.name, limitSql()));
-    }
+    if (!sqlite)
+        for (const schema::Column& c : t.columns)
+            if (schema::isAmount(c))
+                cn.execute(QStringLiteral("alter table %1 drop constraint if exists %2_%3_hatar")
+                               .arg(t.name, t.name.toLower(), c.name.toLower()));
+    for (const QString& statement : schema::guardStatements(t, cn.engine()))
+        cn.execute(statement);
+}
+
+// The advisory lock of an upgrade on PostgreSQL ("vupg").
+constexpr qint64 kUpgradeLockKey = 0x76757067;
+
+// What an upgrade the login has no right to is told with; the database
+// stays as it was.
+QString rightsText(ado::Connection& cn, int installed, const QString& what)
+{
+    // From the connection, not the server: after a refusal the transaction takes no statement.
+    const QString user = cn.providerProperty(QStringLiteral("User ID")).toString();
+    return QStringLiteral("Az adatbázis szerkezete (%1. verzió) régebbi a programénál (%2. verzió), de a(z) \"%3\" "
+                          "bejelentkezésnek nincs joga a frissítéséhez: a táblák szerkezetét (ALTER TABLE) csak a "
+                          "táblák tulajdonosa módosíthatja, és új táblához, eljáráshoz a séma CREATE joga kell. "
+                          "Az adatbázis nem változott. Kérje meg az adatbázis tulajdonosát, hogy egyszer nyissa meg "
+                          "ezzel a programmal!\n%4")
+        .arg(installed)
+        .arg(kSchemaVersion)
+        .arg(user, what);
+}
+
+// PostgreSQL: the upgrade alters every table, so the login must own them
+// (or be a member of their owner) and may create in the schema.
+void requireUpgradeRights(ado::Connection& cn, int installed)
+{
+    const ado::Recordset notOwned = cn.execute(QStringLiteral(
+        "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+        "where n.nspname = current_schema() and c.relkind in ('r', 'p') "
+        "and not pg_has_role(current_user, c.relowner, 'USAGE') order by c.relname limit 1"));
+    if (notOwned.recordCount() > 0)
+        throw ado::Error(rightsText(cn, installed,
+                                    QStringLiteral("A(z) %1 tábla nem a bejelentkezésé.").arg(notOwned.value(0).toString())),
+                         kSource, 42501);
+    if (!cn.execute(QStringLiteral("select has_schema_privilege(current_schema(), 'CREATE')")).value(0).toBool())
+        throw ado::Error(rightsText(cn, installed, QStringLiteral("A sémában nincs CREATE joga.")), kSource, 42501);
 }
 
 } // namespace
@@ -203,39 +198,60 @@ int schemaVersion()
 
 void createSchema(ado::Connection& cn)
 {
-    const int installed = installedVersion(cn);
-    if (installed == kSchemaVersion)
+    // The usual case, without a transaction or a lock.
+    if (installedVersion(cn) == kSchemaVersion)
         return;
+
+    // One upgrade at a time: SQLite's transaction takes the write lock at
+    // once, PostgreSQL's takes the lock below; a second program opening the
+    // database meanwhile waits here, then finds the work done. Nobody sees
+    // the schema half made: the whole upgrade is one transaction.
+    ado::Transaction tr(cn);
+    if (cn.engine() == ado::Engine::PostgreSQL)
+        cn.execute(QStringLiteral("select pg_advisory_xact_lock(?)"), ado::positional({kUpgradeLockKey}));
+    const int installed = installedVersion(cn);
+    if (installed == kSchemaVersion) {
+        tr.commit();
+        return;
+    }
     if (installed > kSchemaVersion)
         throw ado::Error(QStringLiteral("Az adatbázis szerkezete (%1. verzió) újabb, mint amit ez a program ismer "
                                         "(%2. verzió). Használja a program újabb változatát!")
                              .arg(installed)
                              .arg(kSchemaVersion),
                          kSource);
+    if (cn.engine() == ado::Engine::PostgreSQL)
+        requireUpgradeRights(cn, installed);
 
-    ado::Transaction tr(cn);
-    const ado::Dialect& dialect = cn.dialect();
-    QStringList existing = dialect.tables(cn);
-    for (QString& name : existing)
-        name = name.toLower();
-    for (const schema::Table& t : schema::tables()) {
-        if (existing.contains(t.name.toLower()))
-            addMissingColumns(cn, t);
-        else
-            cn.execute(schema::createTableStatement(t, dialect));
-        for (const schema::Index& ix : t.indexes)
-            cn.execute(schema::createIndexStatement(t, ix));
+    try {
+        const ado::Dialect& dialect = cn.dialect();
+        QStringList existing = dialect.tables(cn);
+        for (QString& name : existing)
+            name = name.toLower();
+        for (const schema::Table& t : schema::tables()) {
+            if (existing.contains(t.name.toLower()))
+                addMissingColumns(cn, t);
+            else
+                cn.execute(schema::createTableStatement(t, dialect));
+            for (const schema::Index& ix : t.indexes)
+                cn.execute(schema::createIndexStatement(t, ix));
+        }
+        for (const UpgradeStep& step : upgradeSteps())
+            if (step.version > installed)
+                step.run(cn);
+        // After the steps: SQLite drops a table's triggers with a table made again.
+        for (const schema::Table& t : schema::tables())
+            guardAmounts(cn, t);
+
+        cn.execute(QStringLiteral("delete from x_schemaver"));
+        cn.execute(QStringLiteral("insert into x_schemaver (verzio, frissitve) values (?, ?)"),
+                   ado::positional({kSchemaVersion, QDateTime::currentDateTime()}));
+    } catch (const ado::Error& e) {
+        // 42501 insufficient_privilege: a right the check above cannot see.
+        if (cn.engine() == ado::Engine::PostgreSQL && e.nativeError() == 42501)
+            throw ado::Error(rightsText(cn, installed, e.description()), kSource, e.nativeError(), e.detail());
+        throw;
     }
-    for (const UpgradeStep& step : upgradeSteps())
-        if (step.version > installed)
-            step.run(cn);
-    // After the steps: SQLite drops a table's triggers with a table made again.
-    for (const schema::Table& t : schema::tables())
-        guardAmounts(cn, t);
-
-    cn.execute(QStringLiteral("delete from x_schemaver"));
-    cn.execute(QStringLiteral("insert into x_schemaver (verzio, frissitve) values (?, ?)"),
-               ado::positional({kSchemaVersion, QDateTime::currentDateTime()}));
     tr.commit();
 }
 

@@ -2,7 +2,9 @@
 
 #include "SchemaTables.h"
 
+#include "../ado/Connection.h"
 #include "../ado/Dialect.h"
+#include "../money/Money.h"
 
 namespace server::schema {
 
@@ -534,6 +536,92 @@ QString createIndexStatement(const Table& t, const Index& ix)
                          ix.columns.join(QLatin1Char('_')).toLower();
     return QStringLiteral("create %1index if not exists %2 on %3 (%4)")
         .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, t.name, ix.columns.join(QStringLiteral(", ")));
+}
+
+QString guardName(const Table& t, const char* event)
+{
+    return QStringLiteral("%1_osszeghatar_%2").arg(t.name.toLower(), QLatin1String(event));
+}
+
+namespace {
+
+// The texts a guard raises, written into its statements.
+QString quoted(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return u'\'' + t + u'\'';
+}
+
+// SQLite stores a text that does not read as a number as it is, whatever
+// the declared type; NaN bound as a double arrives as NULL.
+QStringList sqliteGuard(const Table& t, const QList<Column>& amounts, const QString& limit)
+{
+    QStringList out;
+    for (const char* event : {"insert", "update"}) {
+        const bool update = QLatin1String(event) == QLatin1String("update");
+        QStringList when, raises;
+        for (const Column& c : amounts) {
+            const QString where = t.name.toLower() + u'.' + c.name;
+            const QString changed = update ? QStringLiteral("new.%1 is not old.%1 and ").arg(c.name) : QString();
+            const QString present = c.nullable ? QStringLiteral("new.%1 is not null and ").arg(c.name) : QString();
+            const QString noNumber = QStringLiteral("typeof(new.%1) not in ('integer', 'real')").arg(c.name);
+            const QString beyond = QStringLiteral("abs(new.%1) > %2").arg(c.name, limit);
+            when << QStringLiteral("(%1%2(%3 or %4))").arg(changed, present, noNumber, beyond);
+            raises << QStringLiteral("select raise(abort, %1) where %2%3%4;")
+                          .arg(quoted(money::notANumberText(where)), changed, present, noNumber)
+                   << QStringLiteral("select raise(abort, %1) where %2%3;")
+                          .arg(quoted(money::amountLimitText(where)), changed, beyond);
+        }
+        out << QStringLiteral("create trigger %1 before %2 on %3 for each row when %4 begin %5 end")
+                   .arg(guardName(t, event), QLatin1String(event), t.name, when.join(QStringLiteral(" or ")),
+                        raises.join(u' '));
+    }
+    return out;
+}
+
+// PostgreSQL refuses a text that is no number itself; NaN passes numeric,
+// and compares above every number. The trigger's condition is cheap and
+// true only for a row to refuse; the function then names the column.
+QStringList postgresGuard(const Table& t, const QList<Column>& amounts, const QString& limit)
+{
+    QStringList out;
+    for (const char* event : {"insert", "update"}) {
+        const bool update = QLatin1String(event) == QLatin1String("update");
+        const QString name = guardName(t, event);
+        QStringList when, body;
+        for (const Column& c : amounts) {
+            const QString where = t.name.toLower() + u'.' + c.name;
+            const QString changed = update ? QStringLiteral("new.%1 is distinct from old.%1 and ").arg(c.name) : QString();
+            when << QStringLiteral("(%1not new.%2 between -%3 and %3)").arg(changed, c.name, limit);
+            body << QStringLiteral("if %1new.%2 = 'NaN' then raise exception using errcode = '22P02', message = %3; "
+                                   "end if;")
+                        .arg(changed, c.name, quoted(money::notANumberText(where)))
+                 << QStringLiteral("if %1not new.%2 between -%3 and %3 then raise exception using errcode = '23514', "
+                                   "message = %4; end if;")
+                        .arg(changed, c.name, limit, quoted(money::amountLimitText(where)));
+        }
+        out << QStringLiteral("create or replace function %1() returns trigger language plpgsql as $$ begin %2 "
+                              "return new; end $$")
+                   .arg(name, body.join(u' '));
+        out << QStringLiteral("create trigger %1 before %2 on %3 for each row when (%4) execute procedure %1()")
+                   .arg(name, QLatin1String(event), t.name, when.join(QStringLiteral(" or ")));
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList guardStatements(const Table& t, ado::Engine engine)
+{
+    QList<Column> amounts;
+    for (const Column& c : t.columns)
+        if (isAmount(c))
+            amounts << c;
+    if (amounts.isEmpty())
+        return {};
+    const QString limit = money::Money::maxStored().toString();
+    return engine == ado::Engine::SQLite ? sqliteGuard(t, amounts, limit) : postgresGuard(t, amounts, limit);
 }
 
 } // namespace server::schema

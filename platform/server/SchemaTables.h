@@ -6,6 +6,7 @@
 
 namespace ado {
 class Dialect;
+enum class Engine;
 }
 
 // The declaration of every table of the database: one list of columns per
@@ -52,5 +53,16 @@ QString sqlType(const Column& c);
 QString columnDefinition(const Column& c, const ado::Dialect& dialect);
 QString createTableStatement(const Table& t, const ado::Dialect& dialect);
 QString createIndexStatement(const Table& t, const Index& ix);
+
+// The guard of a table's amount columns, in the order the statements run;
+// none for a table without amounts. A value written or changed must be a
+// number within money::Money::maxStored() either way; a value an update
+// leaves as it was passes, whatever it is. SQLite: a trigger before insert
+// and one before update, "<table>_osszeghatar_insert" / "_update";
+// PostgreSQL: a trigger function and a trigger of those names each, the
+// trigger's condition picking out the rows the function has to refuse.
+QStringList guardStatements(const Table& t, ado::Engine engine);
+// The name of a table's guard trigger for "insert" or "update".
+QString guardName(const Table& t, const char* event);
 
 } // namespace server::schema

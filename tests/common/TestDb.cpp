@@ -207,4 +207,19 @@ Database::~Database()
     }
 }
 
+void makeVersion4(ado::Connection& cn)
+{
+    const QString path = QStringLiteral("%1/tests/common/data/version4.%2.sql")
+                             .arg(sourceDir(), cn.engine() == ado::Engine::SQLite ? QStringLiteral("sqlite")
+                                                                                 : QStringLiteral("postgresql"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ado::Error(QStringLiteral("cannot read ") + path);
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QString statement = line.trimmed();
+        if (!statement.isEmpty() && !statement.startsWith(QLatin1String("--")))
+            cn.execute(statement);
+    }
+}
+
 } // namespace testdb

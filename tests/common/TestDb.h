@@ -45,6 +45,11 @@ private:
     std::unique_ptr<ado::Connection> cn_;
 };
 
+// Fills the empty database of cn as version 4 of the schema made a company
+// (tests/common/data/version4.<engine>.sql): a few tables, an operator,
+// no amount guard.
+void makeVersion4(ado::Connection& cn);
+
 // Base of tests that run once per engine.
 class DbTest : public ::testing::TestWithParam<ado::Engine> {
 protected:

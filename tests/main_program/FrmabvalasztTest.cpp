@@ -8,6 +8,7 @@
 #include "main_program/tools/frmabvalaszt.h"
 #include "main_program/tools/hibauzenet.h"
 #include "platform/server/Admin.h"
+#include "platform/server/Schema.h"
 #include "platform/settings/Settings.h"
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Messages.h"
@@ -240,6 +241,39 @@ TEST_P(FrmabvalasztTest, AWrongServerPasswordIsToldInHungarianWithTheEngineTextA
     EXPECT_TRUE(m.detail.contains(QStringLiteral("password authentication failed"))) << m.detail.toStdString();
     EXPECT_FALSE(m.detail.contains(QStringLiteral("nem-ez-a-jelszo")));
     EXPECT_TRUE(kozos().isOpen());
+}
+
+// Switching to a company an earlier version made brings it up to date;
+// one newer than the program is refused and the program stays where it was.
+TEST_P(FrmabvalasztTest, ASwitchToAnEarlierCompanyBringsItUpToDate)
+{
+    const QString regi = ujNev("r");
+    server::admin::createEmptyDatabase(*master, regi);
+    {
+        auto c = cn().connectionTo(regi);
+        c->open();
+        testdb::makeVersion4(*c);
+    }
+    nyit();
+    w->txtzumerakab->setText(regi);
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    ASSERT_TRUE(bezarva());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(kozos().databaseName(), regi);
+    EXPECT_EQ(kozos().execute(QStringLiteral("select verzio from x_schemaver")).value(0).toInt(), server::schemaVersion());
+
+    kozos().execute(QStringLiteral("update x_schemaver set verzio = ?"), ado::positional({server::schemaVersion() + 1}));
+    kozos().close();
+    kozos().setConnectionString(db->connectionString());
+    kozos().open();
+    nyit();
+    w->txtzumerakab->setText(regi);
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    ASSERT_FALSE(bezarva());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("újabb, mint amit ez a program ismer")))
+        << boxes.boxes()[0].text.toStdString();
+    EXPECT_EQ(kozos().databaseName(), db->name());
 }
 
 TEST_P(FrmabvalasztTest, CancelLeavesTheConnectionClosed)

@@ -6,12 +6,17 @@
 #include "TestDb.h"
 #include "main_program/Main.h"
 #include "main_program/frmfolap.h"
+#include "platform/money/Money.h"
+#include "platform/server/Admin.h"
+#include "platform/server/Schema.h"
 #include "platform/ui/Messages.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +198,119 @@ TEST_P(StartTest, TimeOutsFromTheRegistryReachTheConnection)
 }
 
 VIDROL_ENGINES(StartTest);
+
+// Opening a company database made by an earlier version of the program
+// (tests/common/data/version4.*.sql).
+class StartEarlierCompanyTest : public StartTest {
+protected:
+    void SetUp() override
+    {
+        StartTest::SetUp();
+        master = cn().connectionTo(QStringLiteral("master"));
+        master->open();
+        name = QStringLiteral("v4_%1").arg(QRandomGenerator::global()->generate() & 0xfffffff, 7, 16, QLatin1Char('0'));
+        server::admin::createEmptyDatabase(*master, name);
+        company = cn().connectionTo(name);
+        company->open();
+        testdb::makeVersion4(*company);
+    }
+    void TearDown() override
+    {
+        company->close();
+        if (GetParam() == ado::Engine::PostgreSQL) {
+            try {
+                master->execute(QStringLiteral("drop database if exists \"%1\" with (force)").arg(name));
+                if (!role.isEmpty())
+                    master->execute(QStringLiteral("drop role if exists %1").arg(role));
+            } catch (...) {
+            }
+        }
+        master.reset();
+        StartTest::TearDown();
+    }
+    QString companyString(const QString& user = QString(), const QString& password = QString()) const
+    {
+        QString cs = db->connectionString();
+        cs.replace(QStringLiteral("Initial Catalog=") + db->name(), QStringLiteral("Initial Catalog=") + name);
+        if (!user.isEmpty()) {
+            cs.replace(QRegularExpression(QStringLiteral("User ID=[^;]*")), QStringLiteral("User ID=") + user);
+            cs.replace(QRegularExpression(QStringLiteral("Password=[^;]*")), QStringLiteral("Password=") + password);
+        }
+        return cs;
+    }
+    int version() { return company->execute(QStringLiteral("select verzio from x_schemaver")).value(0).toInt(); }
+
+    std::unique_ptr<ado::Connection> master;
+    std::unique_ptr<ado::Connection> company;
+    QString name;
+    QString role;
+};
+
+TEST_P(StartEarlierCompanyTest, IsBroughtUpToDateWhenOpened)
+{
+    chooser.answers = {companyString()};
+    login.steps = {LoginStep{}};
+    ASSERT_NE(run(), nullptr);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(version(), server::schemaVersion());
+    // The amount guard came with it.
+    try {
+        company->execute(QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, brutto) "
+                                        "values (1, '00', '2024-01-01', 1, ?)"),
+                         ado::positional({qlonglong(10000000000000)}));
+        ADD_FAILURE() << "stored";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.description(), money::amountLimitText(QStringLiteral("t_forgalom.brutto")));
+    }
+    // Tables that came after version 4 are there as well.
+    EXPECT_TRUE(company->dialect().tableExists(*company, QStringLiteral("t_mozgas")));
+}
+
+TEST_P(StartEarlierCompanyTest, ANewerVersionIsRefusedAndTheChooserComesAgain)
+{
+    company->execute(QStringLiteral("update x_schemaver set verzio = ?"), ado::positional({server::schemaVersion() + 1}));
+    chooser.answers = {companyString(), QString()};
+    login.steps = {LoginStep{}};
+    EXPECT_EQ(run(), nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(chooser.calls, 2);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Hiba!"));
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(
+        QStringLiteral("Az adatbázis szerkezete (%1. verzió) újabb, mint amit ez a program ismer (%2. verzió).")
+            .arg(server::schemaVersion() + 1)
+            .arg(server::schemaVersion())))
+        << boxes.boxes()[0].text.toStdString();
+    EXPECT_EQ(version(), server::schemaVersion() + 1);
+}
+
+// A login that may read and write the rows but not alter the tables is
+// told which right it lacks; the database stays at version 4.
+TEST_P(StartEarlierCompanyTest, AnUpgradeTheLoginHasNoRightToIsToldAndChangesNothing)
+{
+    if (GetParam() != ado::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no logins";
+    role = QStringLiteral("r_") + name;
+    master->execute(QStringLiteral("create role %1 login password 'jelszo-1'").arg(role));
+    master->execute(QStringLiteral("grant connect on database %1 to %2").arg(name, role));
+    company->execute(QStringLiteral("grant usage on schema public to %1").arg(role));
+    company->execute(QStringLiteral("grant select, insert, update on all tables in schema public to %1").arg(role));
+
+    chooser.answers = {companyString(role, QStringLiteral("jelszo-1")), QString()};
+    login.steps = {LoginStep{}};
+    EXPECT_EQ(run(), nullptr);
+    EXPECT_EQ(chooser.calls, 2);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    const QString text = boxes.boxes()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("nincs joga a frissítéséhez"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ALTER TABLE"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(role)) << text.toStdString();
+    EXPECT_EQ(version(), 4);
+    EXPECT_FALSE(company->dialect().tableExists(*company, QStringLiteral("t_mozgas")));
+    EXPECT_EQ(company->execute(QStringLiteral("select count(*) from pg_trigger where not tgisinternal")).value(0).toInt(), 0);
+}
+
+VIDROL_ENGINES(StartEarlierCompanyTest);
 
 // The two settings the start routine writes when they are missing.
 struct RegistryCase {

@@ -8,6 +8,7 @@
 #include "main_program/tools/SzkriptFuttato.h"
 #include "main_program/tools/frmabvalaszt.h"
 #include "main_program/tools/hibauzenet.h"
+#include "platform/money/Money.h"
 #include "platform/server/Admin.h"
 #include "platform/server/GenerationScript.h"
 #include "platform/server/Schema.h"
@@ -265,6 +266,40 @@ TEST_P(GeneralasTest, MakesTheTablesAndColumnsOfTheSchemaAndTheBaseData)
               QDate::currentDate());
     // New rows get their own numbers after the script's.
     uj->execute(QStringLiteral("insert into t_mozgas (mn, mnev, btip) values ('98', 'Próba', '9')"));
+}
+
+// The generated database keeps the amount guards createSchema makes.
+TEST_P(GeneralasTest, TheGeneratedDatabaseRefusesWhatTheSchemaRefuses)
+{
+    server::admin::createEmptyDatabase(*master, nev);
+    auto uj = cn().connectionTo(nev);
+    uj->open();
+    tools::frmabvalaszt w;
+    w.general(*uj);
+    ASSERT_TRUE(hibak.isEmpty()) << hibak.join(QLatin1Char('\n')).toStdString();
+
+    const QString insert = QStringLiteral("insert into t_forgalom (id, torzs_id, mn, datum, stno, brutto) "
+                                          "values (?, 1, '00', '2024-01-01', 1, ?)");
+    const struct {
+        QVariant value;
+        QString refusal;
+    } cases[] = {
+        {qlonglong(10000000000000), money::amountLimitText(QStringLiteral("t_forgalom.brutto"))},
+        {QStringLiteral("abc"), money::notANumberText(QStringLiteral("t_forgalom.brutto"))},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        try {
+            uj->execute(insert, ado::positional({++id, c.value}));
+            ADD_FAILURE() << "stored";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.description(), c.refusal);
+        }
+    }
+    uj->execute(insert, ado::positional({++id, QStringLiteral("9999999999999.99")}));
+    EXPECT_EQ(uj->execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt(), 1);
+    uj->close();
 }
 
 TEST_P(GeneralasTest, WithoutTheBaseDataTheTemplateTablesStayThere)

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QFile>
 #include <QUuid>
+#include <cmath>
 
 namespace {
 
@@ -52,6 +53,13 @@ public:
             master_->execute(QStringLiteral("drop database ") + name_);
     }
     ado::Connection& cn() { return *cn_; }
+    // A second program's connection to the same database, open.
+    std::unique_ptr<ado::Connection> another()
+    {
+        auto c = master_->connectionTo(name_);
+        c->open();
+        return c;
+    }
 
 private:
     ado::Engine engine_;
@@ -255,15 +263,7 @@ TEST_P(SchemaOnEmpty, AmountColumnsKeepTheLimitWhateverTheValuesType)
 // already holds stays readable.
 TEST_P(SchemaOnEmpty, AnEarlierDatabaseGetsTheLimitAndKeepsItsRows)
 {
-    server::createSchema(cn());
-    if (GetParam() == ado::Engine::SQLite) {
-        cn().execute(QStringLiteral("drop trigger t_forgalom_osszeghatar_insert"));
-    } else {
-        for (const char* col : {"menny", "brutto", "brutto_egyeb", "fejltart", "maradvany", "fck_tamogatas", "ecs", "ecsado",
-                                "ecsegyeb", "menny0"})
-            cn().execute(QStringLiteral("alter table t_forgalom drop constraint t_forgalom_%1_hatar").arg(QLatin1String(col)));
-    }
-    cn().execute(QStringLiteral("update x_schemaver set verzio = 4"));
+    testdb::makeVersion4(cn());
     cn().execute(QStringLiteral("insert into t_forgalom (id, torzs_id, mn, datum, stno, brutto) "
                                 "values (1, 1, '00', '2024-01-01', 1, ?)"),
                  ado::positional({QStringLiteral("10000000000000.00")}));
@@ -281,7 +281,182 @@ TEST_P(SchemaOnEmpty, AnEarlierDatabaseGetsTheLimitAndKeepsItsRows)
     // Made once: a second run adds nothing twice.
     cn().execute(QStringLiteral("update x_schemaver set verzio = 4"));
     EXPECT_NO_THROW(server::createSchema(cn()));
+    // Version 5's checks go on the way: what stays is the guard of version 6.
+    if (GetParam() == ado::Engine::PostgreSQL) {
+        cn().execute(QStringLiteral("alter table t_forgalom add constraint t_forgalom_ecs_hatar "
+                                    "check (ecs between -9999999999999.99 and 9999999999999.99) not valid"));
+        cn().execute(QStringLiteral("update x_schemaver set verzio = 5"));
+        server::createSchema(cn());
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from pg_constraint where conname like '%_hatar'")).toInt(), 0);
+    }
 }
+
+// One upgrade at a time, whole: while another program's upgrade is under
+// way, an opening waits for it (here past its time-out, so it is told) and
+// sees the earlier version untouched; once that upgrade is in, the opening
+// finds the database current.
+TEST_P(SchemaOnEmpty, AnUpgradeWaitsForAnotherProgramsUpgrade)
+{
+    testdb::makeVersion4(cn());
+    cn().close();
+    cn().setCommandTimeout(1);
+    cn().open();
+    auto other = db->another();
+    {
+        ado::Transaction underWay(*other);
+        server::createSchema(*other);
+
+        try {
+            server::createSchema(cn());
+            ADD_FAILURE() << "no wait";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("egy másik kezelő még dolgozik"))) << e.description().toStdString();
+        }
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), 4);
+        EXPECT_FALSE(cn().dialect().tableExists(cn(), QStringLiteral("t_mozgas")));
+        underWay.commit();
+    }
+    EXPECT_NO_THROW(server::createSchema(cn()));
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from x_schemaver")).toInt(), 1);
+    other->close();
+}
+
+// Every amount column takes numbers only: a text SQLite would keep as it
+// is, and NaN, are refused naming the column, on both engines alike;
+// texts that read as numbers are taken as today.
+TEST_P(SchemaOnEmpty, AmountColumnsTakeOnlyNumbers)
+{
+    server::createSchema(cn());
+    const QString insert = QStringLiteral("insert into t_forgalom (id, torzs_id, mn, datum, stno, brutto) "
+                                          "values (?, 1, '00', '2024-01-01', 1, ?)");
+    const QString noNumber = money::notANumberText(QStringLiteral("t_forgalom.brutto"));
+    const struct {
+        const char* what;
+        QVariant value;
+        const char* stored;   // nullptr: refused as no number
+    } cases[] = {
+        {"abc", QStringLiteral("abc"), nullptr},
+        {"empty text", QStringLiteral(""), nullptr},
+        {"decimal comma", QStringLiteral("12,5"), nullptr},
+        {"text NaN", QStringLiteral("NaN"), nullptr},
+        {"double NaN", std::nan(""), nullptr},
+        {"text Infinity", QStringLiteral("Infinity"), nullptr},
+        {"text -Infinity", QStringLiteral("-Infinity"), nullptr},
+        {"text 12.5", QStringLiteral("12.5"), "12.50"},
+        {"text 1e3", QStringLiteral("1e3"), "1000.00"},
+        {"text -0.01", QStringLiteral("-0.01"), "-0.01"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        try {
+            cn().execute(insert, ado::positional({id, c.value}));
+            EXPECT_TRUE(c.stored) << "stored";
+        } catch (const ado::Error& e) {
+            EXPECT_FALSE(c.stored) << e.description().toStdString();
+            EXPECT_EQ(e.description(), noNumber);
+        }
+        const ado::Recordset rs =
+            cn().execute(QStringLiteral("select brutto from t_forgalom where id = ?"), ado::positional({id}));
+        ASSERT_EQ(rs.recordCount(), c.stored ? 1 : 0);
+        if (c.stored) {
+            EXPECT_EQ(money::Money::fromVariant(rs.value(0)), money::Money::parse(QString::fromLatin1(c.stored)));
+        }
+    }
+
+    // An update to a text is refused the same way, and the row keeps its value.
+    const struct {
+        const char* sql;
+        const char* column;
+    } updates[] = {
+        {"update t_forgalom set brutto = ? where id = 8", "t_forgalom.brutto"},
+        {"update t_forgalom set stno = 1, ecs = ? where id = 8", "t_forgalom.ecs"},
+    };
+    for (const auto& u : updates) {
+        SCOPED_TRACE(u.sql);
+        try {
+            cn().execute(QString::fromLatin1(u.sql), ado::positional({QStringLiteral("abc")}));
+            ADD_FAILURE() << "stored";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.description(), money::notANumberText(QString::fromLatin1(u.column)));
+        }
+    }
+    EXPECT_EQ(money::Money::fromVariant(scalar(cn(), QStringLiteral("select brutto from t_forgalom where id = 8"))),
+              money::Money::parse(QStringLiteral("12.50")));
+    EXPECT_EQ(money::Money::fromVariant(scalar(cn(), QStringLiteral("select ecs from t_forgalom where id = 8"))),
+              money::Money());
+
+    // Another table's amount column names itself, on insert and on update.
+    const QString accessory = money::notANumberText(QStringLiteral("t_vidrol_tartozek.ertek"));
+    try {
+        cn().execute(QStringLiteral("insert into t_vidrol_tartozek (id, torzs_id, ertek) values (1, 1, ?)"),
+                     ado::positional({QStringLiteral("abc")}));
+        ADD_FAILURE() << "stored";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.description(), accessory);
+    }
+    cn().execute(QStringLiteral("insert into t_vidrol_tartozek (id, torzs_id, ertek) values (1, 1, 5)"));
+    try {
+        cn().execute(QStringLiteral("update t_vidrol_tartozek set ertek = :ertek where id = :id"),
+                     {{QStringLiteral("ertek"), QStringLiteral("NaN")}, {QStringLiteral("id"), 1}});
+        ADD_FAILURE() << "stored";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.description(), accessory);
+    }
+}
+
+// A row an earlier version stored beyond the limit (or, on SQLite, as a
+// text) stays readable and can still be changed where its amounts stay:
+// the limit applies to an amount written or changed.
+TEST_P(SchemaOnEmpty, ARowStoredBeyondTheLimitEarlierCanStillBeReversed)
+{
+    testdb::makeVersion4(cn());
+    cn().execute(QStringLiteral("insert into t_forgalom (id, torzs_id, mn, datum, stno, brutto, ecs) "
+                                "values (1, 1, '00', '2024-01-01', 1, ?, 0)"),
+                 ado::positional({QStringLiteral("10000000000000.00")}));
+    const bool sqlite = GetParam() == ado::Engine::SQLite;
+    if (sqlite)
+        cn().execute(QStringLiteral("insert into t_forgalom (id, torzs_id, mn, datum, stno, brutto) "
+                                    "values (2, 1, '00', '2024-01-01', 1, 'abc')"));
+    server::createSchema(cn());
+
+    const QString tooLarge = money::amountLimitText(QStringLiteral("t_forgalom.brutto"));
+    const struct {
+        const char* sql;
+        const char* refusal;   // nullptr: taken
+    } steps[] = {
+        {"update t_forgalom set stno = 0 where id = ?", nullptr},
+        {"update t_forgalom set bizsz = 'X', brutto = brutto, ecs = 0 where id = ?", nullptr},
+        {"update t_forgalom set brutto = 10000000000001 where id = ?", "limit"},
+        {"update t_forgalom set brutto = -brutto where id = ?", "limit"},
+        {"update t_forgalom set ecs = 10000000000000 where id = ?", "limit ecs"},
+        {"update t_forgalom set stno = 1, brutto = 5 where id = ?", nullptr},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.sql);
+        try {
+            cn().execute(QString::fromLatin1(st.sql), ado::positional({1}));
+            EXPECT_FALSE(st.refusal) << "taken";
+        } catch (const ado::Error& e) {
+            ASSERT_TRUE(st.refusal) << e.description().toStdString();
+            EXPECT_EQ(e.description(), QString::fromLatin1(st.refusal) == QLatin1String("limit ecs")
+                                           ? money::amountLimitText(QStringLiteral("t_forgalom.ecs"))
+                                           : tooLarge);
+        }
+    }
+    EXPECT_EQ(money::Money::fromVariant(scalar(cn(), QStringLiteral("select brutto from t_forgalom where id = 1"))),
+              money::Money::parse(QStringLiteral("5")));
+    if (sqlite) {
+        // The text an earlier version let in: the reversal passes, a new text does not.
+        EXPECT_NO_THROW(cn().execute(QStringLiteral("update t_forgalom set stno = 0 where id = 2")));
+        EXPECT_THROW(cn().execute(QStringLiteral("update t_forgalom set brutto = 'xyz' where id = 2")), ado::Error);
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select brutto from t_forgalom where id = 2")).toString(), "abc");
+    }
+}
+
+
 
 VIDROL_ENGINES(SchemaOnEmpty);
 
@@ -313,8 +488,9 @@ TEST_P(SchemaOnTemplate, JournalColumnsStartWithTheFixedTenThenThePostingColumns
         const int i = rs.indexOf(QString::fromLatin1(c.column));
         ASSERT_GE(i, 0) << c.column;
         EXPECT_EQ(rs.fields()[i].type, c.type) << c.column;
-        if (c.size)
+        if (c.size) {
             EXPECT_EQ(rs.fields()[i].definedSize, c.size) << c.column;
+        }
     }
 }
 

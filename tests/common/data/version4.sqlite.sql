@@ -1,0 +1,18 @@
+-- A company database as version 4 of the schema made it: some of its
+-- tables, no amount guard. One statement a line.
+create table x_schemaver (verzio integer not null, frissitve timestamp)
+create table t_param (id integer primary key autoincrement, akt_ev integer, ecsdat date)
+create table t_vidrol (id integer primary key autoincrement, leltsz varchar(15) not null, nev varchar(50), meret varchar(50), termek varchar(15), tipus varchar(30), beszdat date, aktdat date, kivez_dat date, megszun date, ervdattol date, ervdatig date, kezelo_id integer, rogzitve timestamp)
+create index if not exists ix_t_vidrol_leltsz on t_vidrol (leltsz)
+create table t_forgalom (id integer primary key autoincrement, torzs_id integer not null, mn varchar(2) not null, datum date not null, stno smallint default 1 not null, bizsz varchar(50), leltsz varchar(15), nev varchar(50), bbizsz integer, kezelo_id integer, meret varchar(50), jegyzszam varchar(15), fsz varchar(8), ecsfsz varchar(8), ktgfsz varchar(8), fckt_elhat varchar(8), szervezet varchar(5), munkaszam varchar(11), raktar varchar(4), dzm varchar(11), egyeb varchar(50), menny numeric(18,2) default 0 not null, brutto numeric(18,2) default 0 not null, fsz_esz varchar(8), brutto_egyeb numeric(18,2) default 0 not null, fejltart numeric(18,2) default 0 not null, maradvany numeric(18,2) default 0 not null, leirmod varchar(1), fck_tamogatas numeric(18,2) default 0 not null, fckt_arbev varchar(8), tamogatasi_arany numeric(7,3) default 0 not null, ecskulcs numeric(7,3) default 0 not null, adokulcs numeric(7,3) default 0 not null, egyebkulcs numeric(7,3) default 0 not null, ecs numeric(18,2) default 0 not null, ecsado numeric(18,2) default 0 not null, ecsegyeb numeric(18,2) default 0 not null, ecs_esz varchar(8), megjegyzes varchar(50), termek varchar(15), termek_id integer, raktar0 varchar(4), menny0 numeric(18,2) default 0 not null, rogzitve timestamp, storno_kezelo_id integer, storno_idopont timestamp, par_id integer)
+create index if not exists ix_t_forgalom_torzs_id_stno on t_forgalom (torzs_id, stno)
+create index if not exists ix_t_forgalom_leltsz on t_forgalom (leltsz)
+create index if not exists ix_t_forgalom_datum on t_forgalom (datum)
+create index if not exists ix_t_forgalom_bbizsz on t_forgalom (bbizsz)
+create index if not exists ix_t_forgalom_par_id on t_forgalom (par_id)
+create table t_vidrol_tartozek (id integer primary key autoincrement, torzs_id integer not null, sorszam integer, me varchar(5), mennyiseg numeric(8,0) default 0 not null, ertek numeric(18,2) default 0 not null, megnevezes varchar(50), gyart_szam varchar(25), megjegyzes varchar(25))
+create index if not exists ix_t_vidrol_tartozek_torzs_id on t_vidrol_tartozek (torzs_id)
+create table x_kezelok (id integer primary key autoincrement, nev varchar(50) not null, kod varchar(10), jelszo varchar(255), tiltott smallint default 0 not null)
+insert into x_schemaver (verzio, frissitve) values (4, '2024-03-01 10:00:00')
+insert into t_param (akt_ev, ecsdat) values (2024, NULL)
+insert into x_kezelok (nev, kod, jelszo, tiltott) values ('Rendszergazda', '99', NULL, 0)
