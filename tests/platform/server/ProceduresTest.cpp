@@ -75,13 +75,15 @@ protected:
 // A procedure that fails half-way leaves no change, whatever the failure.
 TEST_P(ProceduresTest, FailureHalfWayChangesNothing)
 {
+    // The engine's own words are the detail, never the description.
     const struct {
         const char* mode;
         const char* message;
+        const char* detail;
     } cases[] = {
-        {"fail", "A művelet félúton megszakadt!"},
-        {"sql", "nincs_ilyen_tabla"},
-        {"std", "váratlan hiba"},
+        {"fail", "A művelet félúton megszakadt!", ""},
+        {"sql", "Az adatbázis-kezelő hibát jelzett", "nincs_ilyen_tabla"},
+        {"std", "váratlan hiba", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -90,6 +92,7 @@ TEST_P(ProceduresTest, FailureHalfWayChangesNothing)
             ADD_FAILURE() << "no error";
         } catch (const ado::Error& e) {
             EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.message))) << e.description().toStdString();
+            EXPECT_TRUE(e.detail().contains(QString::fromUtf8(c.detail))) << e.detail().toStdString();
             if (QLatin1String(c.mode) != QLatin1String("sql")) {
                 EXPECT_EQ(e.source(), QStringLiteral("t_proba_felfele"));
             }
