@@ -47,18 +47,18 @@ int roundEven(double v)
 
 // A place that lies off every screen (a screen removed since, another
 // arrangement) goes to the top-left corner of the primary screen.
-void keepOnScreen(QWidget* frm)
+QPoint onSomeScreen(const QRect& place)
 {
-    const QRect place(frm->pos(), frm->frameSize().isValid() ? frm->frameSize() : frm->size());
     const auto screens = QGuiApplication::screens();
     for (const QScreen* screen : screens) {
         const QRect seen = screen->availableGeometry().intersected(place);
         // Enough of it to take hold of the window.
         if (seen.width() >= 32 && seen.height() >= 16)
-            return;
+            return place.topLeft();
     }
     if (const QScreen* primary = QGuiApplication::primaryScreen())
-        frm->move(primary->availableGeometry().topLeft());
+        return primary->availableGeometry().topLeft();
+    return place.topLeft();
 }
 
 } // namespace
@@ -84,14 +84,14 @@ void FormHelyVisszaallitas(QWidget* frm)
     const QString sec = section(frm);
     const double left = readNumber(sec, QStringLiteral("Left"));
     const double top = readNumber(sec, QStringLiteral("Top"));
-    frm->move(ui::twipsToPixelsX(left), ui::twipsToPixelsY(top));
-
     const int w = roundEven(readNumber(sec, QStringLiteral("Width")));
     const int h = roundEven(readNumber(sec, QStringLiteral("Height")));
     if (w != 0 && h != 0)
         frm->resize(ui::twipsToPixelsX(w), ui::twipsToPixelsY(h));
-
-    keepOnScreen(frm);
+    // The saved place is the frame's.
+    const QPoint hely(ui::twipsToPixelsX(left), ui::twipsToPixelsY(top));
+    const QSize meret = frm->frameSize().isValid() ? frm->frameSize() : frm->size();
+    ui::placeWindow(frm, onSomeScreen(QRect(hely, meret)));
 
     switch (roundEven(readNumber(sec, QStringLiteral("State")))) {
     case 1: frm->setWindowState(Qt::WindowMinimized); break;

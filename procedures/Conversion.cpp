@@ -108,11 +108,12 @@ int textLength(const QString& column)
     return c ? c->size : 0;
 }
 
+const QString kTooLargeNumber = QStringLiteral("túl nagy szám (legfeljebb 9 999 999 999 999,99)");
+
 // A number of the file for a numeric column, exactly: an amount (two
 // decimals) as Money, other scales as decimal text; an empty string with
 // the reason when it does not fit the column (an amount: beyond
 // money::Money::maxStored(), *tooLarge set).
-const QString kTooLargeNumber = QStringLiteral("túl nagy szám (legfeljebb 9 999 999 999 999,99)");
 
 QVariant exactNumber(const QString& text, const schema::Column& c, QString* why, bool* tooLarge)
 {
@@ -263,8 +264,16 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
                     // A number in another form (1e30): too large, as the posting calls it.
                     bool ok = false;
                     const double d = n.toDouble(&ok);
-                    if (ok && (std::isinf(d) || std::fabs(d) > double(money::Money::kMaxStoredFiller) / 100))
-                        badNumber(kTooLargeNumber, true);
+                    if (ok && (std::isinf(d) || std::fabs(d) > double(money::Money::kMaxStoredFiller) / 100)) {
+                        // The amount limit only for an amount; a rate by its whole digits, a
+                        // whole number (a year, a flag) as too large.
+                        const schema::Column* c = declared(s(f.column), schema::ColType::Numeric);
+                        if (c && c->scale == 2)
+                            badNumber(kTooLargeNumber, true);
+                        badNumber(c ? QStringLiteral("túl nagy szám (legfeljebb %1 egész jegy)").arg(c->size - c->scale)
+                                    : QStringLiteral("túl nagy szám"),
+                                  false);
+                    }
                     ctx.fail(QStringLiteral("Nem szám: \"%1\" (%2)").arg(text, where));
                 }
                 const schema::Column* c = declared(s(f.column), schema::ColType::Numeric);

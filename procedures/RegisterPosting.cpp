@@ -35,6 +35,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -62,12 +63,6 @@ QString forintText(qint64 filler)
     return (f < 0 ? QStringLiteral("-") : QString()) + digits;
 }
 
-// A number argument scaled to `scale` decimals (0 whole units, 2 fillér,
-// 3 thousandths), rounded half away from zero. Takes a number, an amount or
-// its text with "." or "," as the decimal mark and blanks between groups,
-// with any number of decimals. nullopt for anything else; *tooLarge is set
-// (and nullopt returned) for a number of more than 15 whole digits, also
-// one written with an exponent ("1e30").
 // A value as the caller sent it, for a refusal: a text as typed, a double
 // in its shortest exact form (never a rounded 17-digit one).
 QString typed(const QVariant& v)
@@ -77,13 +72,37 @@ QString typed(const QVariant& v)
     return v.toString();
 }
 
-// A number of the call refused, echoed as sent. The posting keeps whole
-// forints, so an amount too large names 9 999 999 999 999 as the limit.
-QString refusalOf(NumberFault f, const QString& what, const QVariant& v)
+// A number too large echoed as its limit is written: the whole part
+// grouped by blanks ("10000000000000" as "10 000 000 000 000"), the
+// decimals as sent; any other text (1e30) as it is.
+QString groupedNumber(const QString& text)
 {
-    return f == NumberFault::TooLarge ? money::tooLargeWholeText(what, typed(v)) : numberRefusal(f, what, typed(v));
+    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d[\\d ]*)([.,]\\d*)?$"));
+    const QRegularExpressionMatch m = number.match(text.trimmed());
+    if (!m.hasMatch())
+        return text;
+    QString digits = m.captured(2);
+    digits.remove(u' ');
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, u' ');
+    return m.captured(1) + digits + m.captured(3);
 }
 
+// A number of the call refused, echoed as sent (one too large grouped as
+// its limit). The posting keeps whole forints, so an amount too large
+// names 9 999 999 999 999 as the limit.
+QString refusalOf(NumberFault f, const QString& what, const QVariant& v)
+{
+    return f == NumberFault::TooLarge ? money::tooLargeWholeText(what, groupedNumber(typed(v)))
+                                      : numberRefusal(f, what, typed(v));
+}
+
+// A number argument scaled to `scale` decimals (0 whole units, 2 fillér,
+// 3 thousandths), rounded half away from zero. Takes a number, an amount or
+// its text with "." or "," as the decimal mark and blanks between groups,
+// with any number of decimals. nullopt for anything else; *tooLarge is set
+// (and nullopt returned) for a number of more than 15 whole digits, also
+// one written with an exponent ("1e30").
 std::optional<qint64> scaledNumber(const QVariant& v, int scale, bool* tooLarge = nullptr)
 {
     if (tooLarge)
@@ -670,7 +689,8 @@ qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const 
     bool huge = false;
     const std::optional<qint64> menny0 = scaledNumber(ctx_.arg(QStringLiteral("menny0")), 0, &huge);
     if (huge || (menny0 && *menny0 * 100 > money::Money::kMaxStoredFiller))
-        refuse(money::tooLargeWholeText(s("A(z) Mennyiség (készletből) értéke"), ctx_.text(QStringLiteral("menny0"))));
+        refuse(money::tooLargeWholeText(s("A(z) Mennyiség (készletből) értéke"),
+                                        groupedNumber(ctx_.text(QStringLiteral("menny0")))));
     if (!menny0)
         refuse(s("A(z) Mennyiség (készletből) értéke nem szám: \"%1\"").arg(ctx_.text(QStringLiteral("menny0"))));
     ado::Params params = ado::positional(
@@ -881,7 +901,7 @@ QString numberRefusal(NumberFault fault, const QString& what, const QString& val
     case NumberFault::None: break;
     case NumberFault::Negative: return s("%1 nem lehet negatív: %2").arg(what, value);
     case NumberFault::OutsidePercent: return s("%1 0 és 100 között lehet: %2").arg(what, value);
-    case NumberFault::TooLarge: return money::tooLargeText(what, value);
+    case NumberFault::TooLarge: return money::tooLargeText(what, groupedNumber(value));
     }
     return QString();
 }

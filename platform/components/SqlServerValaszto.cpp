@@ -156,7 +156,7 @@ SqlServerValasztoAblak::SqlServerValasztoAblak(const QString& kulcs, QWidget* pa
     lstAdatbazisok = new QListWidget(this);
     lstAdatbazisok->setObjectName(QStringLiteral("lstAdatbazisok"));
     lstAdatbazisok->setMinimumHeight(90);
-    cmdListaz = new QPushButton(QStringLiteral("&Frissítés"), this);
+    cmdListaz = new QPushButton(QStringLiteral("Fr&issítés"), this);
     cmdListaz->setObjectName(QStringLiteral("cmdListaz"));
 
     grpUj = new QGroupBox(QStringLiteral("Új adatbázis létrehozása"), this);
@@ -172,8 +172,8 @@ SqlServerValasztoAblak::SqlServerValasztoAblak(const QString& kulcs, QWidget* pa
     urlapUj->addRow(QStringLiteral("Adatbázis &neve:"), txtUjNev);
     urlapUj->addRow(QStringLiteral("&Vállalat neve:"), txtVallalat);
     urlapUj->addRow(QStringLiteral("&Első kezelő neve:"), txtKezelo);
-    urlapUj->addRow(QStringLiteral("Kezelő &jelszava:"), txtUjJelszo);
-    urlapUj->addRow(QStringLiteral("Jelszó &még egyszer:"), txtUjJelszo2);
+    urlapUj->addRow(QStringLiteral("Kezelő jel&szava:"), txtUjJelszo);
+    urlapUj->addRow(QStringLiteral("Jelszó még e&gyszer:"), txtUjJelszo2);
     urlapUj->addRow(QString(), cmdLetrehoz);
 
     lblAllapot = new QLabel(this);
@@ -181,7 +181,7 @@ SqlServerValasztoAblak::SqlServerValasztoAblak(const QString& kulcs, QWidget* pa
     lblAllapot->setWordWrap(true);
 
     auto* gombok = new QDialogButtonBox(this);
-    cmdKapcsolodas = gombok->addButton(QStringLiteral("&Kapcsolódás"), QDialogButtonBox::AcceptRole);
+    cmdKapcsolodas = gombok->addButton(QStringLiteral("Kap&csolódás"), QDialogButtonBox::AcceptRole);
     cmdKapcsolodas->setObjectName(QStringLiteral("cmdKapcsolodas"));
     cmdMegse = gombok->addButton(QStringLiteral("Mégse"), QDialogButtonBox::RejectRole);
     cmdMegse->setObjectName(QStringLiteral("cmdMegse"));

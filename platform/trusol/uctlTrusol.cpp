@@ -53,6 +53,8 @@ void uctlTrusol::setText(const QString& t)
     }
     ertek_ = t;
     kijelzes();
+    if (datum())
+        felulir_.arm(this);
     emit ErtekValtozott();
 }
 
@@ -112,8 +114,14 @@ void uctlTrusol::setAlignmentCode(qint16 a)
 void uctlTrusol::setHatterSzin(quint32 c)
 {
     hatterSzin_ = c;
+    // The colour is the enabled field's; a disabled field keeps the
+    // platform's disabled colours, so it looks disabled.
+    const QPalette app = QApplication::palette();
     QPalette p = palette();
-    p.setColor(QPalette::Base, flexgrid::toColor(c, QApplication::palette()));
+    const QColor szin = flexgrid::toColor(c, app);
+    p.setColor(QPalette::Active, QPalette::Base, szin);
+    p.setColor(QPalette::Inactive, QPalette::Base, szin);
+    p.setColor(QPalette::Disabled, QPalette::Base, app.color(QPalette::Disabled, QPalette::Base));
     setPalette(p);
 }
 
@@ -215,6 +223,8 @@ void uctlTrusol::keyPressEvent(QKeyEvent* ev)
             return;
         }
     }
+    if (datum())
+        felulir_.key(this, ev);
     const QString s = ev->text();
     const bool karakter = !s.isEmpty() && s.at(0).unicode() >= 32 && s.at(0).unicode() != 127
                           && !(ev->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -274,30 +284,46 @@ void uctlTrusol::focusInEvent(QFocusEvent* ev)
     kijelzes();
     if (mindKijelolve && !hasSelectedText())
         selectAll();
-    kattintasraKijelol_ = ev->reason() == Qt::MouseFocusReason && tipus_.compare(u"d", Qt::CaseInsensitive) == 0;
+    const bool elso = !voltFokusz_;
+    voltFokusz_ = true;
+    if (datum())
+        felulir_.focusIn(this, ev->reason(), elso);
     szinezes();
     if (visszater_) {
         visszater_ = false;
         // A refused date is selected, to be typed over.
-        if (tipus_.compare(u"d", Qt::CaseInsensitive) == 0)
-            selectAll();
+        if (datum())
+            felulir_.arm(this);
         return;
     }
     if (ev->reason() != Qt::ActiveWindowFocusReason && ev->reason() != Qt::PopupFocusReason)
         emit GotFocus();
 }
 
-// The release of the click that brought the focus into a date field
-// selects the date, unless the click dragged a selection of its own.
+void uctlTrusol::mousePressEvent(QMouseEvent* ev)
+{
+    QLineEdit::mousePressEvent(ev);
+    if (datum())
+        felulir_.mousePress(ev);
+}
+
+void uctlTrusol::mouseDoubleClickEvent(QMouseEvent* ev)
+{
+    QLineEdit::mouseDoubleClickEvent(ev);
+    if (datum())
+        felulir_.mouseDoubleClick(this, ev);
+}
+
 void uctlTrusol::mouseReleaseEvent(QMouseEvent* ev)
 {
     QLineEdit::mouseReleaseEvent(ev);
-    ui::selectAtFocusClick(this, ev, kattintasraKijelol_);
+    if (datum())
+        felulir_.mouseRelease(this, ev);
 }
 
 void uctlTrusol::focusOutEvent(QFocusEvent* ev)
 {
-    kattintasraKijelol_ = false;
+    felulir_.focusOut(ev->reason());
     QLineEdit::focusOutEvent(ev);
     if (ev->reason() == Qt::ActiveWindowFocusReason || ev->reason() == Qt::PopupFocusReason) {
         kijelzes();

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "platform/ui/Widgets.h"
+
 // The input field of every form and grid editor: a line edit whose
 // members are found by name, place and size in twips, colours as Windows
 // colour values.
@@ -22,10 +24,11 @@
 //   Text always reads the plain value. u_bformat is the input pattern:
 //   with a pattern, as many decimals may be typed as it has digits after
 //   its ".", none when it has no "." ("#,0", "#0"); without one, any.
-// - u_tipus "d": texts are yyyy.mm.dd; digits and "." are taken. A click
-//   that brings the focus selects the whole date, as Tab does, so a date
-//   is typed over as it is shown; a second click places the cursor. A
-//   date refused by the field check is selected when the focus is kept.
+// - u_tipus "d": texts are yyyy.mm.dd; digits and "." are taken. The key
+//   typed after the focus arrives, after a click (a second one too) or
+//   after the text is written by code replaces the whole date; the cursor
+//   keys, Home, End, Backspace and Delete edit it in place (ui::TypeOver).
+//   A date refused by the field check is selected when the focus is kept.
 // - u_automeret: the field is as wide as u_hossz characters of its font
 //   (when u_hossz > 0); it resizes when the length or the font changes.
 //   The height stays as designed; place and size written later stand.
@@ -114,11 +117,14 @@ protected:
     void keyPressEvent(QKeyEvent* ev) override;
     void focusInEvent(QFocusEvent* ev) override;
     void focusOutEvent(QFocusEvent* ev) override;
+    void mousePressEvent(QMouseEvent* ev) override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
+    void mouseDoubleClickEvent(QMouseEvent* ev) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void changeEvent(QEvent* ev) override;
 
 private:
+    bool datum() const { return tipus_.compare(u"d", Qt::CaseInsensitive) == 0; }
     bool karakterElfogadhato(QChar ch) const;
     bool mintaMegfelel(const QString& t) const;
     void automeretezes();
@@ -143,7 +149,8 @@ private:
     bool ellenorizve_ = false;   // the check already ran for this leave
     bool visszater_ = false;     // the focus is being given back
     bool gombraVar_ = false;     // a pressed button took the focus; its press checks
-    bool kattintasraKijelol_ = false;   // a date field took the focus by a click
+    bool voltFokusz_ = false;   // the field has had the focus once
+    ui::TypeOver felulir_;      // a date field typed over
 };
 
 } // namespace trusol

@@ -17,24 +17,13 @@ namespace {
 
 const QString kForma = QStringLiteral("yyyy.MM.dd");
 
-// Digits and dots, as far as they can still become yyyy.m.d.
+// Digits and dots only: a date typed in the wrong place shows as typed
+// and is refused, never dropped while another date stays.
 bool reszDatum(const QString& t)
 {
-    int pontok = 0;
-    int szamjegyek = 0;
-    for (const QChar c : t) {
-        if (c == u'.') {
-            if (szamjegyek == 0 || (pontok == 0 && szamjegyek != 4) || pontok == 3)
-                return false;
-            ++pontok;
-            szamjegyek = 0;
-        } else if (c.isDigit()) {
-            if (++szamjegyek > (pontok == 0 ? 4 : 2) || pontok == 3)
-                return false;
-        } else {
+    for (const QChar c : t)
+        if (c != u'.' && !c.isDigit())
             return false;
-        }
-    }
     return true;
 }
 
@@ -66,10 +55,8 @@ QDate DateEdit::date() const
 
 void DateEdit::setDate(const QDate& d)
 {
-    const bool mind = hasFocus() && hasSelectedText() && selectedText() == text();
     setText(d.isValid() ? d.toString(kForma) : QString());
-    if (mind)
-        selectAll();
+    felulir_.arm(this);
 }
 
 void DateEdit::showCalendar()
@@ -82,7 +69,6 @@ void DateEdit::showCalendar()
             naptar_->hide();
             setDate(d);
             setFocus(Qt::PopupFocusReason);
-            selectAll();
         });
         connect(naptar_, &QCalendarWidget::clicked, naptar_, &QCalendarWidget::activated);
     }
@@ -101,6 +87,7 @@ void DateEdit::keyPressEvent(QKeyEvent* ev)
         ev->accept();
         return;
     }
+    felulir_.key(this, ev);
     QLineEdit::keyPressEvent(ev);
 }
 
@@ -109,25 +96,12 @@ void DateEdit::focusInEvent(QFocusEvent* ev)
     QLineEdit::focusInEvent(ev);
     const bool elso = !voltFokusz_;
     voltFokusz_ = true;
-    switch (ev->reason()) {
-    case Qt::MouseFocusReason:
-        kattintasraKijelol_ = true;
-        break;
-    case Qt::PopupFocusReason:
-        break;
-    case Qt::ActiveWindowFocusReason:
-        if (elso)
-            selectAll();
-        break;
-    default:
-        selectAll();
-        break;
-    }
+    felulir_.focusIn(this, ev->reason(), elso);
 }
 
 void DateEdit::focusOutEvent(QFocusEvent* ev)
 {
-    kattintasraKijelol_ = false;
+    felulir_.focusOut(ev->reason());
     QLineEdit::focusOutEvent(ev);
     if (ev->reason() == Qt::PopupFocusReason || ev->reason() == Qt::ActiveWindowFocusReason)
         return;
@@ -137,12 +111,22 @@ void DateEdit::focusOutEvent(QFocusEvent* ev)
         setText(d.toString(kForma));
 }
 
-// The release of the click that brought the focus selects the date,
-// unless the click dragged a selection of its own.
+void DateEdit::mousePressEvent(QMouseEvent* ev)
+{
+    QLineEdit::mousePressEvent(ev);
+    felulir_.mousePress(ev);
+}
+
+void DateEdit::mouseDoubleClickEvent(QMouseEvent* ev)
+{
+    QLineEdit::mouseDoubleClickEvent(ev);
+    felulir_.mouseDoubleClick(this, ev);
+}
+
 void DateEdit::mouseReleaseEvent(QMouseEvent* ev)
 {
     QLineEdit::mouseReleaseEvent(ev);
-    ui::selectAtFocusClick(this, ev, kattintasraKijelol_);
+    felulir_.mouseRelease(this, ev);
 }
 
 } // namespace ui

@@ -3,18 +3,21 @@
 #include <QDate>
 #include <QLineEdit>
 
+#include "platform/ui/Widgets.h"
+
 class QCalendarWidget;
 
 // The date picker of the forms: a date shown as yyyy.mm.dd and typed as it
-// is shown ("2026.01.31", also "2026.1.31"), after Tab or a click into it;
-// the button at its end (or Alt+Down, F4) opens a calendar.
+// is shown ("2026.01.31", also "2026.1.31"); the button at its end (or
+// Alt+Down, F4) opens a calendar.
 //
-// - Focus by Tab, Shift+Tab, a shortcut, code or the window's first focus
-//   selects the whole date, so typing replaces it; so does the click that
-//   brings the focus. A second click places the cursor.
+// - The first key typed after the focus arrives (the window's first focus,
+//   Tab, a shortcut, a click, a second click) or after the date is set by
+//   code replaces the whole date, which is shown selected; the cursor
+//   keys, Home, End, Backspace and Delete edit it in place.
 // - The text is typed as a whole, not by parts: a full part does not move
-//   on by itself and a typed "." is just a character. A character that
-//   cannot lead to yyyy.m.d is dropped.
+//   on by itself and a typed "." is just a character. Digits and dots are
+//   always taken; other characters are dropped.
 // - date() is the date the text reads as; invalid when it reads as none.
 //   Leaving the field shows a readable date as yyyy.mm.dd; an unreadable
 //   text stays as typed, never made into another date.
@@ -36,11 +39,13 @@ protected:
     void keyPressEvent(QKeyEvent* ev) override;
     void focusInEvent(QFocusEvent* ev) override;
     void focusOutEvent(QFocusEvent* ev) override;
+    void mousePressEvent(QMouseEvent* ev) override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
+    void mouseDoubleClickEvent(QMouseEvent* ev) override;
 
 private:
-    bool voltFokusz_ = false;           // the field has had the focus once
-    bool kattintasraKijelol_ = false;   // the focus came by a click: its release selects
+    bool voltFokusz_ = false;   // the field has had the focus once
+    TypeOver felulir_;
     QCalendarWidget* naptar_ = nullptr;
 };
 

@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QQueue>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+#include <QGuiApplication>
 #include <optional>
 
 namespace ui {
@@ -202,10 +205,106 @@ void setGeometryTwips(QWidget* w, double left, double top, double width, double 
     const QRect r(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
     if (w->isWindow()) {
         w->resize(r.size());
-        w->move(r.topLeft());
+        placeWindow(w, r.topLeft());
     } else {
         w->setGeometry(r);
     }
+}
+
+QPoint titleBarOnScreen(const QRect& frame, int titleHeight, const QRect& available)
+{
+    int x = frame.x();
+    int y = frame.y();
+    if (x + frame.width() > available.x() + available.width())
+        x = available.x() + available.width() - frame.width();
+    if (x < available.x())
+        x = available.x();
+    if (y + titleHeight > available.y() + available.height())
+        y = available.y() + available.height() - titleHeight;
+    if (y < available.y())
+        y = available.y();
+    return QPoint(x, y);
+}
+
+namespace {
+
+QRect availableAround(const QRect& frame)
+{
+    const QScreen* s = QGuiApplication::screenAt(frame.center());
+    if (!s)
+        s = QGuiApplication::screenAt(frame.topLeft());
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : frame;
+}
+
+// The window's frame as the window manager drew it; null margins while it
+// has not framed the window yet.
+QRect frameOf(QWindow* win, QMargins* margins)
+{
+    *margins = win->frameMargins();
+    return win->geometry().marginsAdded(*margins);
+}
+
+// Checks a placed window again once it is framed: at its first paints and
+// its activation, until the frame is known (or the window turns out to
+// have none), then leaves.
+class TitleBarGuard : public QObject {
+public:
+    explicit TitleBarGuard(QWidget* w) : QObject(w), w_(w) { w->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        const bool active = ev->type() == QEvent::WindowActivate;
+        if ((active || ev->type() == QEvent::Paint || ev->type() == QEvent::Move) && !pending_) {
+            pending_ = true;
+            QMetaObject::invokeMethod(this, [this, active] { check(active); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void check(bool activated)
+    {
+        pending_ = false;
+        QWindow* win = w_->windowHandle();
+        if (!win || !w_->isVisible())
+            return;
+        QMargins m;
+        const QRect frame = frameOf(win, &m);
+        if (m.isNull() && !activated)
+            return;
+        const QPoint p = titleBarOnScreen(frame, m.top(), availableAround(frame));
+        if (p != frame.topLeft())
+            win->setFramePosition(p);
+        deleteLater();
+        w_->removeEventFilter(this);
+    }
+
+    QWidget* w_;
+    bool pending_ = false;
+};
+
+} // namespace
+
+void placeWindow(QWidget* w, const QPoint& framePos)
+{
+    if (!w)
+        return;
+    QWindow* win = w->windowHandle();
+    if (win && w->isVisible()) {
+        QMargins m;
+        frameOf(win, &m);
+        const QRect frame(framePos, w->size().grownBy(m));
+        win->setFramePosition(titleBarOnScreen(frame, m.top(), availableAround(frame)));
+        if (!m.isNull())
+            return;
+    } else {
+        const QRect frame(framePos, w->size());
+        w->move(titleBarOnScreen(frame, 0, availableAround(frame)));
+    }
+    if (!w->findChild<TitleBarGuard*>(QString(), Qt::FindDirectChildrenOnly))
+        new TitleBarGuard(w);
 }
 
 QList<KeyStroke> parseKeys(const QString& keys)
@@ -364,13 +463,94 @@ bool ActivationWatcher::eventFilter(QObject* obj, QEvent* ev)
     return false;
 }
 
-void selectAtFocusClick(QLineEdit* edit, QMouseEvent* ev, bool& armed)
+void TypeOver::arm(QLineEdit* edit, int cursor)
 {
-    if (!armed || ev->button() != Qt::LeftButton)
+    armed_ = true;
+    cursor_ = cursor;
+    edit->selectAll();
+}
+
+void TypeOver::focusIn(QLineEdit* edit, Qt::FocusReason reason, bool first)
+{
+    switch (reason) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // Back from a box, a popup or another program: as it was left,
+        // except at the window's first focus.
+        if (first || armed_)
+            arm(edit, armed_ ? cursor_ : -1);
+        break;
+    case Qt::MouseFocusReason:
+        // The release places the cursor and selects.
+        armed_ = true;
+        cursor_ = -1;
+        break;
+    default:
+        arm(edit);
+        break;
+    }
+}
+
+void TypeOver::focusOut(Qt::FocusReason reason)
+{
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        armed_ = false;
+}
+
+void TypeOver::mousePress(QMouseEvent* ev)
+{
+    if (ev->button() == Qt::LeftButton)
+        press_ = ev->position().toPoint();
+}
+
+void TypeOver::mouseRelease(QLineEdit* edit, QMouseEvent* ev)
+{
+    if (ev->button() != Qt::LeftButton)
         return;
-    armed = false;
-    if (!edit->hasSelectedText())
+    if ((ev->position().toPoint() - press_).manhattanLength() >= QApplication::startDragDistance()
+        && edit->hasSelectedText()) {
+        armed_ = false;   // a selection dragged on purpose
+        return;
+    }
+    arm(edit, edit->cursorPositionAt(press_));
+}
+
+// A double click selects the whole date, as a click does, not a part.
+void TypeOver::mouseDoubleClick(QLineEdit* edit, QMouseEvent* ev)
+{
+    if (ev->button() == Qt::LeftButton)
+        arm(edit, edit->cursorPositionAt(ev->position().toPoint()));
+}
+
+void TypeOver::key(QLineEdit* edit, QKeyEvent* ev)
+{
+    if (!armed_)
+        return;
+    switch (ev->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        armed_ = false;
+        edit->deselect();
+        edit->setCursorPosition(cursor_ < 0 ? int(edit->text().size()) : qMin(cursor_, int(edit->text().size())));
+        return;
+    default:
+        break;
+    }
+    if (ev->matches(QKeySequence::Paste) || ev->matches(QKeySequence::Cut)) {
+        armed_ = false;
         edit->selectAll();
+        return;
+    }
+    const QString t = ev->text();
+    if (!t.isEmpty() && t.at(0).unicode() >= 32 && t.at(0).unicode() != 127
+        && !(ev->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        armed_ = false;
+        edit->selectAll();
+    }
 }
 
 } // namespace ui

@@ -2,11 +2,14 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
 
+class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
 class QWidget;
@@ -23,6 +26,18 @@ double twipsPerPixelX();
 double twipsPerPixelY();
 // Sets a widget's geometry given in twips (a window: its frame's place).
 void setGeometryTwips(QWidget* w, double left, double top, double width, double height);
+
+// Where a window's frame goes so that its title bar lies on the available
+// area: across, the whole bar when the frame fits (its left end otherwise);
+// down, the bar's top never above the area nor the bar below it. frame:
+// the frame's place and size; titleHeight: the bar's (0 when not known).
+QPoint titleBarOnScreen(const QRect& frame, int titleHeight, const QRect& available);
+
+// Places a top-level window by its frame: the frame's top-left corner goes
+// to framePos, moved onto the available area of the screen it falls on
+// (titleBarOnScreen). Once the window manager has framed the window, a
+// title bar that still lies off that area is moved onto it.
+void placeWindow(QWidget* window, const QPoint& framePos);
 
 // Keystroke sender: keys in the usual notation ("{tab}", "+{tab}",
 // "{enter}" or "~", "{esc}", "{f1}".."{f12}", "{up}", "{down}", "{left}",
@@ -98,10 +113,32 @@ private:
     bool pending_ = false;
 };
 
-// The release of the click that brought the focus into a line edit
-// selects its whole text, as Tab does, unless the click dragged a selection
-// of its own. armed: set when that click gave the focus, cleared here and
-// when the focus goes.
-void selectAtFocusClick(QLineEdit* edit, QMouseEvent* ev, bool& armed);
+// Typing over a date as in a spreadsheet cell: the first key typed after
+// the focus arrives, after a click (a second one too) or after the date is
+// written by code replaces the whole date, which is shown selected; the
+// cursor keys, Home, End, Backspace and Delete edit it in place instead,
+// from where the click put the cursor (the end otherwise). A drag that
+// selects part of the text is an ordinary selection. The owner calls the
+// hooks from its own event handlers.
+class TypeOver {
+public:
+    // Selects the whole text; the next key replaces it. cursor: where an
+    // editing key starts (-1: the end).
+    void arm(QLineEdit* edit, int cursor = -1);
+    bool armed() const { return armed_; }
+    // After the line edit's own handler. first: the widget's first focus.
+    void focusIn(QLineEdit* edit, Qt::FocusReason reason, bool first);
+    void focusOut(Qt::FocusReason reason);
+    void mousePress(QMouseEvent* ev);
+    void mouseRelease(QLineEdit* edit, QMouseEvent* ev);
+    void mouseDoubleClick(QLineEdit* edit, QMouseEvent* ev);
+    // Before the line edit acts on the key.
+    void key(QLineEdit* edit, QKeyEvent* ev);
+
+private:
+    bool armed_ = false;
+    int cursor_ = -1;
+    QPoint press_;
+};
 
 } // namespace ui

@@ -1,7 +1,10 @@
 # Harness of the real-window scenarios: a private X display with openbox on
 # its stock configuration, the built program under a temporary HOME, real
-# input through xdotool, window state through xprop, the company database
-# through sqlite3 or psql. Sourced by one script per scenario:
+# input through xdotool, focus, window names, geometry and pixels through
+# the probe (probe.cpp; xprop only for a few window properties), the
+# company database through sqlite3 or psql. Sourced by one script per
+# scenario, which is registered in CMakeLists.txt beside this file with
+# vidrol_gui_scenario(<script name> ENGINES <engines>):
 #
 #   . "$(dirname "$0")/lib.sh"
 #   gui_init "$@"        # --engine sqlite|postgresql --program <vidrol> --probe <probe> --out <folder>
@@ -272,6 +275,13 @@ wait_program_exit() {  # [seconds]
 }
 
 gui_done() {
+  # The trace is kept after a pass: it must not hold the cluster's password.
+  if [ -n "${VIDROL_GUI_TRACE:-}" ]; then
+    set +x
+    if [ -n "${VIDROL_TEST_PG_PASSWORD:-}" ] && grep -qF -- "$VIDROL_TEST_PG_PASSWORD" "$OUT/trace.txt"; then
+      miss "trace.txt holds the test cluster's password"
+    fi
+  fi
   [ "$FAILURES" -eq 0 ] || exit 1
   exit 0
 }
@@ -407,6 +417,16 @@ keys() {  # window id key...
   input_to "$w" key --delay 30 "$@" || die "xdotool key $* failed"
 }
 
+# A secret typed from the variable that holds it, the trace paused, so
+# neither the call nor its steps show it in trace.txt.
+typesecret() {  # window id variable name
+  local traced=${-//[^x]/} rc=0
+  set +x
+  typetext "$1" "${!2}" || rc=$?
+  [ -z "$traced" ] || set -x
+  return $rc
+}
+
 # The text goes through a file of the private folder, so no password shows
 # in a process list; it is emptied right after.
 typetext() {  # window id text
@@ -523,8 +543,14 @@ dark_pixels() {  # x y w h (screen pixels)
 
 # --- the company database ------------------------------------------------------
 
+# The test cluster's password reaches psql through its environment; the
+# trace (VIDROL_GUI_TRACE) is paused meanwhile, so it never holds it.
 pg_env() {
-  PGPASSWORD=$VIDROL_TEST_PG_PASSWORD PGCONNECT_TIMEOUT=10 "$@"
+  local traced=${-//[^x]/} rc=0
+  set +x
+  PGPASSWORD=$VIDROL_TEST_PG_PASSWORD PGCONNECT_TIMEOUT=10 "$@" || rc=$?
+  [ -z "$traced" ] || set -x
+  return $rc
 }
 
 pg_admin() {  # sql

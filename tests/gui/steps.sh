@@ -26,9 +26,9 @@ choose_new_company() {
       # first operator are proposed.
       typetext "$w" "$COMPANY"
       keys "$w" Tab Tab
-      typetext "$w" "$PASSWORD"
+      typesecret "$w" PASSWORD
       keys "$w" Tab
-      typetext "$w" "$PASSWORD"
+      typesecret "$w" PASSWORD
       shot chooser-filled
       # The create button is the default one on a first start.
       keys "$w" Return
@@ -53,7 +53,7 @@ choose_new_company() {
       keys "$w" Tab ctrl+a
       typetext "$w" "$VIDROL_TEST_PG_USER"
       keys "$w" Tab
-      typetext "$w" "$VIDROL_TEST_PG_PASSWORD"
+      typesecret "$w" VIDROL_TEST_PG_PASSWORD
       # The new database's group: name, company, operator, password twice.
       keys "$w" alt+n ctrl+a
       typetext "$w" "$DB_NAME"
@@ -62,9 +62,9 @@ choose_new_company() {
       keys "$w" Tab ctrl+a
       typetext "$w" "$OPERATOR"
       keys "$w" Tab
-      typetext "$w" "$PASSWORD"
+      typesecret "$w" PASSWORD
       keys "$w" Tab
-      typetext "$w" "$PASSWORD"
+      typesecret "$w" PASSWORD
       keys "$w" Tab
       shot chooser-filled
       # On a first start the new database is connected to at once.
@@ -82,7 +82,7 @@ choose_new_company() {
 login() {
   typetext "$LOGIN_WIN" "$OPERATOR"
   keys "$LOGIN_WIN" Tab
-  typetext "$LOGIN_WIN" "$PASSWORD"
+  typesecret "$LOGIN_WIN" PASSWORD
   keys "$LOGIN_WIN" Return
   local rc=0
   probe_wait "$WAIT_WINDOW" --prefix wait-focused "$MAIN_PREFIX" || rc=$?
@@ -198,10 +198,11 @@ click_control() {  # control
 
 # A click into the date field of the depreciation run form, which lies
 # across the form right above its start button (its middle 50 pixels
-# above the form's bottom edge).
-click_run_date() {  # window
+# above the form's bottom edge): in its middle, or that many pixels from
+# the form's left edge (20: on the year).
+click_run_date() {  # window [x]
   geometry "$1"
-  click "$1" $((GW / 2)) $((GH - 50))
+  click "$1" "${2:-$((GW / 2))}" $((GH - 50))
 }
 
 # An enabled button's caption is drawn black.

@@ -137,3 +137,21 @@ TEST_F(FormHelyTest, PlaceOffEveryScreenMovesToThePrimaryScreen)
     FormHelyVisszaallitas(h.get());
     EXPECT_EQ(h->pos(), primary.topLeft());
 }
+
+// A saved place above the screen, as a frame drawn at -1,-20 saves it:
+// the title bar comes back onto the screen, the rest of the place stands.
+TEST_F(FormHelyTest, ATitleBarOffTheScreenComesBackOntoIt)
+{
+    const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString sec = sectionOf();
+    settings::save(kApp, sec, QStringLiteral("Top"), QStringLiteral("-300"));
+    settings::save(kApp, sec, QStringLiteral("Left"), QStringLiteral("-15"));
+    auto g = form();
+    FormHelyVisszaallitas(g.get());
+    EXPECT_EQ(g->pos(), primary.topLeft());
+    settings::save(kApp, sec, QStringLiteral("Top"), QString::number(ui::pixelsToTwipsY(primary.top() - 20)));
+    settings::save(kApp, sec, QStringLiteral("Left"), QString::number(ui::pixelsToTwipsX(primary.left() + 70)));
+    auto h = form();
+    FormHelyVisszaallitas(h.get());
+    EXPECT_EQ(h->pos(), primary.topLeft() + QPoint(70, 0));
+}

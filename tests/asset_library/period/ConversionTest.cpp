@@ -226,6 +226,22 @@ TEST_P(ConversionTest, AFaultyFileIsNamedAndNothingIsTakenOver)
          "000", "vidrol.dbf",
          "Hibás szám: \"1e30\", túl nagy szám (legfeljebb 9 999 999 999 999,99) (%1, 1. rekord, BRUTTO mező)\n"
          "Egy szám kívül esik a megengedett tartományon."},
+        // Not the amount limit for a rate or a whole number.
+        {"1e30 as a rate",
+         [](ConversionTest& t) {
+             writeDbf(t.dir.filePath("vidrol.dbf"),
+                      {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTString, 20, 0},
+                       {"ECSKULCS", FTString, 10, 0}},
+                      {{QString("X-1"), QString("Gép"), QString("100"), QString("1e30")}});
+         },
+         "000", "vidrol.dbf",
+         "Hibás szám: \"1e30\", túl nagy szám (legfeljebb 4 egész jegy) (%1, 1. rekord, ECSKULCS mező)"},
+        {"1e30 as the year",
+         [](ConversionTest& t) {
+             t.writeVidrol();
+             writeDbf(t.dir.filePath("param.dbf"), {{"AKT_EV", FTString, 10, 0}}, {{QString("1e30")}});
+         },
+         "100", "param.dbf", "Hibás szám: \"1e30\", túl nagy szám (%1, 1. rekord, AKT_EV mező)"},
         {"a negative gross value",
          [](ConversionTest& t) {
              writeDbf(t.dir.filePath("vidrol.dbf"),

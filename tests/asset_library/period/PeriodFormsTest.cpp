@@ -202,6 +202,9 @@ TEST_P(PeriodFormsTest, RunFormTakesTheDateTypedAsShown)
         {"tab", "2022.4.30", QDate(2022, 4, 30)},
         {"open", "2022.13.45", QDate()},
         {"click", "2022.05.31", QDate(2022, 5, 31)},
+        // Never the date proposed (the month after the last run).
+        {"click on the year", "2022.07.31", QDate(2022, 7, 31)},
+        {"click twice", "2022.09.30", QDate(2022, 9, 30)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.how) + ", " + k.typed);
@@ -220,6 +223,13 @@ TEST_P(PeriodFormsTest, RunFormTakesTheDateTypedAsShown)
         } else if (std::string(k.how) == "tab") {
             button(f)->setFocus();
             QTest::keyClick(button(f), Qt::Key_Tab);
+        } else if (std::string(k.how) == "click on the year") {
+            // The field has the focus since the form opened.
+            QTest::mouseClick(le, Qt::LeftButton, {}, QPoint(le->fontMetrics().horizontalAdvance("20") + 2, le->height() / 2));
+        } else if (std::string(k.how) == "click twice") {
+            button(f)->setFocus();
+            QTest::mouseClick(le, Qt::LeftButton, {}, QPoint(le->width() / 2, le->height() / 2));
+            QTest::mouseClick(le, Qt::LeftButton, {}, QPoint(le->fontMetrics().horizontalAdvance("2022.0") + 2, le->height() / 2));
         }
         ASSERT_TRUE(dat->hasFocus());
         QTest::keyClicks(dat, QString::fromLatin1(k.typed));
@@ -238,6 +248,62 @@ TEST_P(PeriodFormsTest, RunFormTakesTheDateTypedAsShown)
         }
         delete f;
     }
+}
+
+// At a real window the box of a run takes the focus and gives it back;
+// the new proposal stands selected then, so the date typed next is the
+// next run's date.
+TEST_P(PeriodFormsTest, RunFormTakesTheDateTypedRightAfterARun)
+{
+    oneAsset();
+    auto* f = new EcsSzamitas;
+    f->show();
+    QApplication::setActiveWindow(f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->aktivalas();
+    auto* dat = f->findChild<ui::DateEdit*>("DatVal");
+    ASSERT_TRUE(dat->hasFocus());
+    // The box: another window holding the focus while it is open.
+    std::unique_ptr<QWidget> doboz;
+    boxes.onBox = [&](const ui::Message&) {
+        doboz = std::make_unique<QWidget>();
+        ui::markAsMessageBox(doboz.get());
+        doboz->show();
+        QApplication::setActiveWindow(doboz.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(doboz.get()));
+    };
+    struct Case {
+        const char* typed;   // nullptr: the proposal as it stands
+        QDate run;
+        QDate proposed;      // after the run
+    };
+    const Case cases[] = {
+        {nullptr, QDate(2022, 1, 31), QDate(2022, 2, 28)},
+        {"2022.04.30", QDate(2022, 4, 30), QDate(2022, 5, 31)},
+        {"2022.6.30", QDate(2022, 6, 30), QDate(2022, 7, 31)},
+        {"2022.09.30", QDate(2022, 9, 30), QDate(2022, 10, 31)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed ? k.typed : "proposal");
+        boxes.clear();
+        if (k.typed)
+            QTest::keyClicks(dat, QString::fromLatin1(k.typed));
+        QTest::keyClick(dat, Qt::Key_Return);
+        ASSERT_TRUE(button(f)->hasFocus());
+        QTest::keyClick(button(f), Qt::Key_Return);
+        EXPECT_EQ(texts(boxes), QStringList{"Üzenet | Az értékcsökkenések " + k.run.toString("yyyy.MM.dd")
+                                            + "-ig elszámolva!"});
+        EXPECT_EQ(reg->ecsdat(), k.run);
+        doboz.reset();
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        QApplication::processEvents();
+        ASSERT_TRUE(dat->hasFocus());
+        EXPECT_EQ(dat->date(), k.proposed);
+        EXPECT_EQ(dat->selectedText(), k.proposed.toString("yyyy.MM.dd"));
+    }
+    boxes.onBox = nullptr;
+    delete f;
 }
 
 TEST_P(PeriodFormsTest, RunFormReportsTheServersRefusalNotSuccess)

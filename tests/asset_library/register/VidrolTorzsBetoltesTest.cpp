@@ -12,6 +12,7 @@
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/reports/ListaNyomtato.h"
 #include "platform/trusol/uctlTrusol.h"
+#include "platform/server/Procedures.h"
 #include "platform/ui/Messages.h"
 
 #include <QApplication>
@@ -651,6 +652,95 @@ TEST_P(VidrolTorzsBetoltesTest, ALostServerSessionIsToldOnceAndTheNextPostingGoe
                   .value(0)
                   .toInt(),
               1);
+}
+
+// The calls of the register's procedures, passed on to the real ones: the
+// state each load gave the form, the state each posting sent back.
+class AllapotKem : public ado::ProcedureCatalog {
+public:
+    explicit AllapotKem(std::shared_ptr<ado::ProcedureCatalog> igazi) : igazi_(std::move(igazi)) {}
+    bool has(const QString& name) const override { return igazi_->has(name); }
+    QList<ado::Recordset> run(ado::Connection& cn, const QString& name, const ado::Params& args) override
+    {
+        if (name.compare(QStringLiteral("T_mozgaskonyv"), Qt::CaseInsensitive) == 0) {
+            QString kuldott = QStringLiteral("<nincs>");
+            for (const ado::Param& p : args)
+                if (p.name.compare(QStringLiteral("allapot"), Qt::CaseInsensitive) == 0)
+                    kuldott = p.value.toString();
+            kuldottek << kuldott;
+        }
+        QList<ado::Recordset> eredmeny = igazi_->run(cn, name, args);
+        if (name.compare(QStringLiteral("T_vidrolelovezet"), Qt::CaseInsensitive) == 0 && !eredmeny.isEmpty()
+            && eredmeny[0].recordCount() > 0)
+            betoltottek << eredmeny[0].value(QStringLiteral("allapot")).toString();
+        return eredmeny;
+    }
+    QStringList betoltottek;
+    QStringList kuldottek;
+
+private:
+    std::shared_ptr<ado::ProcedureCatalog> igazi_;
+};
+
+// The state of the asset's items the form loaded goes with its posting: a
+// posting made meanwhile by another operator refuses it; loaded again, it
+// is posted; a new asset's posting does not send the loaded one's.
+TEST_P(VidrolTorzsBetoltesTest, TheLoadedStateGoesWithThePosting)
+{
+    auto kem = std::make_shared<AllapotKem>(cn().procedureCatalog());
+    cn().setProcedureCatalog(kem);
+    const qint64 id = reg->addAsset("D-3", QDate(2026, 1, 10), {{"brutto", 1000000}, {"menny", 4}, {"fsz_esz", ""}});
+    const auto csokkentes = [&] {
+        mezo("Uc_Menny")->setText(QStringLiteral("1"));
+        mezo("Uc_Brutto")->setText(QStringLiteral("250000"));
+        mezo("Uc_Brutto_egyeb")->setText(QStringLiteral("0"));
+        mezo("Uc_Fsz_Esz")->setText(QStringLiteral("8693"));
+        boxes.clear();
+        form->command1Click();
+        return uzenetek();
+    };
+    mozgasnem(QStringLiteral("50"));
+    ASSERT_TRUE(leltsz(QStringLiteral("D-3")));
+    ASSERT_EQ(kem->betoltottek.size(), 1);
+    const QString elso = kem->betoltottek.last();
+    ASSERT_FALSE(elso.isEmpty());
+    // Another operator's decrease since the load.
+    reg->addItem(id, "50", QDate(2026, 6, 1), {{"menny", -1}, {"brutto", -250000}});
+    const int sorok = reg->journalRows();
+    EXPECT_EQ(csokkentes(), QStringList{QStringLiteral("Hiba! | A(z) D-3 leltári számú eszközt időközben egy másik "
+                                                       "kezelő módosította; töltse be újra a mozgást!")});
+    EXPECT_EQ(kem->kuldottek, QStringList{elso});
+    EXPECT_EQ(reg->journalRows(), sorok);
+
+    mozgasnem(QStringLiteral("50"));
+    ASSERT_TRUE(leltsz(QStringLiteral("D-3")));
+    ASSERT_EQ(kem->betoltottek.size(), 2);
+    const QString masodik = kem->betoltottek.last();
+    EXPECT_NE(masodik, elso);
+    EXPECT_EQ(csokkentes(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")});
+    EXPECT_EQ(kem->kuldottek.last(), masodik);
+    EXPECT_EQ(reg->balance(id).brutto, 500000);
+
+    // A new asset after a load: not the loaded asset's state.
+    mozgasnem(QStringLiteral("50"));
+    ASSERT_TRUE(leltsz(QStringLiteral("D-3")));
+    const QString harmadik = kem->betoltottek.last();
+    mozgasnem(QStringLiteral("00"));
+    ASSERT_TRUE(leltsz(QStringLiteral("A-0009")));
+    form->Uc_Nev->setText(QStringLiteral("Szék"));
+    mezo("Uc_Fsz")->setText(QStringLiteral("141"));
+    mezo("Uc_EcsFsz")->setText(QStringLiteral("149"));
+    mezo("Uc_KtgFsz")->setText(QStringLiteral("571"));
+    mezo("Uc_Fsz_Esz")->setText(QStringLiteral("161"));
+    mezo("Uc_Menny")->setText(QStringLiteral("1"));
+    mezo("Uc_Brutto")->setText(QStringLiteral("1000"));
+    mezo("Uc_Leirmod")->setText(QStringLiteral("1"));
+    boxes.clear();
+    form->command1Click();
+    EXPECT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")});
+    ASSERT_EQ(kem->kuldottek.size(), 3);
+    EXPECT_NE(kem->kuldottek.last(), harmadik);
+    cn().setProcedureCatalog(server::catalog());
 }
 
 // A movement date that reads as no date (left by Up, without its check)

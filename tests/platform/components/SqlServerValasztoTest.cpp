@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QMap>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +185,39 @@ TEST_F(ValasztoTest, CancelGivesNothing)
     });
     valaszto.Valaszt();
     EXPECT_EQ(valaszto.KapcsolatSzoveg(), QString());
+}
+
+// One access key per control on each page: Alt and a letter never
+// reaches two controls (a field typed over by mistake).
+TEST_F(ValasztoTest, EachPageHasOneAccessKeyPerControl)
+{
+    components::SqlServerValasztoAblak ablak(kKulcs);
+    ablak.show();
+    for (const char* lap : {"optBeagyazott", "optPostgres"}) {
+        SCOPED_TRACE(lap);
+        mezo<QRadioButton>(ablak, lap)->click();
+        QMap<QString, QStringList> kulcsok;
+        int szam = 0;
+        for (QWidget* w : ablak.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&ablak))
+                continue;
+            QString felirat;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                felirat = b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
+                felirat = l->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                felirat = g->title();
+            const QKeySequence kulcs = QKeySequence::mnemonic(felirat);
+            if (!kulcs.isEmpty()) {
+                kulcsok[kulcs.toString()] << felirat;
+                ++szam;
+            }
+        }
+        EXPECT_GE(szam, 12);
+        for (auto it = kulcsok.cbegin(); it != kulcsok.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(", ").toStdString();
+    }
 }
 
 // The first start's welcome tells where the data go, by the chosen page.

@@ -1,6 +1,9 @@
 #include "platform/trusol/uctlTrusol.h"
 
+#include "platform/flexgrid/FlexGrid.h"
+
 #include <QApplication>
+#include <QImage>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -89,34 +92,49 @@ TEST_F(Form, LengthTypesAndEditability)
     EXPECT_EQ(mezo->Text(), "hosszú");
 }
 
-// A date field is typed over as it shows its date, after Tab and after a
-// click into it; a click in a field that has the focus places the cursor.
+// A date field is typed over as it shows its date: the first key after
+// Tab, a click (a second one too) or a date written by code replaces it;
+// the editing keys work in place from where the click put the cursor.
 TEST_F(Form, ADateIsTypedOverAfterTabOrAClick)
 {
     mezo->setU_tipus(QStringLiteral("d"));
+    enum How { Backtab, Click, SecondClick, WrittenByCode };
+    const std::pair<How, const char*> hows[] = {
+        {Backtab, "Shift+Tab"}, {Click, "click"}, {SecondClick, "second click"}, {WrittenByCode, "written by code"}};
     for (qint16 hossz : {qint16(10), qint16(0)}) {
-        for (bool kattintas : {false, true}) {
-            SCOPED_TRACE(std::to_string(hossz) + (kattintas ? " click" : " Tab"));
+        for (const auto& [how, name] : hows) {
+            SCOPED_TRACE(std::to_string(hossz) + " " + name);
             mezo->setU_hossz(hossz);
             mezo->setText(QStringLiteral("2026.05.20"));
-            if (kattintas) {
-                masik->setFocus();
-                QTest::mouseClick(mezo, Qt::LeftButton, {}, QPoint(mezo->width() / 3, mezo->height() / 2));
-            } else {
+            if (how == Backtab) {
                 gomb->setFocus();
                 QTest::keyClick(gomb, Qt::Key_Backtab, Qt::ShiftModifier);
                 QTest::keyClick(masik, Qt::Key_Backtab, Qt::ShiftModifier);
+            } else {
+                masik->setFocus();
+                QTest::mouseClick(mezo, Qt::LeftButton, {}, QPoint(mezo->width() / 3, mezo->height() / 2));
+                if (how == SecondClick)
+                    QTest::mouseClick(mezo, Qt::LeftButton, {}, QPoint(4, mezo->height() / 2));
+                if (how == WrittenByCode) {
+                    QTest::keyClick(mezo, Qt::Key_End);
+                    mezo->setText(QStringLiteral("2026.05.21"));
+                }
             }
             ASSERT_TRUE(mezo->hasFocus());
             QTest::keyClicks(mezo, QStringLiteral("2026.1.31"));
             EXPECT_EQ(mezo->Text(), QStringLiteral("2026.1.31"));
         }
     }
-    // The second click places the cursor.
+    // Editing keys after a click on the month: from the cursor, in place.
     mezo->setText(QStringLiteral("2026.05.20"));
-    mezo->selectAll();
-    QTest::mouseClick(mezo, Qt::LeftButton, {}, QPoint(mezo->width() - 4, mezo->height() / 2));
-    EXPECT_FALSE(mezo->hasSelectedText());
+    masik->setFocus();
+    int x = 0;
+    while (x < mezo->width() && mezo->cursorPositionAt(QPoint(x, mezo->height() / 2)) < 7)
+        ++x;
+    QTest::mouseClick(mezo, Qt::LeftButton, {}, QPoint(x + 1, mezo->height() / 2));
+    QTest::keyClick(mezo, Qt::Key_Backspace);
+    QTest::keyClicks(mezo, QStringLiteral("6"));
+    EXPECT_EQ(mezo->Text(), QStringLiteral("2026.06.20"));
 }
 
 // A date refused by the field check keeps the focus with the date
@@ -134,6 +152,33 @@ TEST_F(Form, ARefusedDateIsTypedOver)
     QTest::keyClick(mezo, Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_TRUE(masik->hasFocus());
+}
+
+// A disabled field is drawn in the platform's disabled colours, whatever
+// background it was given; an enabled one in its own.
+TEST_F(Form, ADisabledFieldLooksDisabled)
+{
+    const QPalette app = QApplication::palette();
+    const QColor tiltott = app.color(QPalette::Disabled, QPalette::Base);
+    ASSERT_NE(tiltott, app.color(QPalette::Active, QPalette::Base));
+    const auto kozepe = [&] {
+        const QImage kep = mezo->grab().toImage();
+        return QColor(kep.pixel(kep.width() / 2, kep.height() / 2));
+    };
+    mezo->setText(QString());
+    masik->setFocus();
+    for (quint32 szin : {flexgrid::kWindow, quint32(0x00C0FFFF)}) {
+        SCOPED_TRACE(szin);
+        mezo->setU_inaktivhatszin(szin);
+        mezo->setEnabled(false);
+        EXPECT_EQ(kozepe(), tiltott);
+        mezo->setEnabled(true);
+        EXPECT_EQ(kozepe(), flexgrid::toColor(szin, app));
+        mezo->setEnabled(false);
+        mezo->setHatterSzin(szin);   // written while disabled
+        EXPECT_EQ(kozepe(), tiltott);
+        mezo->setEnabled(true);
+    }
 }
 
 TEST_F(Form, TheInputPatternLimitsTheDecimals)

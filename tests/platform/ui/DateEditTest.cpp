@@ -1,18 +1,39 @@
 // The date picker typed with real keys, as the operator types a date:
-// after Tab or after a click, as the field shows it.
+// after Tab, after a click, after the date was set while the window was
+// away, as the field shows it.
 
 #include "platform/ui/DateEdit.h"
+
+#include "platform/ado/Dates.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
+
+// How the cursor came to stand in "2025.12.31" before the date is typed.
+enum class Way {
+    Tab,
+    Backtab,
+    ClickYear,      // a click from another field, on each part of the date
+    ClickDot,
+    ClickMonth,
+    ClickDay,
+    ClickEnd,
+    SecondClick,    // a click into the field that has the focus
+    ThirdClick,
+    DoubleClick,
+    ClickAfterTyping,
+    SetByCode,      // the date set while the field has the focus (a run's new proposal)
+    SetWhileAway,   // set while a box of another window had the focus, then back
+};
 
 class DateEditTest : public ::testing::Test {
 protected:
@@ -46,6 +67,81 @@ protected:
 
     QString shown() const { return datum->text(); }
 
+    // A point of the field whose click puts the cursor before character i.
+    QPoint at(int i) const
+    {
+        int first = -1, last = -1;
+        for (int x = 0; x < datum->width(); ++x)
+            if (datum->cursorPositionAt(QPoint(x, datum->height() / 2)) == i) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        EXPECT_GE(first, 0) << "no point for position " << i;
+        return QPoint((first + last) / 2, datum->height() / 2);
+    }
+
+    void click(int i) { QTest::mouseClick(datum, Qt::LeftButton, {}, at(i)); }
+
+    void bring(Way way)
+    {
+        switch (way) {
+        case Way::Tab:
+            elotte->setFocus();
+            QTest::keyClick(elotte, Qt::Key_Tab);
+            break;
+        case Way::Backtab:
+            utana->setFocus();
+            QTest::keyClick(utana, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        case Way::ClickYear:
+        case Way::ClickDot:
+        case Way::ClickMonth:
+        case Way::ClickDay:
+        case Way::ClickEnd:
+            elotte->setFocus();
+            click(way == Way::ClickYear ? 2 : way == Way::ClickDot ? 4 : way == Way::ClickMonth ? 6
+                  : way == Way::ClickDay ? 9 : 10);
+            break;
+        case Way::SecondClick:
+        case Way::ThirdClick:
+            elotte->setFocus();
+            click(2);
+            click(9);
+            if (way == Way::ThirdClick)
+                click(6);
+            break;
+        case Way::DoubleClick:
+            elotte->setFocus();
+            click(2);
+            QTest::mouseDClick(datum, Qt::LeftButton, {}, at(6));
+            break;
+        case Way::ClickAfterTyping:
+            be(false);
+            QTest::keyClicks(datum, QStringLiteral("2025.12.3"));
+            click(6);
+            break;
+        case Way::SetByCode:
+            be(false);
+            QTest::keyClick(datum, Qt::Key_End);
+            datum->setDate(QDate(2025, 12, 31));
+            break;
+        case Way::SetWhileAway: {
+            be(false);
+            QTest::keyClick(datum, Qt::Key_End);
+            QWidget doboz;
+            doboz.show();
+            QApplication::setActiveWindow(&doboz);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&doboz));
+            datum->setDate(QDate(2025, 12, 31));
+            doboz.hide();
+            QApplication::setActiveWindow(&ablak);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&ablak));
+            break;
+        }
+        }
+    }
+
     QWidget ablak;
     QLineEdit* elotte = nullptr;
     ui::DateEdit* datum = nullptr;
@@ -67,7 +163,6 @@ TEST_F(DateEditTest, TypedAsShownAfterTabOrClick)
         {"2026.12.1.", QDate(2026, 12, 1), "2026.12.01"},
         // What cannot become a date is dropped as typed.
         {"2026x.0a1.-31", QDate(2026, 1, 31), "2026.01.31"},
-        {"20261.01.31", QDate(2026, 1, 31), "2026.01.31"},
     };
     for (bool kattintas : {false, true}) {
         for (const Case& k : cases) {
@@ -80,15 +175,15 @@ TEST_F(DateEditTest, TypedAsShownAfterTabOrClick)
             EXPECT_TRUE(utana->hasFocus());
             EXPECT_EQ(shown(), QString::fromLatin1(k.after));
             EXPECT_EQ(datum->date(), k.date);
-            EXPECT_EQ(datum->date(), k.date);
         }
     }
 }
 
-// A text that reads as no date stays as typed, never made another date.
+// A text that reads as no date stays as typed, never made another date;
+// digits and dots are never dropped.
 TEST_F(DateEditTest, AnUnreadableDateStaysAsTyped)
 {
-    for (const char* typed : {"2026.13.45", "2026.02.30", "2026.01", "2026"}) {
+    for (const char* typed : {"2026.13.45", "2026.02.30", "2026.01", "2026", "20261.01.31", "2026..1.31"}) {
         SCOPED_TRACE(typed);
         datum->setDate(QDate(2025, 12, 31));
         be(false);
@@ -115,6 +210,96 @@ TEST_F(DateEditTest, EditedByCharacters)
     QTest::keyClicks(datum, QStringLiteral("2"));
     EXPECT_EQ(shown(), QStringLiteral("2026.02.28"));
     EXPECT_EQ(datum->date(), QDate(2026, 2, 28));
+}
+
+// The first key after the focus or a click replaces the whole date,
+// wherever the cursor stands.
+TEST_F(DateEditTest, TheFirstKeyTypedReplacesTheDate)
+{
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Tab, "Tab"},
+        {Way::Backtab, "Shift+Tab"},
+        {Way::ClickYear, "click on the year"},
+        {Way::ClickDot, "click on a dot"},
+        {Way::ClickMonth, "click on the month"},
+        {Way::ClickDay, "click on the day"},
+        {Way::ClickEnd, "click after the end"},
+        {Way::SecondClick, "second click"},
+        {Way::ThirdClick, "third click"},
+        {Way::DoubleClick, "double click"},
+        {Way::ClickAfterTyping, "click after typing"},
+        {Way::SetByCode, "set by code"},
+        {Way::SetWhileAway, "set while away"},
+    };
+    for (const auto& [way, name] : ways) {
+        for (const char* typed : {"2026.08.31", "2026.8.31", "1999.1.1"}) {
+            SCOPED_TRACE(std::string(name) + ", " + typed);
+            datum->setDate(QDate(2025, 12, 31));
+            bring(way);
+            ASSERT_TRUE(datum->hasFocus());
+            EXPECT_EQ(datum->selectedText(), shown());
+            QTest::keyClicks(datum, QString::fromLatin1(typed));
+            EXPECT_EQ(shown(), QString::fromLatin1(typed));
+            QTest::keyClick(datum, Qt::Key_Tab);
+            EXPECT_EQ(datum->date(), ado::parseDate(QString::fromLatin1(typed)));
+        }
+    }
+}
+
+// The editing keys work in place, from the cursor the click put there (or
+// the end); once editing, typed digits go in where the cursor stands, so a
+// date typed in the middle shows and reads as none.
+TEST_F(DateEditTest, EditingKeysWorkInPlace)
+{
+    struct Case {
+        const char* what;
+        int click;   // -1: Tab into the field
+        QList<int> keys;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Tab, Backspace", -1, {Qt::Key_Backspace}, "0", "2025.12.30"},
+        {"Tab, Home, Delete", -1, {Qt::Key_Home, Qt::Key_Delete}, "3", "3025.12.31"},
+        {"Tab, End, Left, Backspace", -1, {Qt::Key_End, Qt::Key_Left, Qt::Key_Backspace}, "2", "2025.12.21"},
+        {"Tab, Left", -1, {Qt::Key_Left}, "0", "2025.12.301"},
+        {"Tab, Right", -1, {Qt::Key_Right}, "", "2025.12.31"},
+        {"click after the month, Backspace", 7, {Qt::Key_Backspace, Qt::Key_Backspace}, "01", "2025.01.31"},
+        {"click on the month, Delete", 5, {Qt::Key_Delete}, "0", "2025.02.31"},
+        {"click on the year, Left", 2, {Qt::Key_Left, Qt::Key_Delete}, "1", "2125.12.31"},
+        {"click on the day, Right", 8, {Qt::Key_Right, Qt::Key_Backspace}, "0", "2025.12.01"},
+        {"Home, then a whole date", -1, {Qt::Key_Home}, "2026.08.31", "2026.08.312025.12.31"},
+        {"click on the day, Left, then a whole date", 9, {Qt::Key_Left}, "2026.08.31", "2025.12.2026.08.3131"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        datum->setDate(QDate(2025, 12, 31));
+        elotte->setFocus();
+        if (k.click < 0)
+            QTest::keyClick(elotte, Qt::Key_Tab);
+        else
+            click(k.click);
+        ASSERT_TRUE(datum->hasFocus());
+        for (int key : k.keys)
+            QTest::keyClick(datum, Qt::Key(key));
+        QTest::keyClicks(datum, QString::fromLatin1(k.typed));
+        EXPECT_EQ(shown(), QString::fromLatin1(k.shown));
+        EXPECT_EQ(datum->date(), ado::parseDate(QString::fromLatin1(k.shown)));
+    }
+}
+
+// A drag that selects part of the date is an ordinary selection.
+TEST_F(DateEditTest, ADraggedSelectionIsTypedOver)
+{
+    be(false);
+    QTest::mousePress(datum, Qt::LeftButton, {}, at(5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at(7)), datum->mapToGlobal(QPointF(at(7))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(datum, &move);
+    QTest::mouseRelease(datum, Qt::LeftButton, {}, at(7));
+    ASSERT_EQ(datum->selectedText(), QStringLiteral("12"));
+    QTest::keyClicks(datum, QStringLiteral("06"));
+    EXPECT_EQ(shown(), QStringLiteral("2025.06.31"));
 }
 
 } // namespace

@@ -146,6 +146,32 @@ TEST(Twips, ConvertWithTheScreensLogicalDpi)
     EXPECT_EQ(child.geometry(), QRect(qRound(dpi), ui::twipsToPixelsY(720), ui::twipsToPixelsX(2880), ui::twipsToPixelsY(1440)));
 }
 
+// A window's frame is moved only as far as its title bar needs to lie on
+// the available area.
+TEST(WindowPlace, TheTitleBarComesOntoTheAvailableArea)
+{
+    const QRect area(0, 30, 1280, 994);   // a panel along the top
+    struct Case {
+        const char* what;
+        QRect frame;
+        int title;
+        QPoint place;
+    };
+    const Case cases[] = {
+        {"on the area", QRect(100, 200, 800, 500), 20, QPoint(100, 200)},
+        {"at its corner", QRect(0, 30, 800, 500), 20, QPoint(0, 30)},
+        {"above it, the bar under the panel", QRect(-1, -20, 835, 505), 20, QPoint(0, 30)},
+        {"left of it", QRect(-300, 200, 800, 500), 20, QPoint(0, 200)},
+        {"out at the right", QRect(1000, 200, 800, 500), 20, QPoint(480, 200)},
+        {"below it: the bar just inside", QRect(100, 1100, 800, 500), 20, QPoint(100, 1004)},
+        {"lower part off: stays", QRect(100, 900, 800, 500), 20, QPoint(100, 900)},
+        {"wider than the area: its left end", QRect(-50, 100, 1500, 500), 20, QPoint(0, 100)},
+        {"bar not known yet", QRect(10, 1050, 800, 500), 0, QPoint(10, 1024)},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(ui::titleBarOnScreen(k.frame, k.title, area), k.place) << k.what;
+}
+
 TEST(BusyCursor, WaitPointerForTheGuardsLifetime)
 {
     ASSERT_EQ(QApplication::overrideCursor(), nullptr);

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Every form of the menus opened once on a new company, each checked to
+# lie with its whole frame on the screen (its title bar with the close box
+# within reach), and closed by the window manager's close (Alt+F4); the
+# cost allocation is opened a second time, at the place it saved.
+. "$(dirname "$0")/lib.sh"
+. "$GUI_DIR/steps.sh"
+. "$GUI_DIR/errands.sh"
+gui_init "$@"
+gui_start
+first_start
+activate GEP "Kávéfőző gép" 100000 10 10 10
+
+SCREEN_W=1280
+SCREEN_H=1024
+
+# The window holding the focus once it is another than the main window.
+FORM=""
+wait_new_window() {  # description
+  local f
+  now_ms
+  local end=$((NOW + WAIT_WINDOW * 1000))
+  while :; do
+    f=$(focused_window)
+    if [ -n "$f" ] && [ "$f" != "$MAIN" ] && [ "$(window_name "$f")" != "$(window_name "$MAIN")" ]; then
+      FORM=$f
+      return 0
+    fi
+    now_ms
+    [ "$NOW" -lt "$end" ] || die "$1: no window of its own took the focus within $WAIT_WINDOW s"
+    pause 0.05
+  done
+}
+
+# The frame openbox draws lies on the screen: its left, top and right
+# edges and its title bar.
+frame_on_screen() {  # window id description
+  geometry "$1"
+  frame_extents "$1"
+  local x=$((GX - FL)) y=$((GY - FT)) w=$((GW + FL + FR))
+  log "$2: frame ${w}x$((GH + FT + FB))+$x+$y (client ${GW}x${GH}+${GX}+${GY})"
+  if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt $SCREEN_W ] || [ $((y + FT)) -gt $SCREEN_H ]; then
+    miss "$2: the frame ${w}x$((GH + FT + FB))+$x+$y is not on the ${SCREEN_W}x${SCREEN_H} screen"
+  fi
+}
+
+form_on_screen() {  # menu key, index, description
+  menu_item "$1" "$2"
+  wait_new_window "$3"
+  local w=$FORM name
+  name=$(window_name "$w")
+  # A box the form shows as it opens (the year-end closing's, before the
+  # year's last run) is answered first.
+  while [ "$name" = "Hiba!" ] || [ "$name" = "Üzenet" ]; do
+    shot "box-$1-$2"
+    keys "$w" Return
+    wait_window_gone "$w"
+    wait_new_window "$3"
+    w=$FORM
+    name=$(window_name "$w")
+  done
+  shot "form-$1-$2"
+  frame_on_screen "$w" "$3 (\"$name\")"
+  keys "$w" alt+F4
+  wait_window_gone "$w"
+  back_to_main
+}
+
+form_on_screen t 0 "general master data"
+form_on_screen t 1 "register"
+form_on_screen t 2 "asset list"
+form_on_screen t 3 "depreciation run"
+form_on_screen t 4 "reversal of the last run"
+form_on_screen t 5 "year-end closing"
+form_on_screen t 6 "conversion"
+form_on_screen t 7 "cost allocation"
+form_on_screen t 7 "cost allocation at its saved place"
+form_on_screen v 0 "backup"
+form_on_screen v 2 "printer settings"
+form_on_screen v 5 "client import"
+gui_done
