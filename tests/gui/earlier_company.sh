@@ -44,7 +44,7 @@ start_again() {
     # The password is never kept: typed again, then the server's list,
     # where the company is chosen again.
     keys "$w" alt+j
-    typetext "$w" "$VIDROL_TEST_PG_PASSWORD"
+    typesecret "$w" VIDROL_TEST_PG_PASSWORD
     local before
     before=$(region_sum "$w" 10 170 450 190)
     # "Frissítés" (its access key is shared with the user's field).
@@ -57,7 +57,7 @@ start_again() {
     keys "$w" Return
   fi
   LOGIN_WIN=$(wait_focused_window "$LOGIN")
-  typetext "$LOGIN_WIN" "$PASSWORD"
+  typesecret "$LOGIN_WIN" PASSWORD
   keys "$LOGIN_WIN" Return
 }
 start_again earlier

@@ -63,7 +63,8 @@ if [ -f "$LOG_FILE" ]; then
   grep -q "Megszakadt a kapcsolat" "$LOG_FILE" || miss "the lost connection is not in the log"
   grep -qi "terminating connection\|server closed\|database not open" "$LOG_FILE" \
     || miss "the server's words are not in the log: $(cat "$LOG_FILE")"
-  grep -qF "$VIDROL_TEST_PG_PASSWORD" "$LOG_FILE" && miss "the password is in the log"
+  # The password is looked for with the trace paused, so the trace never holds it.
+  if pg_env sh -c 'grep -qF -e "$PGPASSWORD" "$1"' _ "$LOG_FILE"; then miss "the password is in the log"; fi
 else
   miss "no log of the lost connection: $LOG_FILE"
 fi
