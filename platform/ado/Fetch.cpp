@@ -670,8 +670,10 @@ Error sqlError(const QSqlError& err, const QString& source, int commandTimeout)
     // The texts the amount guard raises, without the engine's frame around
     // them: SQLite's triggers, and PostgreSQL's (23514 beyond the limit,
     // 22P02 not a number).
-    static const QRegularExpression guard(QStringLiteral(
-        "(Egy összeg (?:túl nagy \\(legfeljebb 9 999 999 999 999,99\\)|nem szám): [A-Za-z_][A-Za-z0-9_]*\\.[A-Za-z_][A-Za-z0-9_]*)"));
+    static const QRegularExpression guard(
+        QStringLiteral("((?:%1|%2)[A-Za-z_][A-Za-z0-9_]*\\.[A-Za-z_][A-Za-z0-9_]*)")
+            .arg(QRegularExpression::escape(money::amountLimitText(QString())),
+                 QRegularExpression::escape(money::notANumberText(QString()))));
     const QRegularExpressionMatch g = guard.match(text);
     if (g.hasMatch())
         return Error(g.captured(1), source, code, detail);
