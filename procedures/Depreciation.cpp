@@ -1,16 +1,19 @@
 // The depreciation run (T_Ecsszam) and its reversal (T_UtEcs_Storno).
 //
-// A run posts, for every live asset activated by the run date, one item
-// "99" with the period's depreciation on the three tracks, all under one
-// run number registered in t_ecsadmin, and moves t_param.ecsdat to the run
-// date. The period of an asset starts the day after its own last counted
-// depreciation item, or on its activation (or opening) day when it has none
-// yet, so an activation posted back into an already depreciated month is
-// caught up by the next run. One select over the journal, the amounts
-// worked out in fillér, then every item posted by one insert ... select
-// over the amounts (on PostgreSQL carried by that statement as arrays, on
-// SQLite read from a work table filled by multi-row prepared inserts): the
-// cost grows linearly with the number of assets.
+// A run posts, for every live asset, one item "99" with what its
+// depreciation items of the open year lack up to the run date on the three
+// tracks, all under one run number registered in t_ecsadmin, and moves
+// t_param.ecsdat to the run date. What the year holds up to a day is the
+// straight-line depreciation by the day of the stretches between the
+// asset's items, summed exactly and rounded once (YearDepreciation), so a
+// change posted back into an already run stretch is caught up by the next
+// run and monthly runs end the year where one yearly run does. Two selects
+// over the journal (the balances at the year's start, the items of the
+// year), the amounts worked out in fillér, then every item posted by one
+// insert ... select over the amounts (on PostgreSQL carried by that
+// statement as arrays, on SQLite read from a work table filled by
+// multi-row prepared inserts): the cost grows linearly with the number of
+// assets.
 
 #include "Operator.h"
 #include "Period.h"
@@ -25,6 +28,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -232,77 +237,240 @@ QDate lastCountedMovement(ProcContext& ctx)
 }
 
 struct Posting {
-    qint64 utolsoId;   // the asset's latest counted item
-    qint64 ecs, ecsado, ecsegyeb;
+    qint64 utolsoId = 0;   // the asset's latest counted item
+    qint64 ecs = 0, ecsado = 0, ecsegyeb = 0;
+    bool empty() const { return ecs == 0 && ecsado == 0 && ecsegyeb == 0; }
 };
 
-// The state the run needs of each asset with counted items, one row per
-// asset: 0 its latest counted item, 1 activation day, 2 first item's day,
-// 3 last counted depreciation item's day, 4-8 balances of brutto,
-// brutto_egyeb, ecs, ecsado, ecsegyeb, 9-12 residual value and the three
-// rates of the latest item. journalFilter narrows the journal rows read
-// ("and ..."), assetFilter the assets ("where ...").
-QString stateSelect(const QString& journalFilter, const QString& assetFilter)
+// One row of the journal as the year's depreciation reads it: an asset's
+// balances at the start of the open year (start), or one of its counted
+// items of that year. Amounts in fillér, rates in thousandths of a percent;
+// the residual value and the rates as they stand after the row.
+struct Row {
+    qint64 torzsId = 0;
+    qint64 id = 0;   // the item, or the latest item before the year
+    bool start = false;
+    bool ecsItem = false;   // a depreciation item "99"
+    QDate datum;
+    QDate aktdat;
+    qint64 brutto = 0, bruttoEgyeb = 0;
+    qint64 ecs[3] = {0, 0, 0};
+    qint64 maradvany = 0;
+    qint64 rate[3] = {0, 0, 0};
+};
+
+// The columns read of each row, after torzs_id, the id and the day.
+const QString kRowColumns = QStringLiteral(
+    "f.brutto, f.brutto_egyeb, f.ecs, f.ecsado, f.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, v.aktdat");
+
+void readRow(const QSqlQuery& q, Row& r, int at)
 {
-    return QStringLiteral(
-               "select s.utolso_id, v.aktdat, s.elso_datum, s.utolso_ecs, s.brutto, s.brutto_egyeb, "
-               "s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs "
-               "from (select torzs_id, max(id) as utolso_id, min(datum) as elso_datum, "
-               "max(case when mn='99' then datum end) as utolso_ecs, "
-               "sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
-               "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb "
-               "from t_forgalom where stno=1 %1 group by torzs_id) s "
-               "join t_vidrol v on v.id=s.torzs_id "
-               "join t_forgalom f on f.id=s.utolso_id %2")
-        .arg(journalFilter, assetFilter);
+    r.brutto = scaled(q.value(at), 2);
+    r.bruttoEgyeb = scaled(q.value(at + 1), 2);
+    for (int t = 0; t < 3; ++t)
+        r.ecs[t] = scaled(q.value(at + 2 + t), 2);
+    r.maradvany = scaled(q.value(at + 5), 2);
+    for (int t = 0; t < 3; ++t)
+        r.rate[t] = scaled(q.value(at + 6 + t), 3);
+    r.aktdat = toDate(q.value(at + 9));
 }
 
-// The depreciation of the asset on the current row of a stateSelect, from
-// the start of its period up to datum: the run's rule and rounding.
-Posting periodAmounts(const QSqlQuery& sel, const QDate& datum)
-{
-    Posting p{sel.value(0).toLongLong(), 0, 0, 0};
-    // Start: activation or opening day, or the day after the asset's
-    // last counted depreciation item, whichever is latest.
-    QDate kezd = toDate(sel.value(2));
-    const QDate aktdat = toDate(sel.value(1));
-    if (aktdat.isValid() && aktdat > kezd)
-        kezd = aktdat;
-    const QDate utEcs = toDate(sel.value(3));
-    if (utEcs.isValid() && utEcs.addDays(1) > kezd)
-        kezd = utEcs.addDays(1);
-    if (!kezd.isValid() || kezd > datum)
+// The straight-line depreciation of one asset in the open year up to a
+// day, track by track (accounting, tax, other). The year is cut into
+// stretches at every counted item; each stretch earns base × rate / 100 /
+// days of the year a day, at the values in force on it: an item that takes
+// a base down counts from the next day, any other from its own day. What
+// the year holds up to a day is the exact sum rounded once to whole
+// forints, or, where the base caps it, exactly what is left of the base.
+class YearDepreciation {
+public:
+    YearDepreciation(int year, const QDate& aktdat)
+        : day_(QDate(year, 1, 1)), daysOfYear_(QDate::isLeapYear(year) ? 366 : 365)
+    {
+        if (aktdat.isValid() && aktdat > day_)
+            day_ = aktdat;
+    }
+
+    void add(const Row& r)
+    {
+        if (r.start) {
+            apply(r);
+            return;
+        }
+        if (r.ecsItem) {
+            for (int t = 0; t < 3; ++t)
+                booked_[t] += r.ecs[t];
+            return;
+        }
+        const bool down = r.brutto < 0 || r.bruttoEgyeb < 0;
+        earnUpTo(down ? r.datum : r.datum.addDays(-1));
+        apply(r);
+    }
+
+    // What the year's depreciation items lack up to datum.
+    Posting dueUpTo(const QDate& datum)
+    {
+        earnUpTo(datum);
+        Posting p;
+        p.ecs = value_[0] - booked_[0];
+        p.ecsado = value_[1] - booked_[1];
+        p.ecsegyeb = value_[2] - booked_[2];
         return p;
+    }
 
-    const qint64 brutto = scaled(sel.value(4), 2);
-    const qint64 maradvany = scaled(sel.value(9), 2);
-    p.ecs = period::trackAmount(brutto - maradvany, scaled(sel.value(10), 3), scaled(sel.value(6), 2), kezd, datum);
-    p.ecsado = period::trackAmount(brutto, scaled(sel.value(11), 3), scaled(sel.value(7), 2), kezd, datum);
-    p.ecsegyeb =
-        period::trackAmount(scaled(sel.value(5), 2), scaled(sel.value(12), 3), scaled(sel.value(8), 2), kezd, datum);
-    return p;
+private:
+    qint64 base(int t) const
+    {
+        return t == 0 ? brutto_ - maradvany_ : t == 1 ? brutto_ : bruttoEgyeb_;
+    }
+
+    void apply(const Row& r)
+    {
+        brutto_ += r.brutto;
+        bruttoEgyeb_ += r.bruttoEgyeb;
+        for (int t = 0; t < 3; ++t) {
+            other_[t] += r.ecs[t];
+            rate_[t] = r.rate[t];
+        }
+        maradvany_ = r.maradvany;
+    }
+
+    // The days from day_ up to last (included) at the values in force.
+    void earnUpTo(const QDate& last)
+    {
+        if (!last.isValid() || last < day_)
+            return;
+        const qint64 days = day_.daysTo(last) + 1;
+        day_ = last.addDays(1);
+        // fillér × thousandths of a percent × days, over 100 000 × days of the year.
+        const __int128 perForint = __int128(100000) * daysOfYear_ * 100;
+        for (int t = 0; t < 3; ++t) {
+            const qint64 b = base(t);
+            const qint64 ceiling = b - other_[t];
+            if (b <= 0 || rate_[t] <= 0 || value_[t] >= ceiling)
+                continue;
+            exact_[t] += __int128(b) * rate_[t] * days;
+            const qint64 v = fixed_[t] + qint64((2 * exact_[t] + perForint) / (2 * perForint)) * 100;
+            if (v >= ceiling) {
+                // The item that reaches the base takes exactly what is left.
+                fixed_[t] = value_[t] = ceiling;
+                exact_[t] = 0;
+            } else {
+                value_[t] = v;
+            }
+        }
+    }
+
+    QDate day_;   // the first day not yet earned
+    int daysOfYear_;
+    qint64 brutto_ = 0, bruttoEgyeb_ = 0, maradvany_ = 0;
+    qint64 rate_[3] = {0, 0, 0};
+    qint64 other_[3] = {0, 0, 0};    // accumulated depreciation but the year's own items
+    qint64 booked_[3] = {0, 0, 0};   // the year's depreciation items
+    qint64 fixed_[3] = {0, 0, 0};    // the year's value at the last cap
+    __int128 exact_[3] = {0, 0, 0};  // earned since, unrounded
+    qint64 value_[3] = {0, 0, 0};    // what the year holds up to day_ - 1
+};
+
+// The rows of the assets the filter names (narrowing t_vidrol v and the
+// journal f, "and ..."), for the open year of datum: each asset's balances
+// before the year, then its counted items of the year up to datum in the
+// order of their days and ids.
+std::vector<Row> readRows(ProcContext& ctx, const QString& filter, const ado::Params& filterParams, const QDate& datum)
+{
+    const QVariant yearStart = dbDate(QDate(datum.year(), 1, 1));
+    std::vector<Row> rows;
+    const bool sqlite = ctx.cn.engine() == ado::Engine::SQLite;
+    auto select = [&](const QString& sql, const QVariantList& first, const std::function<void(const QSqlQuery&)>& take) {
+        QSqlQuery q(ctx.cn.sqlDatabase());
+        // As ado reads: row by row from SQLite, every row at once from a server.
+        q.setForwardOnly(sqlite);
+        check(ctx, q, q.prepare(sql));
+        int i = 0;
+        for (const QVariant& v : first)
+            q.bindValue(i++, v);
+        for (const ado::Param& p : filterParams)
+            q.bindValue(i++, p.value);
+        check(ctx, q, q.exec());
+        while (q.next())
+            take(q);
+    };
+    // The balances at the year's start and the state of the latest item before it.
+    select(QStringLiteral("select s.torzs_id, s.utolso_id, s.brutto, s.brutto_egyeb, s.ecs, s.ecsado, s.ecsegyeb, "
+                          "f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, v.aktdat "
+                          "from (select torzs_id, max(id) as utolso_id, sum(brutto) as brutto, "
+                          "sum(brutto_egyeb) as brutto_egyeb, sum(ecs) as ecs, sum(ecsado) as ecsado, "
+                          "sum(ecsegyeb) as ecsegyeb from t_forgalom where stno=1 and datum<? group by torzs_id) s "
+                          "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id where 1=1 %1")
+               .arg(filter),
+           {yearStart}, [&](const QSqlQuery& q) {
+               Row r;
+               r.torzsId = q.value(0).toLongLong();
+               r.id = q.value(1).toLongLong();
+               r.start = true;
+               readRow(q, r, 2);
+               rows.push_back(r);
+           });
+    select(QStringLiteral("select f.torzs_id, f.id, f.datum, f.mn, %1 from t_forgalom f join t_vidrol v on v.id=f.torzs_id "
+                          "where f.stno=1 and f.datum>=? and f.datum<=? %2")
+               .arg(kRowColumns, filter),
+           {yearStart, dbDate(datum)}, [&](const QSqlQuery& q) {
+               Row r;
+               r.torzsId = q.value(0).toLongLong();
+               r.id = q.value(1).toLongLong();
+               r.datum = toDate(q.value(2));
+               r.ecsItem = q.value(3).toString() == kEcsMn;
+               readRow(q, r, 4);
+               rows.push_back(r);
+           });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.torzsId != b.torzsId)
+            return a.torzsId < b.torzsId;
+        if (a.start != b.start)
+            return a.start;
+        if (a.datum != b.datum)
+            return a.datum < b.datum;
+        return a.id < b.id;
+    });
+    return rows;
 }
 
-// The balances, attributes and last depreciation of every live asset in
-// one select; what to post is kept in memory.
-std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
+// What each asset's depreciation items of the year lack up to datum; only
+// the assets with an amount to post.
+std::vector<Posting> duePostings(const std::vector<Row>& rows, const QDate& datum)
 {
     std::vector<Posting> postings;
-    QSqlQuery sel(ctx.cn.sqlDatabase());
-    // As ado reads: row by row from SQLite, every row at once from a server.
-    sel.setForwardOnly(ctx.cn.engine() == ado::Engine::SQLite);
-    check(ctx, sel,
-          sel.prepare(stateSelect(QString(), QStringLiteral("where v.megszun is null and (v.kivez_dat is null or "
-                                                            "v.kivez_dat>?) and s.elso_datum<=?"))));
-    sel.bindValue(0, dbDate(datum));
-    sel.bindValue(1, dbDate(datum));
-    check(ctx, sel, sel.exec());
-    while (sel.next()) {
-        const Posting p = periodAmounts(sel, datum);
-        if (p.ecs != 0 || p.ecsado != 0 || p.ecsegyeb != 0)
+    size_t i = 0;
+    while (i < rows.size()) {
+        const qint64 torzsId = rows[i].torzsId;
+        YearDepreciation year(datum.year(), rows[i].aktdat);
+        qint64 utolsoId = 0;
+        for (; i < rows.size() && rows[i].torzsId == torzsId; ++i) {
+            year.add(rows[i]);
+            utolsoId = qMax(utolsoId, rows[i].id);
+        }
+        Posting p = year.dueUpTo(datum);
+        p.utolsoId = utolsoId;
+        if (!p.empty())
             postings.push_back(p);
     }
     return postings;
+}
+
+// The live assets activated by datum.
+std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
+{
+    return duePostings(readRows(ctx, QStringLiteral("and v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?)"),
+                                ado::positional({dbDate(datum)}), datum),
+                       datum);
+}
+
+// One asset.
+Posting assetPosting(ProcContext& ctx, qint64 torzsId, const QDate& datum)
+{
+    const std::vector<Posting> p =
+        duePostings(readRows(ctx, QStringLiteral("and v.id=?"), ado::positional({torzsId}), datum), datum);
+    return p.empty() ? Posting{} : p.front();
 }
 
 // Fillér as exact decimal text: 1234 forints as "1234", 1234.5 as "1234.50".
@@ -463,9 +631,12 @@ QList<ado::Recordset> ecsszam(ProcContext& ctx)
         return {ado::Recordset({fb, ft}, {QVariantList{QVariant(QMetaType(QMetaType::LongLong)), tetelek}})};
     }
 
+    // The number follows the highest one, taken under the parameter row's
+    // lock: a run that does not land leaves no gap (a sequence would).
     const ado::Recordset run = ctx.query(
-        QStringLiteral("insert into t_ecsadmin (datum, elozo_ecsdat, tetelszam, kezelo_id, rogzitve, storno) "
-                       "values (?, ?, ?, ?, current_timestamp, 0) returning bizsz"),
+        QStringLiteral("insert into t_ecsadmin (bizsz, datum, elozo_ecsdat, tetelszam, kezelo_id, rogzitve, storno) "
+                       "select coalesce(max(bizsz), 0) + 1, ?, ?, ?, ?, current_timestamp, 0 from t_ecsadmin "
+                       "returning bizsz"),
         ado::positional({dbDate(datum), dbDate(par.ecsdat), tetelek, kezelo}));
     if (run.recordCount() < 1)
         ctx.fail(QStringLiteral("Az elszámolás nem jegyezhető be (t_ecsadmin)!"));
@@ -522,17 +693,18 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
 
 namespace period {
 
+Due depreciationDue(ProcContext& ctx, qint64 torzsId, const QDate& datum)
+{
+    if (!datum.isValid())
+        return {};
+    const Posting p = assetPosting(ctx, torzsId, datum);
+    return {p.ecs, p.ecsado, p.ecsegyeb};
+}
+
 qint64 bookDepreciationUpTo(ProcContext& ctx, qint64 torzsId, const QDate& datum, const QString& bizsz, qint64 kezelo)
 {
-    QSqlQuery sel(ctx.cn.sqlDatabase());
-    check(ctx, sel, sel.prepare(stateSelect(QStringLiteral("and torzs_id=?"), QString())));
-    sel.bindValue(0, torzsId);
-    check(ctx, sel, sel.exec());
-    if (!sel.next())
-        return 0;
-    const Posting p = periodAmounts(sel, datum);
-    sel.finish();
-    if (p.ecs == 0 && p.ecsado == 0 && p.ecsegyeb == 0)
+    const Posting p = assetPosting(ctx, torzsId, datum);
+    if (p.empty())
         return 0;
 
     QStringList fromLast;
@@ -547,7 +719,7 @@ qint64 bookDepreciationUpTo(ProcContext& ctx, qint64 torzsId, const QDate& datum
         ado::positional({kEcsMn, dbDate(datum), bizsz, kezelo, amountValue(p.ecs), amountValue(p.ecsado),
                          amountValue(p.ecsegyeb), p.utolsoId}));
     if (item.recordCount() < 1)
-        ctx.fail(QStringLiteral("A kivezetés előtti értékcsökkenés nem könyvelhető (t_forgalom)!"));
+        ctx.fail(QStringLiteral("A mozgás előtti értékcsökkenés nem könyvelhető (t_forgalom)!"));
     return item.value(0).toLongLong();
 }
 

@@ -4,8 +4,10 @@
 // T_vidrolelovezet_egyeb (its descriptive data) and T_aktivalasi_jkonyv
 // (the activation voucher of an item).
 
+#include "Period.h"
 #include "Register.h"
 
+#include "platform/ado/Dates.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementKinds.h"
 #include "platform/server/Procedures.h"
@@ -87,19 +89,44 @@ QList<ado::Recordset> vidrolelovezetEgyeb(ProcContext& ctx)
 struct Kind {
     QString btip;
     int elojel = 1;
+    bool leaves = false;   // withdraws or terminates the asset
 };
 
 Kind kindOf(ProcContext& ctx, const QString& mn)
 {
     const ado::Recordset rs = ctx.query(
-        QStringLiteral("select btip, bto_elojel from t_mozgas where mn=? and ervdatig is null order by id limit 1"),
+        QStringLiteral("select btip, bto_elojel, kivezetes, megszuntetes from t_mozgas where mn=? and ervdatig is null "
+                       "order by id limit 1"),
         ado::positional({mn}));
     Kind k;
     if (rs.recordCount() > 0) {
         k.btip = rs.value(0).toString().trimmed();
         k.elojel = rs.value(1).isNull() ? 0 : rs.value(1).toInt();
+        k.leaves = rs.value(2).toInt() != 0 || rs.value(3).toInt() != 0;
     }
     return k;
+}
+
+// The day up to which the posting of the kind books the asset's
+// depreciation first (T_mozgaskonyv): a kind that takes a live asset's
+// gross value down or the asset out, or the stock asset a new asset is
+// taken from (kind 2); in the open year only. An invalid date otherwise.
+QDate dueDay(ProcContext& ctx, const Kind& kind, bool ujEszkoz, qint64 source)
+{
+    const bool down = ujEszkoz ? kind.btip == QLatin1String("2")
+                               : kind.leaves || kind.btip == QLatin1String("8")
+                                     || (kind.elojel < 0 && movement::opens(kind.btip, QStringLiteral("brutto")));
+    if (source <= 0 || !down)
+        return QDate();
+    const QDate datum = ado::dateOf(ctx.arg(QStringLiteral("datum")));
+    if (!datum.isValid())
+        return QDate();
+    const ado::Recordset par = ctx.query(QStringLiteral("select akt_ev from t_param order by id limit 1"));
+    const ado::Recordset live = ctx.query(
+        QStringLiteral("select count(*) from t_vidrol where id=? and megszun is null and kivez_dat is null"),
+        ado::positional({source}));
+    const bool open = par.recordCount() > 0 && par.value(0).toInt() == datum.year() && live.value(0).toLongLong() > 0;
+    return open ? datum : QDate();
 }
 
 QString postingColumnList()
@@ -117,7 +144,10 @@ QString postingColumnList()
 // are those of the asset's latest counted item, amounts its balances (zero
 // for a kind that adds); contra accounts belong to one posting and come
 // empty. leltszid -1 asks for a new asset: empty attributes and zero
-// amounts, or for kind 2 the state of the stock asset termekid.
+// amounts, or for kind 2 the state of the stock asset termekid. For a
+// movement that books the depreciation up to its day first (dueDay), the
+// accumulated depreciation is shown as it will stand after that item, so
+// the form's proportional amounts are the ones the posting takes.
 QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
 {
     const qint64 leltszid = ctx.integer(QStringLiteral("leltszid"));
@@ -174,6 +204,7 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
         QStringLiteral("select %1 from t_forgalom where torzs_id=? and stno=1").arg(sums.join(QStringLiteral(", "))),
         ado::positional({source}));
     const bool adds = (kind.btip == QLatin1String("4") || kind.btip == QLatin1String("9")) && kind.elojel == 1;
+    const period::Due due = period::depreciationDue(ctx, source, dueDay(ctx, kind, ujEszkoz, source));
 
     const bool hasState = asset.recordCount() > 0;
     for (int i = 0; i < movement::boundFields().size(); ++i) {
@@ -182,7 +213,16 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
         switch (b.role) {
         case movement::Role::Amount: {
             const QVariant v = hasState ? balance.value(b.column) : QVariant();
-            row << ((adds || v.isNull()) ? money::Money() : money::Money::fromVariant(v)).toVariant();
+            money::Money m = (adds || v.isNull()) ? money::Money() : money::Money::fromVariant(v);
+            // A movement that takes the asset down shows its depreciation
+            // as it stands after the item the posting books first.
+            const qint64 plus = b.column == QLatin1String("ecs")      ? due.ecs
+                                : b.column == QLatin1String("ecsado") ? due.ecsado
+                                : b.column == QLatin1String("ecsegyeb") ? due.ecsegyeb
+                                                                        : 0;
+            if (plus != 0 && !adds)
+                m = money::Money::fromFiller(m.filler() + plus);
+            row << m.toVariant();
             break;
         }
         case movement::Role::Contra:

@@ -803,14 +803,22 @@ QList<ado::Recordset> Posting::run()
                 refuse(s("Új eszközhöz meg kell adni: %1!").arg(label(QString::fromLatin1(col))));
     checkCodes();
 
-    // Depreciation up to the day the asset leaves the register.
-    const bool leaves = !ujEszkoz_ && (kind_.kivezetes || kind_.megszuntetes);
+    // Depreciation up to the day of a movement that takes an asset's gross
+    // value down or the asset out of the register: the moved asset, or the
+    // stock asset a new asset is taken from. The amounts below are taken
+    // from the balances as they stand after it.
+    const bool down = !ujEszkoz_
+                      && (kind_.kivezetes || kind_.megszuntetes || kind_.btip == QLatin1String("8")
+                          || (kind_.elojel < 0 && movement::opens(kind_.btip, QStringLiteral("brutto"))));
     qint64 ecsItem = 0;
-    if (leaves) {
+    if (down) {
         ecsItem = period::bookDepreciationUpTo(ctx_, main_.id, datum_, ctx_.text(QStringLiteral("bizsz")), kezelo_);
         if (ecsItem != 0)
             readState(main_);
     }
+    if (kind_.btip == QLatin1String("2")
+        && period::bookDepreciationUpTo(ctx_, stock_.id, datum_, ctx_.text(QStringLiteral("bizsz")), kezelo_) != 0)
+        readState(stock_);
 
     buildAmounts();
     if (amounts_.value(QStringLiteral("brutto")) != 0

@@ -135,8 +135,10 @@ TEST_P(RegisterLoadTest, AssetStateForAMovement)
         qint64 menny, brutto, ecs;
     };
     const QString idText = QString::number(id);
-    for (const Case& c : {Case{{"0", idText, "50", "2024.05.01"}, 4, 1000000, 30000},
-                          Case{{"0", "0", "50", "2024.05.01", "g-1"}, 4, 1000000, 30000},
+    // A decrease shows the depreciation as it stands after the item it books
+    // first: 1 000 000 at 14.5 % for the 113 days up to 1 May.
+    for (const Case& c : {Case{{"0", idText, "50", "2024.05.01"}, 4, 1000000, 44768},
+                          Case{{"0", "0", "50", "2024.05.01", "g-1"}, 4, 1000000, 44768},
                           Case{{"0", idText, "70", "2024.05.01"}, 4, 1000000, 30000},
                           Case{{"0", idText, "91", "2024.05.01"}, 4, 1000000, 30000},
                           Case{{"0", idText, "40", "2024.05.01"}, 0, 0, 0},

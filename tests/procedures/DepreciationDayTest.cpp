@@ -1,0 +1,335 @@
+// Depreciation by the day: every change counts from its own day, a
+// decrease or a withdrawal books the depreciation up to its day first, and
+// a year's items add up to the year's exact amount. Each case is one
+// asset's history; amounts are whole forints worked out by hand: base ×
+// rate / 100 × days / days of the year over the year's stretches, summed
+// and rounded once (2024 has 366 days).
+
+#include "../asset_library/period/PeriodFixture.h"
+#include "RegisterFixture.h"
+
+#include "platform/ado/Error.h"
+
+#include <QDate>
+
+#include <vector>
+
+using periodtest::Tracks;
+
+namespace {
+
+enum class Do {
+    Activate,   // the asset and its activation item, straight into the journal
+    Item,       // one more item straight into the journal (amounts are its change)
+    Decrease,   // "50" as the register form posts it: menny or brutto taken out
+    Withdraw,   // "61" as the register form posts it
+    Run,
+    Reverse,    // the last run
+};
+
+struct Step {
+    Do what;
+    QDate day;
+    QVariantMap values = {};
+    Tracks expect = {};   // a run: its item; a decrease or withdrawal: the item booked first
+    const char* mn = "40";
+};
+
+struct Case {
+    const char* what;
+    int year;
+    QDate ecsdat;
+    std::vector<Step> steps;
+    Tracks balance;   // the asset's accumulated depreciation at the end
+};
+
+QVariantMap asset(qint64 brutto, double ecs, double ado, double egyeb, QVariantMap more = {})
+{
+    more.insert("brutto", brutto);
+    if (!more.contains("brutto_egyeb"))
+        more.insert("brutto_egyeb", brutto);
+    more.insert("ecskulcs", ecs);
+    more.insert("adokulcs", ado);
+    more.insert("egyebkulcs", egyeb);
+    return more;
+}
+
+Step run(int y, int m, int d, Tracks t) { return {Do::Run, QDate(y, m, d), {}, t}; }
+
+const QList<Case>& cases()
+{
+    static const QList<Case> all{
+        {"an increase counts from its own day",
+         2024, QDate(),
+         {{Do::Activate, QDate(2024, 9, 12), asset(27510896, 50, 10, 50, {{"brutto_egyeb", 20607964}})},
+          {Do::Item, QDate(2024, 11, 3), {{"brutto", 12792567}, {"brutto_egyeb", 12792567}}},
+          // 52 days at the first gross, 59 at the new one
+          run(2024, 12, 31, {5202829, 1040566, 4156073})},
+         {5202829, 1040566, 4156073}},
+        {"an increase on the run date counts for that day",
+         2025, QDate(),
+         {{Do::Activate, QDate(2025, 1, 1), asset(3650000, 10, 10, 10)},
+          run(2025, 3, 31, {90000, 90000, 90000}),
+          {Do::Item, QDate(2025, 6, 30), {{"brutto", 3650000}, {"brutto_egyeb", 3650000}}},
+          // 90 days at 1 000, the last one at 2 000
+          run(2025, 6, 30, {92000, 92000, 92000})},
+         {182000, 182000, 182000}},
+        {"a change of rates counts from its own day",
+         2024, QDate(),
+         {{Do::Activate, QDate(2024, 2, 20), asset(627768, 25, 14.5, 25, {{"brutto_egyeb", 604604}})},
+          {Do::Item, QDate(2024, 12, 10), {{"ecskulcs", 50}, {"adokulcs", 50}, {"egyebkulcs", 6}}, {}, "70"},
+          // 294 days at the first rates, 22 at the new ones
+          run(2024, 12, 31, {144936, 91987, 123597})},
+         {144936, 91987, 123597}},
+        {"a partial decrease books its depreciation first and takes out its share",
+         2024, QDate(),
+         {{Do::Activate, QDate(2024, 2, 29), asset(31262631, 5, 5, 0)},
+          // 243 days; 435 883 of it leaves with the part taken out
+          {Do::Decrease, QDate(2024, 10, 28), {{"brutto", 13130305}}, {1037817, 1037817, 0}},
+          // 64 days of what is left: the year holds 1 196 351
+          run(2024, 12, 31, {158534, 158534, 0})},
+         {760468, 760468, 0}},
+        {"a decrease of the whole quantity books its depreciation first",
+         2024, QDate(),
+         {{Do::Activate, QDate(2024, 6, 2), asset(590795, 12, 6, 12)},
+          {Do::Decrease, QDate(2024, 10, 12), {{"menny", 1}}, {25763, 12881, 25763}},
+          run(2024, 12, 31, {})},
+         {0, 0, 0}},
+        {"a stretch at rate 0 is not caught up, nor is a closed year",
+         2025, QDate(2024, 12, 31),
+         {{Do::Activate, QDate(2024, 3, 1), asset(1000000, 0, 0, 0)},
+          {Do::Item, QDate(2025, 6, 1), {{"ecskulcs", 10}, {"adokulcs", 10}}, {}, "70"},
+          run(2025, 6, 30, {8219, 8219, 0})},
+         {8219, 8219, 0}},
+        {"a stretch at rate 0 followed by a change within the year",
+         2022, QDate(),
+         {{Do::Activate, QDate(2022, 1, 1), asset(365000, 0, 0, 0)},
+          run(2022, 1, 31, {}),
+          {Do::Item, QDate(2022, 2, 10), {{"ecskulcs", 10}, {"adokulcs", 20}}, {}, "70"},
+          run(2022, 2, 28, {1900, 3800, 0})},
+         {1900, 3800, 0}},
+        {"twelve monthly runs end the year at its exact amount",
+         2022, QDate(),
+         {{Do::Activate, QDate(2022, 1, 1), asset(1000000, 33, 33, 12, {{"maradvany", 100000}, {"brutto_egyeb", 500000}})},
+          run(2022, 1, 31, {25225, 28027, 5096}), run(2022, 2, 28, {22783, 25315, 4603}),
+          run(2022, 3, 31, {25225, 28028, 5096}), run(2022, 4, 30, {24411, 27123, 4931}),
+          run(2022, 5, 31, {25224, 28028, 5096}), run(2022, 6, 30, {24411, 27123, 4931}),
+          run(2022, 7, 31, {25225, 28027, 5096}), run(2022, 8, 31, {25225, 28028, 5096}),
+          run(2022, 9, 30, {24411, 27123, 4932}), run(2022, 10, 31, {25224, 28027, 5096}),
+          run(2022, 11, 30, {24411, 27124, 4931}), run(2022, 12, 31, {25225, 28027, 5096})},
+         {297000, 330000, 60000}},
+        {"one yearly run",
+         2022, QDate(),
+         {{Do::Activate, QDate(2022, 1, 1), asset(1000000, 33, 33, 12, {{"maradvany", 100000}, {"brutto_egyeb", 500000}})},
+          run(2022, 12, 31, {297000, 330000, 60000})},
+         {297000, 330000, 60000}},
+        {"an increase posted back into a run's stretch is caught up by the next run",
+         2022, QDate(),
+         {{Do::Activate, QDate(2022, 1, 1), asset(365000, 10, 10, 0)},
+          run(2022, 1, 31, {3100, 3100, 0}),
+          {Do::Item, QDate(2022, 1, 21), {{"brutto", 365000}}},
+          // 11 days of January at the new gross, then February
+          run(2022, 2, 28, {6700, 6700, 0})},
+         {9800, 9800, 0}},
+        {"a reversed run is run again to the same amounts",
+         2022, QDate(),
+         {{Do::Activate, QDate(2022, 1, 1), asset(365000, 10, 20, 0)},
+          run(2022, 1, 31, {3100, 6200, 0}), run(2022, 2, 28, {2800, 5600, 0}),
+          {Do::Reverse, QDate()},
+          run(2022, 2, 28, {2800, 5600, 0}), run(2022, 3, 31, {3100, 6200, 0})},
+         {9000, 18000, 0}},
+        {"a decrease on the date of the last run has nothing to book first",
+         2022, QDate(),
+         {{Do::Activate, QDate(2022, 1, 1), asset(730000, 10, 10, 0, {{"menny", 2}})},
+          run(2022, 1, 31, {6200, 6200, 0}),
+          {Do::Decrease, QDate(2022, 1, 31), {{"menny", 1}}, {}},
+          run(2022, 2, 28, {2800, 2800, 0})},
+         {5900, 5900, 0}},
+        {"a run on the date of a decrease has nothing left to post",
+         2022, QDate(),
+         {{Do::Activate, QDate(2022, 1, 1), asset(730000, 10, 10, 0, {{"menny", 2}})},
+          run(2022, 1, 31, {6200, 6200, 0}),
+          {Do::Decrease, QDate(2022, 2, 28), {{"menny", 1}}, {5600, 5600, 0}},
+          run(2022, 2, 28, {}), run(2022, 3, 31, {3100, 3100, 0})},
+         {9000, 9000, 0}},
+        {"a withdrawal on the date of the last run",
+         2022, QDate(),
+         {{Do::Activate, QDate(2022, 1, 1), asset(365000, 10, 20, 0)},
+          run(2022, 1, 31, {3100, 6200, 0}),
+          {Do::Withdraw, QDate(2022, 1, 31), {}, {}},
+          run(2022, 2, 28, {})},
+         {0, 0, 0}},
+        {"a run on the date of a withdrawal",
+         2022, QDate(),
+         {{Do::Activate, QDate(2022, 1, 1), asset(365000, 10, 20, 0)},
+          run(2022, 1, 31, {3100, 6200, 0}),
+          {Do::Withdraw, QDate(2022, 2, 28), {}, {2800, 5600, 0}},
+          run(2022, 2, 28, {})},
+         {0, 0, 0}},
+        {"a written-off asset enlarged earns on its whole new gross",
+         2022, QDate(2021, 12, 31),
+         {{Do::Activate, QDate(2020, 1, 1), asset(365000, 20, 20, 0)},
+          {Do::Item, QDate(2021, 12, 31), {{"ecs", 365000}, {"ecsado", 365000}}, {}, "99"},
+          {Do::Item, QDate(2022, 7, 1), {{"brutto", 365000}}},
+          // 184 days of 730 000 at 20 %
+          run(2022, 12, 31, {73600, 73600, 0})},
+         {438600, 438600, 0}},
+        {"a written-off asset enlarged a little takes the remainder",
+         2022, QDate(2021, 12, 31),
+         {{Do::Activate, QDate(2020, 1, 1), asset(365000, 20, 20, 0)},
+          {Do::Item, QDate(2021, 12, 31), {{"ecs", 365000}, {"ecsado", 365000}}, {}, "99"},
+          {Do::Item, QDate(2022, 7, 1), {{"brutto", 36500}}},
+          run(2022, 12, 31, {36500, 36500, 0})},
+         {401500, 401500, 0}},
+        {"items booked by an earlier rule are brought to the year's exact amount",
+         2025, QDate(),
+         {{Do::Activate, QDate(2025, 1, 1), asset(3650000, 10, 10, 10)},
+          {Do::Item, QDate(2025, 3, 31), {{"ecs", 90000}, {"ecsado", 90000}, {"ecsegyeb", 90000}}, {}, "99"},
+          {Do::Item, QDate(2025, 6, 30), {{"brutto", 3650000}, {"brutto_egyeb", 3650000}}},
+          // the whole quarter at the new gross
+          {Do::Item, QDate(2025, 6, 30), {{"ecs", 182000}, {"ecsado", 182000}, {"ecsegyeb", 182000}}, {}, "99"},
+          // 180 days at 1 000 and 93 at 2 000 less the 272 000 booked
+          run(2025, 9, 30, {94000, 94000, 94000})},
+         {366000, 366000, 366000}},
+    };
+    return all;
+}
+
+class DepreciationDayTest : public testdb::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        reg = std::make_unique<periodtest::Register>(cn());
+    }
+
+    // The register form's decrease: the asset loaded for the movement, the
+    // proportional amounts of what it shows (whole forints), the posting
+    // with the loaded state. The item booked first.
+    Tracks decrease(qint64 id, const QDate& day, const QVariantMap& taken)
+    {
+        const QString dotted = day.toString("yyyy.MM.dd");
+        const ado::Recordset shown =
+            cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), "50", dotted, ""})).value(0);
+        const auto loaded = [&](const char* col) { return double(periodtest::forints(shown.value(col))); };
+        const double share = taken.contains("menny") ? taken.value("menny").toDouble() / loaded("menny")
+                                                     : taken.value("brutto").toDouble() / loaded("brutto");
+        regtest::Call c;
+        c.mn = "50";
+        c.datum = dotted;
+        c.leltszid = QString::number(id);
+        c.leltsz = shown.value("leltsz").toString();
+        c.allapot = shown.value("allapot").toString();
+        c.fields = {{"fsz_esz", "8693"}, {"ecs_esz", "8693"}, {"menny", taken.value("menny", 0)}};
+        for (const char* col : {"brutto", "brutto_egyeb", "ecs", "ecsado", "ecsegyeb"})
+            c.fields.insert(col, QString::number(qRound64(loaded(col) * share)));
+        const Tracks before = reg->balance(id).ecs;
+        const qint64 item = cn().call("T_mozgaskonyv", regtest::callParams(c)).value(0).value("ujid").toLongLong();
+        const Tracks first = bookedFirst(item);
+        // What the form showed is the balance after the item booked first.
+        EXPECT_EQ((Tracks{qint64(loaded("ecs")), qint64(loaded("ecsado")), qint64(loaded("ecsegyeb"))}),
+                  (Tracks{before.ecs + first.ecs, before.ecsado + first.ecsado, before.ecsegyeb + first.ecsegyeb}));
+        return first;
+    }
+
+    Tracks withdraw(qint64 id, const QDate& day)
+    {
+        regtest::Call c;
+        c.mn = "61";
+        c.datum = day.toString("yyyy.MM.dd");
+        c.leltszid = QString::number(id);
+        c.fields = {{"fsz_esz", "8693"}, {"ecs_esz", "8693"}};
+        const qint64 item = cn().call("T_mozgaskonyv", regtest::callParams(c)).value(0).value("ujid").toLongLong();
+        return bookedFirst(item);
+    }
+
+    // The depreciation item booked with a posting, outside any run.
+    Tracks bookedFirst(qint64 item)
+    {
+        const ado::Recordset rs = cn().execute(
+            "select ecs, ecsado, ecsegyeb, bbizsz from t_forgalom where par_id=? and mn='99' and stno=1",
+            ado::positional({item}));
+        if (rs.recordCount() == 0)
+            return {};
+        EXPECT_TRUE(rs.value("bbizsz").isNull());
+        return {periodtest::forints(rs.value(0)), periodtest::forints(rs.value(1)), periodtest::forints(rs.value(2))};
+    }
+
+    std::unique_ptr<periodtest::Register> reg;
+};
+
+TEST_P(DepreciationDayTest, HistoriesBookThePracticeAmounts)
+{
+    int n = 0;
+    for (const Case& k : cases()) {
+        SCOPED_TRACE(k.what);
+        // Each history on an empty journal of its own year.
+        cn().execute("delete from t_forgalom");
+        cn().execute("delete from t_ecsadmin");
+        reg->setParams(k.year, k.ecsdat);
+        qint64 id = 0, last = 0;
+        for (const Step& s : k.steps) {
+            SCOPED_TRACE(s.day.toString("yyyy.MM.dd").toStdString());
+            switch (s.what) {
+            case Do::Activate: {
+                QVariantMap v = s.values;
+                if (!v.contains("menny"))
+                    v.insert("menny", 1);
+                id = reg->addAsset(QStringLiteral("T-%1").arg(++n), s.day, v);
+                break;
+            }
+            case Do::Item:
+                reg->post(id, QString::fromLatin1(s.mn), s.day, s.values);
+                break;
+            case Do::Decrease:
+                EXPECT_EQ(decrease(id, s.day, s.values), s.expect);
+                break;
+            case Do::Withdraw:
+                EXPECT_EQ(withdraw(id, s.day), s.expect);
+                break;
+            case Do::Run: {
+                const qint64 bizsz = reg->run(s.day);
+                EXPECT_EQ(reg->posted(bizsz, id), s.expect);
+                if (bizsz != 0)
+                    last = bizsz;
+                break;
+            }
+            case Do::Reverse:
+                reg->storno(last);
+                break;
+            }
+        }
+        EXPECT_EQ(reg->balance(id).ecs, k.balance);
+    }
+}
+
+// A run that fails after its number was taken leaves no gap: the next run
+// gets that number.
+TEST_P(DepreciationDayTest, ARunThatFailsLeavesNoGapInTheRunNumbers)
+{
+    reg->setParams(2022, QDate());
+    const qint64 id = reg->addAsset("G-1", QDate(2022, 1, 1), asset(365000, 10, 10, 0));
+    const qint64 jan = reg->run(QDate(2022, 1, 31));
+    // The run's items are refused by the database, after the run's number.
+    if (GetParam() == ado::Engine::PostgreSQL) {
+        cn().execute("create function ecs_proba() returns trigger language plpgsql as "
+                     "'begin raise exception ''próba''; end'");
+        cn().execute("create trigger ecs_proba before insert on t_forgalom for each row when (new.mn='99') "
+                     "execute function ecs_proba()");
+    } else {
+        cn().execute("create trigger ecs_proba before insert on t_forgalom when new.mn='99' "
+                     "begin select raise(abort, 'próba'); end");
+    }
+    EXPECT_THROW(reg->run(QDate(2022, 2, 28)), ado::Error);
+    EXPECT_EQ(reg->ecsdat(), QDate(2022, 1, 31));
+    cn().execute("drop trigger ecs_proba" + QString(GetParam() == ado::Engine::PostgreSQL ? " on t_forgalom" : ""));
+
+    const qint64 feb = reg->run(QDate(2022, 2, 28));
+    EXPECT_EQ(feb, jan + 1);
+    EXPECT_EQ(reg->posted(feb, id), (Tracks{2800, 2800, 0}));
+    EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin").value(0).toInt(), 2);
+}
+
+VIDROL_ENGINES(DepreciationDayTest);
+
+} // namespace
