@@ -579,8 +579,9 @@ void appendDigest(const QString& path)
     if (!f.open(QIODevice::ReadWrite))
         fail(QStringLiteral("A mentés nem írható: %1").arg(path), f.errorString());
     const qint64 length = headerLength(f.read(100));
+    // Every backup carries its digest (kFirstDigestedVersion).
     if (length < 0 || length != f.size())
-        return;
+        fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(path));
     f.seek(0);
     writeTrailer(f, length, digestOf(f, length), path);
     closeWritten(f, path);
@@ -634,7 +635,8 @@ bool inWalMode(sqlite3* db)
 // database of one moment. The file is read through the connection's own
 // descriptor (closing a second one would drop the process's locks on it).
 // False, with nothing done, when src keeps a write-ahead log, whose pages
-// are not all in the file.
+// are not all in the file, or when the file is not exactly the pages its
+// header counts (the digest needs that length).
 bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& progress)
 {
     if (inWalMode(src))
@@ -651,12 +653,15 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
     if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &in) != SQLITE_OK || !in || !in->pMethods
         || in->pMethods->xFileSize(in, &size) != SQLITE_OK)
         fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
+    QByteArray head(100, '\0');
+    if (size < head.size() || in->pMethods->xRead(in, head.data(), int(head.size()), 0) != SQLITE_OK
+        || headerLength(head) != size)
+        return false;
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         fail(QStringLiteral("A mentés nem írható: %1").arg(path), out.errorString());
     const int runBytes = int(qMin<sqlite3_int64>(kBytesPerRun, qMax<sqlite3_int64>(size, 1)));
     RunDigests hash;
-    qint64 length = -1;
     int last = -1;
     for (sqlite3_int64 at = 0; at < size;) {
         const int n = int(qMin<sqlite3_int64>(runBytes, size - at));
@@ -664,8 +669,6 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
         QByteArray run = hash.buffer(n);
         if (in->pMethods->xRead(in, run.data(), n, at) != SQLITE_OK)
             fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
-        if (at == 0)
-            length = headerLength(run);
         if (out.write(run.constData(), n) != n)
             fail(QStringLiteral("A mentés nem írható: %1").arg(path), out.errorString());
         hash.add(std::move(run));
@@ -677,8 +680,7 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
         }
     }
     read.end();
-    if (length == size)
-        writeTrailer(out, length, hash.result(), path);
+    writeTrailer(out, size, hash.result(), path);
     if (::fsync(out.handle()) != 0)
         fail(QStringLiteral("A mentés nem írható ki a lemezre: %1").arg(path));
     closeWritten(out, path);
@@ -742,12 +744,19 @@ BackupFileStamp stampOf(const QString& file)
     return s;
 }
 
+// Every backup of schema version 5 and later carries its digest (the
+// digest came while version 4 was current, so a backup of version 4 or
+// before may have none).
+constexpr int kFirstDigestedVersion = 5;
+
+enum class Digest { None, Holds, Damaged };
+
 // The digest stored with the backup against its content. A file of whole
-// pages alone has none (a backup of an earlier version): true. Bytes after
-// the last whole page must be exactly the trailer, its mark in place, its
-// length that of the pages and of the header, and its digest that of the
-// pages; anything else is a damaged backup: false.
-bool digestHolds(const QString& file)
+// pages alone has none: None. Bytes after the last whole page must be
+// exactly the trailer, its mark in place, its length that of the pages and
+// of the header, and its digest that of the pages: Holds; anything else is
+// a damaged backup.
+Digest storedDigest(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -756,25 +765,25 @@ bool digestHolds(const QString& file)
     const QByteArray head = f.read(100);
     const qint64 pageSize = headerPageSize(head);
     if (pageSize < 0)
-        return false;
+        return Digest::Damaged;
     const qint64 pages = size / pageSize * pageSize;
     if (pages == size)
-        return true;
+        return Digest::None;
     if (size - pages != kTrailerBytes || !f.seek(pages))
-        return false;
+        return Digest::Damaged;
     const QByteArray t = f.read(kTrailerBytes);
     if (t.size() != kTrailerBytes || !t.endsWith(kDigestMark))
-        return false;
+        return Digest::Damaged;
     quint64 length = 0;
     for (int i = 0; i < 8; ++i)
         length = length << 8 | quint8(t[i]);
     if (length != quint64(pages) || headerLength(head) != pages)
-        return false;
+        return Digest::Damaged;
     f.seek(0);
     const QByteArray digest = digestOf(f, pages);
     if (digest.isEmpty())
         fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(file));
-    return digest == t.mid(8, kDigestBytes);
+    return digest == t.mid(8, kDigestBytes) ? Digest::Holds : Digest::Damaged;
 }
 
 // The whole backup is read: its digest against its content, the schema
@@ -790,7 +799,8 @@ BackupInfo checkSqlite(const QString& file)
                  .arg(quoted(file)));
     if (!isSqliteFile(start))
         fail(QStringLiteral("A(z) %1 fájl nem SQLite adatbázis-mentés.").arg(quoted(file)));
-    if (!digestHolds(file))
+    const Digest digest = storedDigest(file);
+    if (digest == Digest::Damaged)
         damaged(file, QString(), QStringLiteral("A mentés tartalma eltér a mentéskor rögzített ellenőrzőösszegtől."));
     QString why;
     RawSqlite db(file, SQLITE_OPEN_READONLY, &why);
@@ -808,6 +818,12 @@ BackupInfo checkSqlite(const QString& file)
         fail(notOurs(file));
     if (version > schemaVersion())
         fail(tooNew(file, int(version)));
+    // Cut at its last page, or its digest taken off: what the pages say can
+    // no longer be trusted, the version included.
+    if (digest == Digest::None && version >= kFirstDigestedVersion)
+        damaged(file, QString(),
+                QStringLiteral("A mentés végéről hiányzik az ellenőrzőösszeg, amelyet a program minden mentése "
+                               "tartalmaz (a fájl csonka, vagy utólag módosították)."));
     mapFile(db.get());
     QString found;
     if (!db.text("pragma integrity_check", &found, &why))

@@ -55,8 +55,9 @@ struct BackupInfo {
 
 // Checks that file is a backup of this engine, of this system and of a
 // schema version this program knows; ado::Error with the reason otherwise.
-// SQLite: the digest against the content (a backup of an earlier version
-// has none), then the whole integrity_check, indexes against their tables.
+// SQLite: the digest against the content (only a backup of schema version
+// 4 or earlier may have none; one of a later version without it is
+// damaged), then the whole integrity_check, indexes against their tables.
 // database given (SQLite): a file that is that database's own live file
 // (the same path, a symbolic or a hard link) is refused.
 BackupInfo checkBackup(ado::Connection& master, const QString& file, const QString& database = QString());

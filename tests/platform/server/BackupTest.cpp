@@ -528,8 +528,15 @@ TEST_P(BackupTest, TheLiveFileItselfIsNoBackup)
         }
     }
     EXPECT_EQ(checksum(liveFile()), before);
-    // Another database's file is a backup as any.
-    EXPECT_NO_THROW(admin::checkBackup(*master, liveFile(), QStringLiteral("masik_ceg")));
+    // Another database's file is not refused as the live one; it is no
+    // backup of this version either, as it carries no digest.
+    try {
+        admin::checkBackup(*master, liveFile(), QStringLiteral("masik_ceg"));
+        ADD_FAILURE() << "taken";
+    } catch (const ado::Error& e) {
+        EXPECT_FALSE(e.description().contains(QStringLiteral("cég saját, élő adatbázisa"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("hiányzik az ellenőrzőösszeg"))) << e.description().toStdString();
+    }
 }
 
 TEST_P(BackupTest, DamagedBackupIsRefusedAndTheLiveDatabaseStaysAsItWas)
@@ -632,6 +639,30 @@ QString plainCheck(const QString& path, const char* pragma)
     return out;
 }
 
+// The pages of a backup as schema version 4 wrote them, before every
+// backup carried its digest: the database alone, its version 4.
+QByteArray asVersion4(const QByteArray& pages, const QString& work)
+{
+    {
+        QFile f(work);
+        if (!f.open(QIODevice::WriteOnly) || f.write(pages) != pages.size())
+            return QByteArray();
+    }
+    const QString name = QStringLiteral("v4_%1").arg(QRandomGenerator::global()->generate());
+    bool ok = false;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        d.setDatabaseName(work);
+        if (d.open()) {
+            QSqlQuery q(d);
+            ok = q.exec(QStringLiteral("update x_schemaver set verzio = 4")) && q.numRowsAffected() > 0;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    QFile f(work);
+    return ok && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST_P(BackupTest, AnSqliteBackupCarriesItsDigestAndStaysAnOrdinaryDatabase)
 {
     if (!sqlite())
@@ -687,7 +718,9 @@ TEST_P(BackupTest, ABackupWithoutADigestGetsTheWholeIntegrityCheck)
     admin::backup(*master, db->name(), bak);
     // As an earlier version wrote it: the database alone.
     const QString old = file(QStringLiteral("regi.bak"));
-    writeBytes(old, readBytes(bak).chopped(kTrailer));
+    const QByteArray version4 = asVersion4(readBytes(bak).chopped(kTrailer), file(QStringLiteral("v4.sqlite")));
+    ASSERT_FALSE(version4.isEmpty());
+    writeBytes(old, version4);
     setCompany(QStringLiteral("Élő Kft."));
     restoreAlone(old);
     EXPECT_EQ(companyName(), QStringLiteral("Régi mentés Kft."));
@@ -777,9 +810,11 @@ TEST_P(BackupTest, NoSingleByteFlipReachesTheLiveDatabase)
 }
 
 // What stands after the last whole page decides: exactly a trailer that
-// holds (its mark, its length, its digest), or nothing at all (an earlier
-// version's backup, restored after the integrity check). A cut earlier
-// backup is refused in Hungarian with the engine's words in the detail.
+// holds (its mark, its length, its digest), or nothing at all in a backup
+// of an earlier version (restored after the integrity check); a backup of
+// a version that always carries its digest is damaged without it. A cut
+// earlier backup is refused in Hungarian with the engine's words in the
+// detail.
 TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
 {
     if (!sqlite())
@@ -792,7 +827,9 @@ TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
     const qsizetype pages = bytes.size() - kTrailer;
     const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
     ASSERT_EQ(pages % pageSize, 0);
-    const QByteArray old = bytes.left(pages);
+    // An earlier version's backup: the pages alone, schema version 4.
+    const QByteArray old = asVersion4(bytes.left(pages), file(QStringLiteral("v4.sqlite")));
+    ASSERT_EQ(old.size(), pages);
     const auto changed = [](QByteArray b, qsizetype at) {
         b[at] = char(b[at] ^ 0x20);
         return b;
@@ -828,6 +865,7 @@ TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
     }
     const qsizetype name = old.indexOf("Eszköz 7 megnevezése");
     ASSERT_GT(name, 0);
+    ASSERT_EQ(bytes.indexOf("Eszköz 7 megnevezése"), name);
     const struct {
         const char* what;
         QByteArray file;
@@ -844,6 +882,10 @@ TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
         {"the length one page short", withLength(pages - pageSize), false},
         {"the length one page long", withLength(pages + pageSize), false},
         {"pages alone, cut by a page", old.left(old.size() - pageSize), false},
+        // Every backup of this version carries its digest: without it, cut
+        // at its last page, nothing of it is taken on trust.
+        {"this version cut at its last page", bytes.left(pages), false},
+        {"this version cut at its last page, a name byte changed", changed(bytes.left(pages), name), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -866,6 +908,15 @@ TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
                 cn().open();
             EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
         }
+    }
+    // This version's backup cut at its last page: the check alone refuses it, saying why.
+    writeBytes(file(QStringLiteral("vagott.bak")), changed(bytes.left(pages), name));
+    try {
+        admin::checkBackup(*master, file(QStringLiteral("vagott.bak")));
+        ADD_FAILURE() << "taken";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("\"vagott.bak\" mentés sérült"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("hiányzik az ellenőrzőösszeg"))) << e.description().toStdString();
     }
     // The cut earlier backup: the engine's finding is kept in the detail.
     writeBytes(file(QStringLiteral("csonka.bak")), old.left(old.size() - pageSize));
