@@ -22,7 +22,9 @@ using BackupProgress = std::function<void(int percent)>;
 // renamed when complete, so a failure leaves no file and an older backup of
 // the same name as it was; partial backups of this computer whose process
 // is gone are removed first. Refused at once, in Hungarian, while a
-// restore of the database runs.
+// restore of the database runs. A file that cannot be written is refused
+// naming the chosen file and the cause (the disk full, no right to write,
+// the folder missing), the system's or the tool's words in the detail.
 void backup(ado::Connection& master, const QString& database, const QString& file,
             const BackupProgress& progress = {});
 
