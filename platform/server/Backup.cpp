@@ -1370,13 +1370,22 @@ QString pgIdentifier(const QString& name)
 }
 
 // endSessions: sessions on it are ended first; otherwise a database some
-// session holds stays.
+// session holds stays. A session of master that was ended meanwhile (the
+// restore's sessions ended on the server) is opened again for the drop;
+// a server that does not answer leaves the database to the next action.
 void dropQuietly(ado::Connection& master, const QString& name, bool endSessions = true)
 {
-    try {
-        master.execute(QStringLiteral("drop database if exists %1%2")
-                           .arg(pgIdentifier(name), endSessions ? QStringLiteral(" with (force)") : QString()));
-    } catch (...) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            master.execute(QStringLiteral("drop database if exists %1%2")
+                               .arg(pgIdentifier(name), endSessions ? QStringLiteral(" with (force)") : QString()));
+            return;
+        } catch (const ado::Error& e) {
+            if (!e.connectionLost())
+                return;
+        } catch (...) {
+            return;
+        }
     }
 }
 
@@ -1453,6 +1462,16 @@ void clearLeftovers(ado::Connection& master, bool force)
     }
 }
 
+// A database of that name on the server, in any letter case (nameTaken
+// holds every work name taken, for the companies).
+bool onServer(ado::Connection& master, const QString& name)
+{
+    return master.execute(QStringLiteral("select 1 from pg_database where lower(datname) = lower(?)"),
+                          ado::positional({name}))
+               .recordCount()
+           > 0;
+}
+
 // The two names of one restore and its lock, held until the restore ends.
 class RestoreNames {
 public:
@@ -1464,7 +1483,7 @@ public:
             const QString fresh = kNewPrefix + tail;
             const QString replaced = kOldPrefix + tail;
             if (!ado::Dialect::isValidIdentifier(fresh) || !ado::Dialect::isValidIdentifier(replaced)
-                || nameTaken(master, fresh) || nameTaken(master, replaced) || !tryRestoreLock(*cn_, number))
+                || onServer(master, fresh) || onServer(master, replaced) || !tryRestoreLock(*cn_, number))
                 continue;
             number_ = number;
             fresh_ = fresh;
@@ -1876,6 +1895,7 @@ void refuseLiveFile(ado::Connection& master, const QString& database, const QStr
 void backup(ado::Connection& master, const QString& database, const QString& file, const BackupProgress& progress)
 {
     checkDatabase(master, database);
+    clearRestoreLeftovers(master);
     const DatabaseLock lock(master, database, DatabaseLock::Backup);
     try {
         if (master.engine() == ado::Engine::SQLite)
@@ -1947,8 +1967,13 @@ QString companyName(ado::Connection& master, const QString& database)
 
 void clearRestoreLeftovers(ado::Connection& master)
 {
-    if (master.engine() == ado::Engine::PostgreSQL && master.isOpen())
+    if (master.engine() != ado::Engine::PostgreSQL || !master.isOpen() || master.inTransaction())
+        return;
+    // Clearing is no part of the caller's work: a failure waits for the next.
+    try {
         clearLeftovers(master, false);
+    } catch (const ado::Error&) {
+    }
 }
 
 bool isRestoreWorkDatabase(const QString& name)

@@ -99,13 +99,16 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
 QString companyName(ado::Connection& master, const QString& database);
 
 // PostgreSQL: the databases that restores cut short left behind (a new one
-// half filled, or the replaced company not yet dropped), cleared at the
-// program's start; one that a session still holds is left. Nothing on
-// SQLite.
+// half filled, or the replaced company not yet dropped, their sessions
+// ended or the server stopped), cleared at the program's start and as soon
+// as the server answers again: at the next backup, restore or listing of
+// its databases. One that a session still holds is left; a failure is not
+// raised (the next try clears it). Nothing on SQLite.
 void clearRestoreLeftovers(ado::Connection& master);
 
 // The name of a database that a PostgreSQL restore works in (the new one
-// while it is filled, the replaced one until it is dropped); not a company.
+// while it is filled, the replaced one until it is dropped); not a company,
+// never listed, and no company may take such a name.
 bool isRestoreWorkDatabase(const QString& name);
 
 } // namespace server::admin

@@ -1659,6 +1659,93 @@ TEST_P(BackupTest, ARestoreOrANewCompanyOntoAFullDiskIsToldWithNothingChanged)
               (QStringList{QStringLiteral("ceg.sqlite"), QStringLiteral("t_etalondb.sqlite")}));
 }
 
+// A restore whose sessions are all ended on the server (pg_terminate_backend)
+// while pg_restore fills its work database: refused with the company as it
+// was, and the work database dropped at once, not at the next start.
+TEST_P(BackupTest, ARestoreWhoseSessionsAreEndedLeavesNoWorkDatabase)
+{
+    if (sqlite())
+        GTEST_SKIP() << "a SQLite restore makes no database";
+    fill(20000);
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    setCompany(QStringLiteral("Élő Kft."));
+    const qint64 masterPid = master->execute(QStringLiteral("select pg_backend_pid()")).value(0).toLongLong();
+    auto ender = master->connectionTo(QStringLiteral("master"));
+    ender->open();
+    // The restore's own sessions (its locks, pg_restore's) are named so.
+    const QString app = QStringLiteral("vidrol_ended_%1").arg(QCoreApplication::applicationPid());
+    const QByteArray before = qgetenv("PGAPPNAME");
+    qputenv("PGAPPNAME", app.toUtf8());
+    cn().close();
+    int ended = 0;
+    try {
+        admin::restore(*master, db->name(), bak, [&](int percent) {
+            if (ended > 0 || percent >= 100)
+                return;
+            ended = ender->execute(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
+                                                  "where (application_name = ? or pid = ?) and pid <> pg_backend_pid()"),
+                                   ado::positional({app, masterPid}))
+                        .value(0)
+                        .toInt();
+        });
+        ADD_FAILURE() << "restored";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("nem változott"))) << e.description().toStdString();
+    }
+    if (before.isNull())
+        qunsetenv("PGAPPNAME");
+    else
+        qputenv("PGAPPNAME", before);
+    EXPECT_GE(ended, 2);   // the caller's session and pg_restore's at least
+    EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+    cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+    EXPECT_EQ(rows(QStringLiteral("kitoltes")), 20000);
+}
+
+// What a restore cut short left (its sessions ended, its lock free) goes as
+// soon as the server answers again: at the next backup, or the next listing
+// of the server's databases, where it is never listed. No company takes a
+// work database's name, in any letter case.
+TEST_P(BackupTest, WhatARestoreLeftGoesAtTheNextBackupOrListing)
+{
+    for (const QString& name : {QStringLiteral("vidrol_uj_1_abcdef"), QStringLiteral("VIDROL_REGI_1_ABCDEF")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(admin::nameTaken(*master, name));
+        made << name;
+        EXPECT_THROW(admin::createEmptyDatabase(*master, name), ado::Error);
+    }
+    if (sqlite())
+        return;
+    const QString comment = QStringLiteral("Vidrol: egy visszatöltés ideiglenes adatbázisa");
+    auto running = master->connectionTo(QStringLiteral("master"));
+    running->open();
+    const auto key = [](const QString& name) { return ado::positional({name.right(6).toInt(nullptr, 16)}); };
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> next;
+    } cases[] = {
+        {"the next backup", [&](const QString&) { admin::backup(*master, db->name(), file(QStringLiteral("m.bak"))); }},
+        {"the next listing",
+         [&](const QString& left) { EXPECT_FALSE(admin::databases(*master).contains(left)) << "listed as a company"; }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString left = QStringLiteral("vidrol_uj_%1_c%2").arg(QCoreApplication::applicationPid()).arg(++n, 5, 10, QLatin1Char('0'));
+        made << left;
+        // Held while it is made, so that a restore of a parallel test leaves it.
+        running->execute(QStringLiteral("select pg_advisory_lock(1986622067, ?)"), key(left));
+        master->execute(QStringLiteral("create database \"%1\"").arg(left));
+        master->execute(QStringLiteral("comment on database \"%1\" is '%2'").arg(left, comment));
+        running->execute(QStringLiteral("select pg_advisory_unlock(1986622067, ?)"), key(left));
+        c.next(left);
+        EXPECT_FALSE(admin::databaseExists(*master, left));
+    }
+}
+
 // The new-database tool's way: as typed, with a stored hash, failure codes.
 class FromTemplateTest : public BackupTest {
 protected:
