@@ -42,12 +42,25 @@ void requireOpen(ado::Connection& master)
         fail(QStringLiteral("Az adatbázis-kapcsolat le van zárva; a művelet nem hajtható végre."));
 }
 
+// A name a restore works under is no company's, in any letter case.
+bool isWorkName(const QString& name)
+{
+    return isRestoreWorkDatabase(name.toLower());
+}
+
 bool isReserved(const QString& name)
 {
     for (const char* r : {"master", "postgres", "template0", "template1", kTemplateDatabase})
         if (name.compare(QLatin1String(r), Qt::CaseInsensitive) == 0)
             return true;
-    return false;
+    return isWorkName(name);
+}
+
+// The server answers: what restores cut short left goes before the list
+// is read (PostgreSQL).
+void clearLeftoversBeforeListing(ado::Connection& master)
+{
+    clearRestoreLeftovers(master);
 }
 
 void checkName(const QString& name)
@@ -262,11 +275,12 @@ QStringList databases(ado::Connection& master)
         }
         return out;
     }
+    clearLeftoversBeforeListing(master);
     ado::Recordset rs = master.execute(QStringLiteral("select datname from pg_database "
                                                       "where datallowconn and not datistemplate order by datname"));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QString name = rs.value(0).toString();
-        if (!isReserved(name) && !isRestoreWorkDatabase(name))
+        if (!isReserved(name))
             out << name;
     }
     return out;

@@ -75,6 +75,119 @@ void report(const BackupProgress& progress, int percent)
         progress(percent);
 }
 
+// Why a file or a database could not be written: from the system's error
+// number, or where there is none from the engine's or a tool's own words.
+enum class WriteCause { Other, DiskFull, NoRight, NoFolder };
+
+WriteCause causeOfErrno(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return WriteCause::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return WriteCause::NoRight;
+    case ENOENT:
+    case ENOTDIR:
+        return WriteCause::NoFolder;
+    default:
+        return WriteCause::Other;
+    }
+}
+
+// The words as the tools write them (LC_MESSAGES=C) and as SQLite does.
+WriteCause causeOfWords(const QString& words)
+{
+    static const struct {
+        const char* text;
+        WriteCause cause;
+    } known[] = {
+        {"No space left on device", WriteCause::DiskFull}, {"Disk quota exceeded", WriteCause::DiskFull},
+        {"disk is full", WriteCause::DiskFull},            {"could not extend file", WriteCause::DiskFull},
+        {"Read-only file system", WriteCause::NoRight},    {"Permission denied", WriteCause::NoRight},
+        {"Operation not permitted", WriteCause::NoRight},  {"readonly database", WriteCause::NoRight},
+        {"No such file or directory", WriteCause::NoFolder},
+    };
+    for (const auto& k : known)
+        if (words.contains(QLatin1String(k.text), Qt::CaseInsensitive))
+            return k.cause;
+    return WriteCause::Other;
+}
+
+// A result code of SQLite on db; the system's error number behind it where
+// SQLite kept one.
+WriteCause causeOfSqlite(sqlite3* db, int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return WriteCause::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return WriteCause::NoRight;
+    default:
+        return db ? causeOfErrno(sqlite3_system_errno(db)) : WriteCause::Other;
+    }
+}
+
+QString systemWords(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// A backup that could not be written, told by the file the operator chose
+// (never the temporary one); the system's or the tool's words go to the
+// detail, with the file's whole path.
+[[noreturn]] void refuseBackup(const QString& file, WriteCause cause, const QString& words)
+{
+    const QFileInfo fi(file);
+    const QString head = QStringLiteral("A(z) \"%1\" mentés nem készült el a(z) %2 mappában: ")
+                             .arg(fi.fileName(), QDir::toNativeSeparators(fi.absolutePath()));
+    QString why;
+    switch (cause) {
+    case WriteCause::DiskFull:
+        why = QStringLiteral("megtelt a lemez. Szabadítson fel helyet, vagy válasszon másik mappát!");
+        break;
+    case WriteCause::NoRight:
+        why = QStringLiteral("a mappába nincs joga írni, vagy a mappa írásvédett. Válasszon másik mappát!");
+        break;
+    case WriteCause::NoFolder:
+        why = QStringLiteral("a mappa nem létezik. Válasszon létező mappát!");
+        break;
+    case WriteCause::Other:
+        why = QStringLiteral("a fájl nem írható.");
+        break;
+    }
+    fail(head + why + QStringLiteral(" Az esetleges korábbi, azonos nevű mentés nem változott."),
+         QDir::toNativeSeparators(fi.absoluteFilePath()) + QStringLiteral(": ") + words.trimmed());
+}
+
+// A restore that could not write the company's database, told by the
+// company's database and the backup.
+[[noreturn]] void refuseRestore(const QString& database, const QString& file, WriteCause cause, const QString& words)
+{
+    QString why;
+    switch (cause) {
+    case WriteCause::DiskFull:
+        why = QStringLiteral("megtelt a lemez, amelyen az adatbázis van. Szabadítson fel helyet, és próbálja újra!");
+        break;
+    case WriteCause::NoRight:
+        why = QStringLiteral("az adatbázis mappájába nincs joga írni, vagy a mappa írásvédett.");
+        break;
+    case WriteCause::NoFolder:
+        why = QStringLiteral("az adatbázis mappája nem létezik.");
+        break;
+    case WriteCause::Other:
+        why = QStringLiteral("az adatbázis nem írható.");
+        break;
+    }
+    fail(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza a(z) \"%2\" mentésből: %3 Az adatbázis nem változott.")
+             .arg(database, QFileInfo(file).fileName(), why),
+         words);
+}
+
 void checkDatabase(ado::Connection& master, const QString& database)
 {
     if (!master.isOpen())
@@ -128,11 +241,13 @@ void removeStalePartials(const QString& folder)
 // removed unless it was put in the target's place.
 class TempTarget {
 public:
+    // The temporary file is made at once (empty, private to the user), so
+    // a folder that is missing or takes no file is told before any work.
     explicit TempTarget(const QString& file) : file_(QFileInfo(file).absoluteFilePath())
     {
         const QFileInfo fi(file_);
         if (!fi.absoluteDir().exists())
-            fail(QStringLiteral("A mentés mappája nem létezik: %1").arg(fi.absolutePath()));
+            refuseBackup(file_, WriteCause::NoFolder, systemWords(ENOENT));
         removeStalePartials(fi.absolutePath());
         tmp_ = fi.absoluteDir().filePath(QStringLiteral(".%1.%2-%3@%4.tmp")
                                              .arg(fi.fileName())
@@ -140,6 +255,10 @@ public:
                                              .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16,
                                                   QLatin1Char('0'))
                                              .arg(hostTag()));
+        const int fd = ::open(QFile::encodeName(tmp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            refuse(errno);
+        ::close(fd);
     }
     ~TempTarget()
     {
@@ -147,18 +266,31 @@ public:
             QFile::remove(tmp_);
     }
     QString path() const { return tmp_; }
+    QString file() const { return file_; }
+    // Writing failed with the system's error number err; words, when
+    // given, are the engine's or the library's instead of the system's.
+    [[noreturn]] void refuse(int err, const QString& words = QString()) const
+    {
+        const WriteCause cause = causeOfErrno(err);
+        refuse(cause != WriteCause::Other ? cause : causeOfWords(words), err != 0 ? systemWords(err) : words);
+    }
+    [[noreturn]] void refuse(WriteCause cause, const QString& words) const
+    {
+        QString said = words;
+        refuseBackup(file_, cause, said.replace(tmp_, file_));
+    }
     // The temporary file on the disk before it takes the target's name.
     void sync()
     {
         QFile f(tmp_);
         if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
-            fail(QStringLiteral("A mentés nem írható ki a lemezre: %1").arg(tmp_));
+            refuse(errno);
     }
     void commit()
     {
         // rename(2) replaces an older backup of the name in one step.
         if (std::rename(QFile::encodeName(tmp_).constData(), QFile::encodeName(file_).constData()) != 0)
-            fail(QStringLiteral("A mentés nem nevezhető át a végleges nevére: %1").arg(file_));
+            refuse(errno);
         done_ = true;
     }
 
@@ -310,11 +442,20 @@ void mapFile(sqlite3* db)
 // Copies every page of src into dest. The destination's write transaction
 // stays open from the first step to the last, so its readers see the old
 // database or the new one, never a mixture.
-void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress, const QString& busyText)
+// A copy that could not write dest is told by refused (which raises), with
+// the cause and SQLite's words.
+using CopyRefused = std::function<void(WriteCause, const QString&)>;
+
+void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress, const QString& busyText,
+               const CopyRefused& refused)
 {
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", src, "main");
-    if (!b)
+    if (!b) {
+        const int rc = sqlite3_errcode(dest);
+        if (const WriteCause cause = causeOfSqlite(dest, rc); cause != WriteCause::Other)
+            refused(cause, QString::fromUtf8(sqlite3_errmsg(dest)));
         fail(QStringLiteral("Az adatbázis másolása nem indítható."), QString::fromUtf8(sqlite3_errmsg(dest)));
+    }
     int rc = SQLITE_OK;
     int last = -1;
     // The bound is the clock's, not a count of retries: a step may itself
@@ -345,11 +486,24 @@ void copyPages(sqlite3* dest, sqlite3* src, const BackupProgress& progress, cons
             report(progress, percent);
         }
     }
+    const int sysErr = sqlite3_system_errno(dest);
     sqlite3_backup_finish(b);
+    // A write that failed (a full disk) leaves the destination's journal
+    // hot; the next read of the handle plays it back, so the database is
+    // the old one on the disk too before anything is told.
+    if (rc != SQLITE_DONE)
+        sqlite3_exec(dest, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         fail(busyText);
-    if (rc != SQLITE_DONE)
-        fail(QStringLiteral("Az adatbázis másolása nem sikerült."), QString::fromUtf8(sqlite3_errstr(rc)));
+    if (rc != SQLITE_DONE) {
+        const QString words = QString::fromUtf8(sqlite3_errstr(rc));
+        WriteCause cause = causeOfSqlite(nullptr, rc);
+        if (cause == WriteCause::Other)
+            cause = causeOfErrno(sysErr);
+        if (cause != WriteCause::Other || (rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN)
+            refused(cause, sysErr != 0 ? words + QStringLiteral(" (") + systemWords(sysErr) + u')' : words);
+        fail(QStringLiteral("Az adatbázis másolása nem sikerült."), words);
+    }
 }
 
 // Bytes copied per read and write of a backup: long runs for the disk, a
@@ -530,29 +684,35 @@ qint64 headerLength(const QByteArray& head)
 
 // The digest of the database's length bytes written after them, at the
 // end of out.
-void writeTrailer(QFile& out, qint64 length, const QByteArray& digest, const QString& path)
+void writeTrailer(QFile& out, qint64 length, const QByteArray& digest, const TempTarget& target)
 {
     if (digest.isEmpty())
-        fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(path));
+        fail(QStringLiteral("A(z) \"%1\" mentés ellenőrzőösszege nem számítható; a mentés nem készült el.")
+                 .arg(QFileInfo(target.file()).fileName()));
     QByteArray t(8, '\0');
     for (int i = 0; i < 8; ++i)
         t[i] = char((quint64(length) >> (56 - 8 * i)) & 0xff);
     t += digest + kDigestMark;
     if (out.write(t) != t.size())
-        fail(QStringLiteral("A mentés nem írható: %1").arg(path), out.errorString());
+        target.refuse(errno, out.errorString());
 }
 
 // A written file closed, its buffered bytes and the close itself checked
 // (a full disk or a network folder may tell only then).
-void closeWritten(QFile& f, const QString& path)
+void closeWritten(QFile& f, const TempTarget& target)
 {
     const bool flushed = f.flush();
+    int err = flushed ? 0 : errno;
     const int fd = f.handle();
     const int dup = fd >= 0 ? ::dup(fd) : -1;
     f.close();
+    if (!err && f.error() != QFileDevice::NoError)
+        err = errno;
     const bool closed = f.error() == QFileDevice::NoError && (dup < 0 || ::close(dup) == 0);
+    if (!err && !closed)
+        err = errno;
     if (!flushed || !closed)
-        fail(QStringLiteral("A mentés nem írható: %1").arg(path), f.errorString());
+        target.refuse(err, f.errorString());
 }
 
 // The digest of the first length bytes of f, read from where it stands;
@@ -573,17 +733,18 @@ QByteArray digestOf(QFile& f, qint64 length)
 // The digest written after the database in the file at path (a backup
 // made through the online backup), unless its header does not give the
 // database's length.
-void appendDigest(const QString& path)
+void appendDigest(const TempTarget& target)
 {
-    QFile f(path);
+    QFile f(target.path());
     if (!f.open(QIODevice::ReadWrite))
-        fail(QStringLiteral("A mentés nem írható: %1").arg(path), f.errorString());
+        target.refuse(errno, f.errorString());
     const qint64 length = headerLength(f.read(100));
+    // Every backup carries its digest (kFirstDigestedVersion).
     if (length < 0 || length != f.size())
-        return;
+        writeTrailer(f, length, QByteArray(), target);
     f.seek(0);
-    writeTrailer(f, length, digestOf(f, length), path);
-    closeWritten(f, path);
+    writeTrailer(f, length, digestOf(f, length), target);
+    closeWritten(f, target);
 }
 
 // A read transaction of a raw handle, rolled back unless it was ended.
@@ -634,8 +795,9 @@ bool inWalMode(sqlite3* db)
 // database of one moment. The file is read through the connection's own
 // descriptor (closing a second one would drop the process's locks on it).
 // False, with nothing done, when src keeps a write-ahead log, whose pages
-// are not all in the file.
-bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& progress)
+// are not all in the file, or when the file is not exactly the pages its
+// header counts (the digest needs that length).
+bool copyDatabaseFile(sqlite3* src, const TempTarget& target, const BackupProgress& progress)
 {
     if (inWalMode(src))
         return false;
@@ -651,12 +813,15 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
     if (sqlite3_file_control(src, "main", SQLITE_FCNTL_FILE_POINTER, &in) != SQLITE_OK || !in || !in->pMethods
         || in->pMethods->xFileSize(in, &size) != SQLITE_OK)
         fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
-    QFile out(path);
+    QByteArray head(100, '\0');
+    if (size < head.size() || in->pMethods->xRead(in, head.data(), int(head.size()), 0) != SQLITE_OK
+        || headerLength(head) != size)
+        return false;
+    QFile out(target.path());
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        fail(QStringLiteral("A mentés nem írható: %1").arg(path), out.errorString());
+        target.refuse(errno, out.errorString());
     const int runBytes = int(qMin<sqlite3_int64>(kBytesPerRun, qMax<sqlite3_int64>(size, 1)));
     RunDigests hash;
-    qint64 length = -1;
     int last = -1;
     for (sqlite3_int64 at = 0; at < size;) {
         const int n = int(qMin<sqlite3_int64>(runBytes, size - at));
@@ -664,10 +829,8 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
         QByteArray run = hash.buffer(n);
         if (in->pMethods->xRead(in, run.data(), n, at) != SQLITE_OK)
             fail(QStringLiteral("Az adatbázis másolása nem sikerült: az adatbázisfájl nem olvasható."));
-        if (at == 0)
-            length = headerLength(run);
         if (out.write(run.constData(), n) != n)
-            fail(QStringLiteral("A mentés nem írható: %1").arg(path), out.errorString());
+            target.refuse(errno, out.errorString());
         hash.add(std::move(run));
         at += n;
         const int percent = qMin(99, int(at * 100 / size));
@@ -677,11 +840,10 @@ bool copyDatabaseFile(sqlite3* src, const QString& path, const BackupProgress& p
         }
     }
     read.end();
-    if (length == size)
-        writeTrailer(out, length, hash.result(), path);
+    writeTrailer(out, size, hash.result(), target);
     if (::fsync(out.handle()) != 0)
-        fail(QStringLiteral("A mentés nem írható ki a lemezre: %1").arg(path));
-    closeWritten(out, path);
+        target.refuse(errno);
+    closeWritten(out, target);
     return true;
 }
 
@@ -692,17 +854,21 @@ void backupSqlite(ado::Connection& master, const QString& database, const QStrin
     src->open();
     TempTarget target(file);
     sqlite3* from = qtHandle(*src);
-    if (!copyDatabaseFile(from, target.path(), progress)) {
+    if (!copyDatabaseFile(from, target, progress)) {
         {
-            RawSqlite dest(target.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            QString why;
+            RawSqlite dest(target.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why);
+            if (!dest.isOpen())
+                target.refuse(causeOfWords(why), why);
             // A half-written temporary file is thrown away, never rolled back:
             // it needs no journal, and one sync at the end makes it durable.
             sqlite3_exec(dest.get(), "pragma journal_mode = off; pragma synchronous = off", nullptr, nullptr, nullptr);
             mapFile(from);
             copyPages(dest.get(), from, progress,
-                      QStringLiteral("Az adatbázist egy másik program zárolja; próbálja újra később!"));
+                      QStringLiteral("Az adatbázist egy másik program zárolja; próbálja újra később!"),
+                      [&target](WriteCause cause, const QString& words) { target.refuse(cause, words); });
         }
-        appendDigest(target.path());
+        appendDigest(target);
         target.sync();
     }
     src->close();
@@ -742,12 +908,19 @@ BackupFileStamp stampOf(const QString& file)
     return s;
 }
 
+// Every backup of schema version 5 and later carries its digest (the
+// digest came while version 4 was current, so a backup of version 4 or
+// before may have none).
+constexpr int kFirstDigestedVersion = 5;
+
+enum class Digest { None, Holds, Damaged };
+
 // The digest stored with the backup against its content. A file of whole
-// pages alone has none (a backup of an earlier version): true. Bytes after
-// the last whole page must be exactly the trailer, its mark in place, its
-// length that of the pages and of the header, and its digest that of the
-// pages; anything else is a damaged backup: false.
-bool digestHolds(const QString& file)
+// pages alone has none: None. Bytes after the last whole page must be
+// exactly the trailer, its mark in place, its length that of the pages and
+// of the header, and its digest that of the pages: Holds; anything else is
+// a damaged backup.
+Digest storedDigest(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -756,25 +929,25 @@ bool digestHolds(const QString& file)
     const QByteArray head = f.read(100);
     const qint64 pageSize = headerPageSize(head);
     if (pageSize < 0)
-        return false;
+        return Digest::Damaged;
     const qint64 pages = size / pageSize * pageSize;
     if (pages == size)
-        return true;
+        return Digest::None;
     if (size - pages != kTrailerBytes || !f.seek(pages))
-        return false;
+        return Digest::Damaged;
     const QByteArray t = f.read(kTrailerBytes);
     if (t.size() != kTrailerBytes || !t.endsWith(kDigestMark))
-        return false;
+        return Digest::Damaged;
     quint64 length = 0;
     for (int i = 0; i < 8; ++i)
         length = length << 8 | quint8(t[i]);
     if (length != quint64(pages) || headerLength(head) != pages)
-        return false;
+        return Digest::Damaged;
     f.seek(0);
     const QByteArray digest = digestOf(f, pages);
     if (digest.isEmpty())
         fail(QStringLiteral("A mentés ellenőrzőösszege nem számítható: %1").arg(file));
-    return digest == t.mid(8, kDigestBytes);
+    return digest == t.mid(8, kDigestBytes) ? Digest::Holds : Digest::Damaged;
 }
 
 // The whole backup is read: its digest against its content, the schema
@@ -790,7 +963,8 @@ BackupInfo checkSqlite(const QString& file)
                  .arg(quoted(file)));
     if (!isSqliteFile(start))
         fail(QStringLiteral("A(z) %1 fájl nem SQLite adatbázis-mentés.").arg(quoted(file)));
-    if (!digestHolds(file))
+    const Digest digest = storedDigest(file);
+    if (digest == Digest::Damaged)
         damaged(file, QString(), QStringLiteral("A mentés tartalma eltér a mentéskor rögzített ellenőrzőösszegtől."));
     QString why;
     RawSqlite db(file, SQLITE_OPEN_READONLY, &why);
@@ -808,6 +982,12 @@ BackupInfo checkSqlite(const QString& file)
         fail(notOurs(file));
     if (version > schemaVersion())
         fail(tooNew(file, int(version)));
+    // Cut at its last page, or its digest taken off: what the pages say can
+    // no longer be trusted, the version included.
+    if (digest == Digest::None && version >= kFirstDigestedVersion)
+        damaged(file, QString(),
+                QStringLiteral("A mentés végéről hiányzik az ellenőrzőösszeg, amelyet a program minden mentése "
+                               "tartalmaz (a fájl csonka, vagy utólag módosították)."));
     mapFile(db.get());
     QString found;
     if (!db.text("pragma integrity_check", &found, &why))
@@ -850,7 +1030,8 @@ void restoreSqlite(ado::Connection& master, const QString& database, const QStri
                                  "%2 másodperc után is olvassa. Zárja be a cég ablakait a többi programban, és "
                                  "próbálja újra! Az adatbázis nem változott.")
                       .arg(database)
-                      .arg(kBusyWaitMs / 1000));
+                      .arg(kBusyWaitMs / 1000),
+                  [&](WriteCause cause, const QString& words) { refuseRestore(database, file, cause, words); });
         dest->close();
     }
     if (info.schemaVersion < schemaVersion()) {
@@ -1052,8 +1233,15 @@ void backupPg(ado::Connection& master, const QString& database, const QString& f
     args << pgConnectionArgs(master) << QStringLiteral("--dbname=") + database;
     const ToolRun r = runTool(dump, args, toolEnvironment(master.passwordForServerTools()),
                               tableProgress(QStringLiteral("dumping contents of table"), tables, progress));
-    if (r.exitCode != 0)
-        toolFailed(QStringLiteral("A mentés nem sikerült."), r);
+    if (r.exitCode != 0) {
+        // The tool names the temporary file; the operator knows the chosen one.
+        ToolRun shown = r;
+        for (QString& l : shown.errors)
+            l.replace(target.path(), target.file());
+        if (const WriteCause cause = causeOfWords(toolText(shown)); cause != WriteCause::Other)
+            target.refuse(cause, toolText(shown));
+        toolFailed(QStringLiteral("A(z) \"%1\" mentés nem készült el.").arg(QFileInfo(file).fileName()), shown);
+    }
     target.commit();
     report(progress, 100);
 }
@@ -1182,13 +1370,22 @@ QString pgIdentifier(const QString& name)
 }
 
 // endSessions: sessions on it are ended first; otherwise a database some
-// session holds stays.
+// session holds stays. A session of master that was ended meanwhile (the
+// restore's sessions ended on the server) is opened again for the drop;
+// a server that does not answer leaves the database to the next action.
 void dropQuietly(ado::Connection& master, const QString& name, bool endSessions = true)
 {
-    try {
-        master.execute(QStringLiteral("drop database if exists %1%2")
-                           .arg(pgIdentifier(name), endSessions ? QStringLiteral(" with (force)") : QString()));
-    } catch (...) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            master.execute(QStringLiteral("drop database if exists %1%2")
+                               .arg(pgIdentifier(name), endSessions ? QStringLiteral(" with (force)") : QString()));
+            return;
+        } catch (const ado::Error& e) {
+            if (!e.connectionLost())
+                return;
+        } catch (...) {
+            return;
+        }
     }
 }
 
@@ -1265,6 +1462,16 @@ void clearLeftovers(ado::Connection& master, bool force)
     }
 }
 
+// A database of that name on the server, in any letter case (nameTaken
+// holds every work name taken, for the companies).
+bool onServer(ado::Connection& master, const QString& name)
+{
+    return master.execute(QStringLiteral("select 1 from pg_database where lower(datname) = lower(?)"),
+                          ado::positional({name}))
+               .recordCount()
+           > 0;
+}
+
 // The two names of one restore and its lock, held until the restore ends.
 class RestoreNames {
 public:
@@ -1276,7 +1483,7 @@ public:
             const QString fresh = kNewPrefix + tail;
             const QString replaced = kOldPrefix + tail;
             if (!ado::Dialect::isValidIdentifier(fresh) || !ado::Dialect::isValidIdentifier(replaced)
-                || nameTaken(master, fresh) || nameTaken(master, replaced) || !tryRestoreLock(*cn_, number))
+                || onServer(master, fresh) || onServer(master, replaced) || !tryRestoreLock(*cn_, number))
                 continue;
             number_ = number;
             fresh_ = fresh;
@@ -1316,9 +1523,17 @@ public:
             const QString path = QDir(QDir(master.dataSource().trimmed()).absolutePath())
                                      .filePath(u'.' + database + QStringLiteral(".sqlite.lock"));
             fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd_ < 0)
-                fail(QStringLiteral("A(z) %1 adatbázis zárolása nem sikerült; a művelet nem indult el.").arg(database),
-                     QString::fromLocal8Bit(std::strerror(errno)));
+            if (fd_ < 0) {
+                const int err = errno;
+                const WriteCause cause = causeOfErrno(err);
+                fail(QStringLiteral("A(z) %1 adatbázis zárolása nem sikerült%2; a művelet nem indult el.")
+                         .arg(database, cause == WriteCause::DiskFull ? QStringLiteral(": megtelt a lemez")
+                                        : cause == WriteCause::NoRight
+                                            ? QStringLiteral(": az adatbázis mappájába nincs joga írni")
+                                        : cause == WriteCause::NoFolder ? QStringLiteral(": az adatbázis mappája nem létezik")
+                                                                        : QString()),
+                     path + QStringLiteral(": ") + systemWords(err));
+            }
             taken = ::flock(fd_, (use == Restore ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
         } else {
             cn_ = lockSession(master);
@@ -1612,10 +1827,14 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
         args << pgConnectionArgs(master) << QStringLiteral("--dbname=") + fresh << file;
         const ToolRun r = runTool(restoreTool, args, toolEnvironment(master.passwordForServerTools()),
                                   tableProgress(QStringLiteral("processing data for table"), qMax(1, tables), progress));
-        if (r.exitCode != 0)
+        if (r.exitCode != 0) {
+            // The server's disk: the only cause of the tool's own that the operator can mend.
+            if (causeOfWords(toolText(r)) == WriteCause::DiskFull)
+                refuseRestore(database, file, WriteCause::DiskFull, toolText(r));
             toolFailed(QStringLiteral("A(z) %1 mentés visszatöltése nem sikerült; az adatbázis nem változott.")
                            .arg(quoted(file)),
                        r, 20);
+        }
         if (info.schemaVersion < schemaVersion()) {
             auto cn = master.connectionTo(fresh);
             cn->open();
@@ -1676,6 +1895,7 @@ void refuseLiveFile(ado::Connection& master, const QString& database, const QStr
 void backup(ado::Connection& master, const QString& database, const QString& file, const BackupProgress& progress)
 {
     checkDatabase(master, database);
+    clearRestoreLeftovers(master);
     const DatabaseLock lock(master, database, DatabaseLock::Backup);
     try {
         if (master.engine() == ado::Engine::SQLite)
@@ -1747,8 +1967,13 @@ QString companyName(ado::Connection& master, const QString& database)
 
 void clearRestoreLeftovers(ado::Connection& master)
 {
-    if (master.engine() == ado::Engine::PostgreSQL && master.isOpen())
+    if (master.engine() != ado::Engine::PostgreSQL || !master.isOpen() || master.inTransaction())
+        return;
+    // Clearing is no part of the caller's work: a failure waits for the next.
+    try {
         clearLeftovers(master, false);
+    } catch (const ado::Error&) {
+    }
 }
 
 bool isRestoreWorkDatabase(const QString& name)

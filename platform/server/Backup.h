@@ -22,7 +22,9 @@ using BackupProgress = std::function<void(int percent)>;
 // renamed when complete, so a failure leaves no file and an older backup of
 // the same name as it was; partial backups of this computer whose process
 // is gone are removed first. Refused at once, in Hungarian, while a
-// restore of the database runs.
+// restore of the database runs. A file that cannot be written is refused
+// naming the chosen file and the cause (the disk full, no right to write,
+// the folder missing), the system's or the tool's words in the detail.
 void backup(ado::Connection& master, const QString& database, const QString& file,
             const BackupProgress& progress = {});
 
@@ -55,8 +57,9 @@ struct BackupInfo {
 
 // Checks that file is a backup of this engine, of this system and of a
 // schema version this program knows; ado::Error with the reason otherwise.
-// SQLite: the digest against the content (a backup of an earlier version
-// has none), then the whole integrity_check, indexes against their tables.
+// SQLite: the digest against the content (only a backup of schema version
+// 4 or earlier may have none; one of a later version without it is
+// damaged), then the whole integrity_check, indexes against their tables.
 // database given (SQLite): a file that is that database's own live file
 // (the same path, a symbolic or a hard link) is refused.
 BackupInfo checkBackup(ado::Connection& master, const QString& file, const QString& database = QString());
@@ -96,13 +99,16 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
 QString companyName(ado::Connection& master, const QString& database);
 
 // PostgreSQL: the databases that restores cut short left behind (a new one
-// half filled, or the replaced company not yet dropped), cleared at the
-// program's start; one that a session still holds is left. Nothing on
-// SQLite.
+// half filled, or the replaced company not yet dropped, their sessions
+// ended or the server stopped), cleared at the program's start and as soon
+// as the server answers again: at the next backup, restore or listing of
+// its databases. One that a session still holds is left; a failure is not
+// raised (the next try clears it). Nothing on SQLite.
 void clearRestoreLeftovers(ado::Connection& master);
 
 // The name of a database that a PostgreSQL restore works in (the new one
-// while it is filled, the replaced one until it is dropped); not a company.
+// while it is filled, the replaced one until it is dropped); not a company,
+// never listed, and no company may take such a name.
 bool isRestoreWorkDatabase(const QString& name);
 
 } // namespace server::admin

@@ -27,8 +27,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <pthread.h>
 #include <malloc.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -528,8 +530,15 @@ TEST_P(BackupTest, TheLiveFileItselfIsNoBackup)
         }
     }
     EXPECT_EQ(checksum(liveFile()), before);
-    // Another database's file is a backup as any.
-    EXPECT_NO_THROW(admin::checkBackup(*master, liveFile(), QStringLiteral("masik_ceg")));
+    // Another database's file is not refused as the live one; it is no
+    // backup of this version either, as it carries no digest.
+    try {
+        admin::checkBackup(*master, liveFile(), QStringLiteral("masik_ceg"));
+        ADD_FAILURE() << "taken";
+    } catch (const ado::Error& e) {
+        EXPECT_FALSE(e.description().contains(QStringLiteral("cég saját, élő adatbázisa"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("hiányzik az ellenőrzőösszeg"))) << e.description().toStdString();
+    }
 }
 
 TEST_P(BackupTest, DamagedBackupIsRefusedAndTheLiveDatabaseStaysAsItWas)
@@ -632,6 +641,30 @@ QString plainCheck(const QString& path, const char* pragma)
     return out;
 }
 
+// The pages of a backup as schema version 4 wrote them, before every
+// backup carried its digest: the database alone, its version 4.
+QByteArray asVersion4(const QByteArray& pages, const QString& work)
+{
+    {
+        QFile f(work);
+        if (!f.open(QIODevice::WriteOnly) || f.write(pages) != pages.size())
+            return QByteArray();
+    }
+    const QString name = QStringLiteral("v4_%1").arg(QRandomGenerator::global()->generate());
+    bool ok = false;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        d.setDatabaseName(work);
+        if (d.open()) {
+            QSqlQuery q(d);
+            ok = q.exec(QStringLiteral("update x_schemaver set verzio = 4")) && q.numRowsAffected() > 0;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    QFile f(work);
+    return ok && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST_P(BackupTest, AnSqliteBackupCarriesItsDigestAndStaysAnOrdinaryDatabase)
 {
     if (!sqlite())
@@ -687,7 +720,9 @@ TEST_P(BackupTest, ABackupWithoutADigestGetsTheWholeIntegrityCheck)
     admin::backup(*master, db->name(), bak);
     // As an earlier version wrote it: the database alone.
     const QString old = file(QStringLiteral("regi.bak"));
-    writeBytes(old, readBytes(bak).chopped(kTrailer));
+    const QByteArray version4 = asVersion4(readBytes(bak).chopped(kTrailer), file(QStringLiteral("v4.sqlite")));
+    ASSERT_FALSE(version4.isEmpty());
+    writeBytes(old, version4);
     setCompany(QStringLiteral("Élő Kft."));
     restoreAlone(old);
     EXPECT_EQ(companyName(), QStringLiteral("Régi mentés Kft."));
@@ -777,9 +812,11 @@ TEST_P(BackupTest, NoSingleByteFlipReachesTheLiveDatabase)
 }
 
 // What stands after the last whole page decides: exactly a trailer that
-// holds (its mark, its length, its digest), or nothing at all (an earlier
-// version's backup, restored after the integrity check). A cut earlier
-// backup is refused in Hungarian with the engine's words in the detail.
+// holds (its mark, its length, its digest), or nothing at all in a backup
+// of an earlier version (restored after the integrity check); a backup of
+// a version that always carries its digest is damaged without it. A cut
+// earlier backup is refused in Hungarian with the engine's words in the
+// detail.
 TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
 {
     if (!sqlite())
@@ -792,7 +829,9 @@ TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
     const qsizetype pages = bytes.size() - kTrailer;
     const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
     ASSERT_EQ(pages % pageSize, 0);
-    const QByteArray old = bytes.left(pages);
+    // An earlier version's backup: the pages alone, schema version 4.
+    const QByteArray old = asVersion4(bytes.left(pages), file(QStringLiteral("v4.sqlite")));
+    ASSERT_EQ(old.size(), pages);
     const auto changed = [](QByteArray b, qsizetype at) {
         b[at] = char(b[at] ^ 0x20);
         return b;
@@ -828,6 +867,7 @@ TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
     }
     const qsizetype name = old.indexOf("Eszköz 7 megnevezése");
     ASSERT_GT(name, 0);
+    ASSERT_EQ(bytes.indexOf("Eszköz 7 megnevezése"), name);
     const struct {
         const char* what;
         QByteArray file;
@@ -844,6 +884,10 @@ TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
         {"the length one page short", withLength(pages - pageSize), false},
         {"the length one page long", withLength(pages + pageSize), false},
         {"pages alone, cut by a page", old.left(old.size() - pageSize), false},
+        // Every backup of this version carries its digest: without it, cut
+        // at its last page, nothing of it is taken on trust.
+        {"this version cut at its last page", bytes.left(pages), false},
+        {"this version cut at its last page, a name byte changed", changed(bytes.left(pages), name), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -866,6 +910,15 @@ TEST_P(BackupTest, TheTrailerIsCheckedWholeAndPagesAloneAreAnEarlierBackup)
                 cn().open();
             EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
         }
+    }
+    // This version's backup cut at its last page: the check alone refuses it, saying why.
+    writeBytes(file(QStringLiteral("vagott.bak")), changed(bytes.left(pages), name));
+    try {
+        admin::checkBackup(*master, file(QStringLiteral("vagott.bak")));
+        ADD_FAILURE() << "taken";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("\"vagott.bak\" mentés sérült"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("hiányzik az ellenőrzőösszeg"))) << e.description().toStdString();
     }
     // The cut earlier backup: the engine's finding is kept in the detail.
     writeBytes(file(QStringLiteral("csonka.bak")), old.left(old.size() - pageSize));
@@ -1464,6 +1517,233 @@ TEST_P(BackupTest, RestoreLeftoversGoAtStartUnlessHeld)
     }
     EXPECT_FALSE(admin::databaseExists(*master, inUse));
     EXPECT_TRUE(admin::databaseExists(*master, running));
+}
+
+// A folder on a file system of its own: a small tmpfs that is full after
+// a few pages, or a read-only one (mounting needs root; without it a
+// read-only folder is one without the write right). ok() says whether it
+// could be made.
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 bytes, bool readOnly = false)
+    {
+        if (!dir_.isValid())
+            return;
+        const QByteArray path = QFile::encodeName(dir_.path());
+        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
+        mounted_ = ::mount("tmpfs", path.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, options.constData()) == 0;
+        if (!mounted_ && readOnly && ::geteuid() != 0)
+            chmodded_ = ::chmod(path.constData(), 0500) == 0;
+    }
+    ~SmallDisk()
+    {
+        const QByteArray path = QFile::encodeName(dir_.path());
+        if (mounted_)
+            ::umount2(path.constData(), MNT_DETACH);
+        if (chmodded_)
+            ::chmod(path.constData(), 0700);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool ok() const { return mounted_ || chmodded_; }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    bool chmodded_ = false;
+};
+
+// A backup that cannot be written names the file the operator chose, never
+// the temporary one, and the cause; the system's or the tool's words are in
+// the detail, and nothing is left in the folder.
+TEST_P(BackupTest, AFolderThatTakesNoBackupIsToldByTheChosenFileAndItsCause)
+{
+    fill(20000);
+    enum Disk { Missing, Full, ReadOnly };
+    const struct {
+        const char* what;
+        Disk disk;
+        const char* cause;
+        const char* words;   // of the system or the tool, in the detail
+    } cases[] = {
+        {"a full disk", Full, "megtelt a lemez", "No space left on device"},
+        {"a read-only folder", ReadOnly, "a mappába nincs joga írni", nullptr},
+        {"a missing folder", Missing, "a mappa nem létezik", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<SmallDisk> disk;
+        QString where = file(QStringLiteral("nincs_ilyen"));
+        if (c.disk != Missing) {
+            disk = std::make_unique<SmallDisk>(128 << 10, c.disk == ReadOnly);
+            if (!disk->ok()) {
+                std::cout << "[  SKIPPED ] " << c.what << ": no right to mount a small disk\n";
+                continue;
+            }
+            where = disk->path();
+        }
+        try {
+            admin::backup(*master, db->name(), QDir(where).filePath(QStringLiteral("ceg.bak")));
+            ADD_FAILURE() << "backed up";
+        } catch (const ado::Error& e) {
+            const std::string said = e.description().toStdString() + " | " + e.detail().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("\"ceg.bak\" mentés nem készült el"))) << said;
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.cause))) << said;
+            EXPECT_FALSE(e.description().contains(QStringLiteral(".tmp"))) << said;
+            EXPECT_FALSE(e.detail().contains(QStringLiteral(".tmp"))) << said;
+            EXPECT_TRUE(e.detail().contains(QStringLiteral("ceg.bak"))) << said;
+            if (c.words) {
+                EXPECT_TRUE(e.detail().contains(QString::fromUtf8(c.words))) << said;
+            }
+        }
+        if (disk) {
+            EXPECT_EQ(QDir(where).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+    }
+}
+
+// A restore, and a new company from a backup, onto a full disk: told by the
+// company and the backup with the cause; the company stays as it was and
+// nothing of the new one is left.
+TEST_P(BackupTest, ARestoreOrANewCompanyOntoAFullDiskIsToldWithNothingChanged)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "a PostgreSQL restore writes on the server's own disk";
+    const qint64 company = QFileInfo(liveFile()).size();
+    fill(20000);
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    ASSERT_GT(QFileInfo(bak).size(), 3 * company);
+    // Room for the template and one company, not for the backup's rows.
+    SmallDisk disk(3 * company + (64 << 10));
+    if (!disk.ok())
+        GTEST_SKIP() << "no right to mount a small disk";
+    ado::Connection small;
+    small.setConnectionString(testdb::masterConnectionString(ado::Engine::SQLite, disk.path()));
+    small.open();
+    admin::createDatabase(small, QStringLiteral("ceg"), QStringLiteral("Kicsi Kft."), QStringLiteral("Főnök"),
+                          QStringLiteral("x"));
+    const QString live = QDir(disk.path()).filePath(QStringLiteral("ceg.sqlite"));
+    const QByteArray before = checksum(live);
+    const struct {
+        const char* what;
+        QString database;
+        std::function<void()> work;
+    } cases[] = {
+        {"a restore", QStringLiteral("ceg"), [&] { admin::restore(small, QStringLiteral("ceg"), bak); }},
+        {"a new company", QStringLiteral("uj"), [&] { admin::createFromBackupFile(small, QStringLiteral("uj"), bak); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.work();
+            ADD_FAILURE() << "restored";
+        } catch (const ado::Error& e) {
+            const std::string said = e.description().toStdString() + " | " + e.detail().toStdString();
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("A(z) %1 adatbázis nem tölthető vissza a(z) \"m.bak\" "
+                                                                  "mentésből: megtelt a lemez")
+                                                       .arg(c.database)))
+                << said;
+            EXPECT_TRUE(e.description().contains(QStringLiteral("nem változott"))) << said;
+            EXPECT_FALSE(e.detail().isEmpty()) << said;
+        }
+        EXPECT_EQ(checksum(live), before);
+        EXPECT_FALSE(admin::databaseExists(small, QStringLiteral("uj")));
+    }
+    auto ceg = small.connectionTo(QStringLiteral("ceg"));
+    ceg->open();
+    EXPECT_EQ(ceg->execute(QStringLiteral("select vallnev from x_vallalat")).value(0).toString(), QStringLiteral("Kicsi Kft."));
+    ceg->close();
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("ceg.sqlite"), QStringLiteral("t_etalondb.sqlite")}));
+}
+
+// A restore whose sessions are all ended on the server (pg_terminate_backend)
+// while pg_restore fills its work database: refused with the company as it
+// was, and the work database dropped at once, not at the next start.
+TEST_P(BackupTest, ARestoreWhoseSessionsAreEndedLeavesNoWorkDatabase)
+{
+    if (sqlite())
+        GTEST_SKIP() << "a SQLite restore makes no database";
+    fill(20000);
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    setCompany(QStringLiteral("Élő Kft."));
+    const qint64 masterPid = master->execute(QStringLiteral("select pg_backend_pid()")).value(0).toLongLong();
+    auto ender = master->connectionTo(QStringLiteral("master"));
+    ender->open();
+    // The restore's own sessions (its locks, pg_restore's) are named so.
+    const QString app = QStringLiteral("vidrol_ended_%1").arg(QCoreApplication::applicationPid());
+    const QByteArray before = qgetenv("PGAPPNAME");
+    qputenv("PGAPPNAME", app.toUtf8());
+    cn().close();
+    int ended = 0;
+    try {
+        admin::restore(*master, db->name(), bak, [&](int percent) {
+            if (ended > 0 || percent >= 100)
+                return;
+            ended = ender->execute(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
+                                                  "where (application_name = ? or pid = ?) and pid <> pg_backend_pid()"),
+                                   ado::positional({app, masterPid}))
+                        .value(0)
+                        .toInt();
+        });
+        ADD_FAILURE() << "restored";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("nem változott"))) << e.description().toStdString();
+    }
+    if (before.isNull())
+        qunsetenv("PGAPPNAME");
+    else
+        qputenv("PGAPPNAME", before);
+    EXPECT_GE(ended, 2);   // the caller's session and pg_restore's at least
+    EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+    cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+    EXPECT_EQ(rows(QStringLiteral("kitoltes")), 20000);
+}
+
+// What a restore cut short left (its sessions ended, its lock free) goes as
+// soon as the server answers again: at the next backup, or the next listing
+// of the server's databases, where it is never listed. No company takes a
+// work database's name, in any letter case.
+TEST_P(BackupTest, WhatARestoreLeftGoesAtTheNextBackupOrListing)
+{
+    for (const QString& name : {QStringLiteral("vidrol_uj_1_abcdef"), QStringLiteral("VIDROL_REGI_1_ABCDEF")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(admin::nameTaken(*master, name));
+        made << name;
+        EXPECT_THROW(admin::createEmptyDatabase(*master, name), ado::Error);
+    }
+    if (sqlite())
+        return;
+    const QString comment = QStringLiteral("Vidrol: egy visszatöltés ideiglenes adatbázisa");
+    auto running = master->connectionTo(QStringLiteral("master"));
+    running->open();
+    const auto key = [](const QString& name) { return ado::positional({name.right(6).toInt(nullptr, 16)}); };
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> next;
+    } cases[] = {
+        {"the next backup", [&](const QString&) { admin::backup(*master, db->name(), file(QStringLiteral("m.bak"))); }},
+        {"the next listing",
+         [&](const QString& left) { EXPECT_FALSE(admin::databases(*master).contains(left)) << "listed as a company"; }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString left = QStringLiteral("vidrol_uj_%1_c%2").arg(QCoreApplication::applicationPid()).arg(++n, 5, 10, QLatin1Char('0'));
+        made << left;
+        // Held while it is made, so that a restore of a parallel test leaves it.
+        running->execute(QStringLiteral("select pg_advisory_lock(1986622067, ?)"), key(left));
+        master->execute(QStringLiteral("create database \"%1\"").arg(left));
+        master->execute(QStringLiteral("comment on database \"%1\" is '%2'").arg(left, comment));
+        running->execute(QStringLiteral("select pg_advisory_unlock(1986622067, ?)"), key(left));
+        c.next(left);
+        EXPECT_FALSE(admin::databaseExists(*master, left));
+    }
 }
 
 // The new-database tool's way: as typed, with a stored hash, failure codes.
