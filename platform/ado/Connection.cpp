@@ -169,6 +169,9 @@ struct Connection::Impl {
     bool lost = false;
     QString lostDetail;
     int txDepth = 0;
+    // The open transaction has run a statement that writes: only then may
+    // a loss at its commit have recorded it.
+    bool txWrote = false;
     quint64 statements = 0;
     std::shared_ptr<ProcedureCatalog> catalog;
     // executePrepared's statements of the open connection, by text.
@@ -598,6 +601,8 @@ Recordset Connection::execute(const QString& sql, const Params& params, int* rec
         throw detail::numberInputError(d->failure(q.lastError(), QStringLiteral("ado")), sql, params);
     if (q.isSelect())
         return detail::fetch(q, d->openEngine);
+    if (d->txDepth > 0)
+        d->txWrote = true;
     if (recordsAffected)
         *recordsAffected = q.numRowsAffected();
     return Recordset();
@@ -626,8 +631,10 @@ QList<Recordset> Connection::call(const QString& procedure, const Params& params
 void Connection::beginTransaction()
 {
     d->requireSession();
-    if (d->txDepth == 0)
+    if (d->txDepth == 0) {
         d->command(d->openEngine == Engine::SQLite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
+        d->txWrote = false;
+    }
     else
         d->command(QStringLiteral("savepoint ado_sp%1").arg(d->txDepth));
     ++d->txDepth;
@@ -650,7 +657,7 @@ void Connection::commit()
         } catch (...) {
             d->txDepth = 0;
             if (d->lost)
-                throw d->lostError(true);
+                throw d->lostError(d->txWrote);
             QSqlQuery q(d->db());
             ++d->statements;
             q.exec(QStringLiteral("rollback"));
@@ -702,6 +709,12 @@ void Connection::countStatement()
 void Connection::requireSession()
 {
     d->requireSession();
+}
+
+void Connection::noteWrite()
+{
+    if (d->txDepth > 0)
+        d->txWrote = true;
 }
 
 Error Connection::failure(const QSqlError& err, const QString& source)

@@ -145,6 +145,7 @@ private:
     friend class Statement;
     void countStatement();
     void requireSession();
+    void noteWrite();   // a statement that writes ran in the open transaction
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -631,8 +631,11 @@ Error sqlError(const QSqlError& err, const QString& source, int commandTimeout)
     const QString lower = text.toLower();
 
     // What the operator reads is Hungarian; the engine's own words stay in
-    // the detail.
-    const QString detail = state.isEmpty() || code != 0 ? text : QStringLiteral("%1 (%2)").arg(text, state);
+    // the detail, with the engine's code once (Qt's PostgreSQL driver ends
+    // its text with it already).
+    const QString detail = state.isEmpty() || code != 0 || text.contains(u'(' + state + u')')
+                               ? text
+                               : QStringLiteral("%1 (%2)").arg(text, state);
     if (isConnectionLost(err))
         return Error(lostConnectionText(false), source, code, detail, true);
     // PostgreSQL: 55P03 lock not available (lock_timeout) and 40P01

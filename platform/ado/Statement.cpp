@@ -26,6 +26,8 @@ struct Statement::Impl {
         cn.countStatement();
         if (!q.exec())
             throw detail::numberInputError(cn.failure(q.lastError(), QStringLiteral("ado")), sql, params);
+        if (!q.isSelect())
+            cn.noteWrite();
     }
 };
 

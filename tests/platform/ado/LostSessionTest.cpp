@@ -7,6 +7,7 @@
 
 #include "platform/ado/Connection.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,6 +17,11 @@ using ado::Connection;
 namespace {
 
 const QString kLost = QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval");
+// Nothing of the open work landed / a commit whose outcome is not known.
+const QString kNothingLanded = QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval. A folyamatban lévő "
+                                              "művelet elveszett");
+const QString kAtCommit = QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval a művelet lezárása "
+                                         "közben, ezért nem állapítható meg");
 
 bool requirePostgres()
 {
@@ -42,6 +48,12 @@ void expectLost(const ado::Error& e, const char* step)
     EXPECT_TRUE(e.description().startsWith(kLost)) << step << ": " << e.description().toStdString();
     for (const char* engine : {"FATAL", "server closed", "terminating", "QPSQL"})
         EXPECT_FALSE(e.description().contains(QLatin1String(engine))) << step << ": " << e.description().toStdString();
+    // The server's words in the detail carry its code once.
+    static const QRegularExpression code(QStringLiteral("\\(([0-9A-Z]{5})\\)"));
+    for (auto m = code.globalMatch(e.detail()); m.hasNext();) {
+        const QString c = m.next().captured(0);
+        EXPECT_EQ(e.detail().count(c), 1) << step << ": " << e.detail().toStdString();
+    }
 }
 
 QList<int> ids(Connection& cn)
@@ -166,6 +178,50 @@ TEST_F(LostSessionTest, WhatWasOpenIsLostAndTheNextActionConnectsAgain)
     }
 }
 
+// Only a commit of work that wrote may have landed unseen; a read lost at
+// any step, even at the end of the transaction a procedure reads in, lost
+// nothing.
+TEST_F(LostSessionTest, TheTextSaysWhetherTheWorkMayHaveLanded)
+{
+    const auto read = [](LostSessionTest& t) { ids(t.cn()); };
+    struct Case {
+        const char* name;
+        std::function<void(LostSessionTest&)> before;   // before the session ends
+        std::function<void(LostSessionTest&)> lost;     // fails as lost
+        const QString& text;
+    };
+    const Case cases[] = {
+        {"a read outside a transaction", [](LostSessionTest&) {}, read, kNothingLanded},
+        {"a read in a transaction", [](LostSessionTest& t) { t.cn().beginTransaction(); }, read, kNothingLanded},
+        {"the commit of a transaction that read",
+         [&](LostSessionTest& t) {
+             t.cn().beginTransaction();
+             read(t);
+         },
+         [](LostSessionTest& t) { t.cn().commit(); }, kNothingLanded},
+        {"a write before its commit", [](LostSessionTest& t) { t.cn().beginTransaction(); },
+         [](LostSessionTest& t) { insert(t.cn(), 1); }, kNothingLanded},
+        {"the commit of a transaction that wrote",
+         [&](LostSessionTest& t) {
+             t.cn().beginTransaction();
+             read(t);
+             t.cn().executePrepared(QStringLiteral("insert into proba (id) values (?)"), ado::positional({2}));
+         },
+         [](LostSessionTest& t) { t.cn().commit(); }, kAtCommit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before(*this);
+        endSession();
+        const ado::Error e = failureOf([&] { c.lost(*this); });
+        expectLost(e, c.name);
+        EXPECT_TRUE(e.description().startsWith(c.text)) << e.description().toStdString();
+        if (cn().inTransaction())
+            cn().rollback();
+        ids(cn());   // the next session
+    }
+}
+
 // The whole server stopped and started under the open connection (a
 // cluster of the test's own): the action while it is down is refused in
 // Hungarian, and once it is back the next one goes through.
@@ -206,3 +262,4 @@ TEST(LostServer, StoppedAndStartedUnderAnOpenConnection)
 }
 
 } // namespace
+
