@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -107,12 +108,14 @@ bool allZero(const QString& digits)
 }
 
 // |value| rounded to the pattern's decimals as plain digits, halves away
-// from zero, forgiving the binary representation (12.345).
+// from zero, forgiving the binary representation (12.345). The allowance
+// stays below a thousandth of the last digit, so a large value keeps its
+// own last digits.
 QString roundedDigits(double value, int maxFrac)
 {
     const double scale = std::pow(10.0, maxFrac);
     const double scaled = std::fabs(value) * scale;
-    const double rounded = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled)) / scale;
+    const double rounded = std::floor(scaled + 0.5 + 1e-9 * std::clamp(scaled, 1.0, 1e6)) / scale;
     return QString::number(rounded, 'f', maxFrac);
 }
 

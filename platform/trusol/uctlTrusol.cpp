@@ -160,6 +160,10 @@ QString uctlTrusol::formazott() const
     t.remove(u' ');
     t.replace(tiz_, QStringLiteral("."));
     t.replace(u',', u'.');
+    // An amount (at most two decimals) is shown exactly; a double keeps
+    // 15 to 16 digits only.
+    if (const std::optional<money::Money> m = money::Money::tryParse(t))
+        return reports::formatNumber(*m, kformat_);
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok ? reports::formatNumber(v, kformat_) : ertek_;
@@ -170,6 +174,9 @@ void uctlTrusol::kijelzes()
     const QString shown = hasFocus() ? ertek_ : formazott();
     if (QLineEdit::text() != shown)
         QLineEdit::setText(shown);
+    // Left, the field shows the start of a value wider than itself.
+    if (!hasFocus() && cursorPosition() != 0)
+        setCursorPosition(0);
 }
 
 bool uctlTrusol::karakterElfogadhato(QChar ch) const

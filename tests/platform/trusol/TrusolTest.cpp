@@ -1,6 +1,7 @@
 #include "platform/trusol/uctlTrusol.h"
 
 #include "platform/flexgrid/FlexGrid.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QImage>
@@ -265,6 +266,46 @@ TEST_F(Form, ANumberShowsItsPatternOnlyWithoutTheFocus)
     const QString g = QLocale().groupSeparator();
     EXPECT_EQ(mezo->QLineEdit::text(), QStringLiteral("1") + g + QStringLiteral("234,50"));
     EXPECT_EQ(mezo->Text(), "1234,5");
+    QLocale::setDefault(QLocale::c());
+}
+
+// Amounts up to the stored limit, typed and left, show grouped to the last
+// digit, and a field narrower than the text shows its start.
+TEST_F(Form, ALongAmountShowsWholeAndFromItsStart)
+{
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    mezo->setU_tipus(QString());
+    mezo->setU_bformat(QStringLiteral("#,0"));
+    mezo->setU_kformat(QStringLiteral("#,0"));
+    mezo->setAlignmentCode(1);
+    mezo->setFixedWidth(ui::twipsToPixelsX(1680));   // the register's amount fields
+    const struct {
+        const char* typed;
+        const char* shown;   // "_" for the grouping blank
+    } cases[] = {
+        {"123456789012", "123_456_789_012"},
+        {"1234567890123", "1_234_567_890_123"},
+        {"99999999999999", "99_999_999_999_999"},
+        {"9999999999999", "9_999_999_999_999"},
+        {"-1234567890123", "-1_234_567_890_123"},
+        {"1 234 567 890 123", "1_234_567_890_123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        mezo->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        mezo->selectAll();
+        QTest::keyClicks(mezo, QString::fromLatin1(c.typed));
+        masik->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(mezo->QLineEdit::text(), QString::fromLatin1(c.shown).replace(u'_', QLocale().groupSeparator()));
+        EXPECT_EQ(mezo->Text(), QString::fromLatin1(c.typed));
+        // The line edit keeps its cursor in sight: the start shows.
+        EXPECT_EQ(mezo->cursorPosition(), 0);
+    }
+    // Written by code while the field has no focus, too.
+    mezo->setText(QStringLiteral("1234567890123"));
+    EXPECT_EQ(mezo->cursorPosition(), 0);
     QLocale::setDefault(QLocale::c());
 }
 
