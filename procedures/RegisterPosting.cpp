@@ -49,11 +49,6 @@ namespace {
 using movement::BoundField;
 using movement::Role;
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString forintText(qint64 filler)
 {
     // Whole forints with a blank between thousands, as the form shows them.
