@@ -10,6 +10,7 @@
 // depreciation within its base), checked by the posting's own functions.
 
 #include "Conversion.h"
+#include "Dbf.h"
 #include "Period.h"
 #include "Register.h"
 #include "platform/ado/Dates.h"
@@ -24,10 +25,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <limits>
-
-#include <shapefil.h>
 
 namespace server::period {
 
@@ -184,41 +182,25 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
 {
     FileData data;
     data.def = &def;
-    const QString wanted = ado::folderFile(folder, s(def.file));
-    data.path = ado::findFileNoCase(folder, s(def.file));
-    if (data.path.isEmpty())
-        ctx.fail(QStringLiteral("Hiányzik a fájl: %1").arg(wanted));
-
-    // shapelib finds the file only under a ".dbf" or ".DBF" ending.
-    QTemporaryDir tmp;
-    QString openPath = data.path;
-    const QString suffix = QFileInfo(data.path).fileName().right(4);
-    if (suffix != QLatin1String(".dbf") && suffix != QLatin1String(".DBF")) {
-        openPath = tmp.filePath(QStringLiteral("adat.dbf"));
-        if (!tmp.isValid() || !QFile::copy(data.path, openPath))
-            ctx.fail(QStringLiteral("A fájl nem olvasható: %1").arg(data.path));
-    }
-
-    DBFHandle h = DBFOpen(QFile::encodeName(openPath).constData(), "rb");
-    if (!h)
+    dbf::Reader file(folder, s(def.file));
+    data.path = file.path();
+    switch (file.fault()) {
+    case dbf::Reader::Fault::Missing:
+        ctx.fail(QStringLiteral("Hiányzik a fájl: %1").arg(file.wanted()));
+    case dbf::Reader::Fault::Unreadable:
+        ctx.fail(QStringLiteral("A fájl nem olvasható: %1").arg(data.path));
+    case dbf::Reader::Fault::NotDbase:
         ctx.fail(QStringLiteral("A fájl nem olvasható dBase fájlként: %1").arg(data.path));
-    struct Closer {
-        DBFHandle h;
-        ~Closer() { DBFClose(h); }
-    } closer{h};
-
-    const qint64 expected = qint64(h->nHeaderLength) + qint64(h->nRecordLength) * h->nRecords;
-    if (h->nRecordLength <= 0 || QFileInfo(openPath).size() < expected)
+    case dbf::Reader::Fault::Truncated:
         ctx.fail(QStringLiteral("A dBase fájl sérült (a rekordjai hiányosak): %1").arg(data.path));
+    default:
+        break;
+    }
 
     // Fields matched to our columns by name.
     QHash<int, const DbfField*> used;
-    const int nFields = DBFGetFieldCount(h);
-    for (int i = 0; i < nFields; ++i) {
-        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-        int width = 0, decimals = 0;
-        DBFGetFieldInfo(h, i, name, &width, &decimals);
-        const QString fieldName = QString::fromLatin1(name).trimmed();
+    for (int i = 0; i < file.fields().size(); ++i) {
+        const QString& fieldName = file.fields()[i].name;
         for (const DbfField& f : def.fields)
             if (fieldName.compare(s(f.field), Qt::CaseInsensitive) == 0) {
                 used.insert(i, &f);
@@ -230,17 +212,13 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
             ctx.fail(QStringLiteral("Hiányzik a(z) %1 mező a fájlból: %2").arg(s(f.field), data.path));
 
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
-    const int nRecords = DBFGetRecordCount(h);
-    for (int r = 0; r < nRecords; ++r) {
-        if (DBFIsRecordDeleted(h, r))
-            continue;
+    QStringList values;
+    while (file.next(&values)) {
+        const int r = file.recordNumber() - 1;
         Row row;
         for (auto it = used.cbegin(); it != used.cend(); ++it) {
             const DbfField& f = *it.value();
-            const char* raw = DBFReadStringAttribute(h, r, it.key());
-            if (!raw)
-                ctx.fail(QStringLiteral("A dBase fájl sérült (%1. rekord): %2").arg(r + 1).arg(data.path));
-            const QString text = decodeCp852(QByteArray(raw)).trimmed();
+            const QString& text = values[it.key()];
             const QString where = QStringLiteral("%1, %2. rekord, %3 mező").arg(data.path).arg(r + 1).arg(s(f.field));
             switch (f.kind) {
             case K::Text: {
@@ -311,13 +289,12 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
         data.rows << row;
         data.recordNumbers << r + 1;
     }
+    if (file.fault() == dbf::Reader::Fault::BadRecord)
+        ctx.fail(QStringLiteral("A dBase fájl sérült (%1. rekord): %2").arg(file.recordNumber()).arg(data.path));
     return data;
 }
 
-QVariant dbDate(const QDate& d)
-{
-    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
-}
+using reg::dbDate;
 
 QString where(const FileData& f, int i)
 {

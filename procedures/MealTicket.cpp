@@ -8,6 +8,7 @@
 #include "MealTicket.h"
 
 #include "Conversion.h"
+#include "Dbf.h"
 #include "platform/ado/Files.h"
 #include "platform/ado/Statement.h"
 #include "platform/components/SqlServerValaszto.h"
@@ -17,11 +18,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <utility>
-
-#include <shapefil.h>
 
 namespace mealticket {
 
@@ -156,60 +154,38 @@ DbfTable readDbf(ProcContext& ctx, const QString& folder, const QString& name)
 {
     DbfTable t;
     t.name = name;
-    const QString file = name + QStringLiteral(".dbf");
-    t.path = ado::findFileNoCase(folder, file);
-    if (t.path.isEmpty())
-        ctx.fail(QStringLiteral("Hiányzik a(z) %1 tábla fájlja az import mappából: %2").arg(name, ado::folderFile(folder, file)));
-
-    // shapelib opens a file only under a ".dbf" or ".DBF" ending.
-    QTemporaryDir tmp;
-    QString openPath = t.path;
-    const QString suffix = QFileInfo(t.path).fileName().right(4);
-    if (suffix != QLatin1String(".dbf") && suffix != QLatin1String(".DBF")) {
-        openPath = tmp.filePath(QStringLiteral("adat.dbf"));
-        if (!tmp.isValid() || !QFile::copy(t.path, openPath))
-            ctx.fail(QStringLiteral("A(z) %1 tábla fájlja nem olvasható: %2").arg(name, t.path));
-    }
-    DBFHandle h = DBFOpen(QFile::encodeName(openPath).constData(), "rb");
-    if (!h)
+    server::dbf::Reader file(folder, name + QStringLiteral(".dbf"));
+    t.path = file.path();
+    switch (file.fault()) {
+    case server::dbf::Reader::Fault::Missing:
+        ctx.fail(QStringLiteral("Hiányzik a(z) %1 tábla fájlja az import mappából: %2").arg(name, file.wanted()));
+    case server::dbf::Reader::Fault::Unreadable:
+        ctx.fail(QStringLiteral("A(z) %1 tábla fájlja nem olvasható: %2").arg(name, t.path));
+    case server::dbf::Reader::Fault::NotDbase:
         ctx.fail(QStringLiteral("A(z) %1 tábla fájlja nem olvasható dBase fájlként: %2").arg(name, t.path));
-    struct Closer {
-        DBFHandle h;
-        ~Closer() { DBFClose(h); }
-    } closer{h};
-    const qint64 expected = qint64(h->nHeaderLength) + qint64(h->nRecordLength) * h->nRecords;
-    if (h->nRecordLength <= 0 || QFileInfo(openPath).size() < expected)
+    case server::dbf::Reader::Fault::Truncated:
         ctx.fail(QStringLiteral("A(z) %1 tábla fájlja sérült (a rekordjai hiányosak): %2").arg(name, t.path));
+    default:
+        break;
+    }
 
-    const int nFields = DBFGetFieldCount(h);
-    if (nFields <= 0)
+    if (file.fields().isEmpty())
         ctx.fail(QStringLiteral("A(z) %1 tábla fájljában nincs mező: %2").arg(name, t.path));
-    for (int i = 0; i < nFields; ++i) {
-        char raw[XBASE_FLDNAME_LEN_READ + 1] = {};
-        int width = 0, decimals = 0;
-        DBFGetFieldInfo(h, i, raw, &width, &decimals);
-        const QString field = QString::fromLatin1(raw).trimmed().toLower();
+    for (const server::dbf::Field& f : file.fields()) {
+        const QString field = f.name.toLower();
         if (!ado::Dialect::isValidIdentifier(field) || field.at(0).isDigit())
             ctx.fail(QStringLiteral("A(z) %1 tábla fájljában hibás mezőnév (\"%2\"): %3").arg(name, field, t.path));
         if (t.fields.contains(field))
             ctx.fail(QStringLiteral("A(z) %1 tábla fájljában kétszer szerepel a(z) %2 mező: %3")
                          .arg(name, field.toUpper(), t.path));
         t.fields << field;
-        t.widths << qBound(1, width, 254);
+        t.widths << qBound(1, f.width, 254);
     }
-    const int nRecords = DBFGetRecordCount(h);
-    for (int r = 0; r < nRecords; ++r) {
-        if (DBFIsRecordDeleted(h, r))
-            continue;
-        QStringList rec;
-        for (int i = 0; i < nFields; ++i) {
-            const char* v = DBFReadStringAttribute(h, r, i);
-            if (!v)
-                ctx.fail(QStringLiteral("A(z) %1 tábla fájlja sérült (%2. rekord): %3").arg(name).arg(r + 1).arg(t.path));
-            rec << server::period::decodeCp852(QByteArray(v)).trimmed();
-        }
+    QStringList rec;
+    while (file.next(&rec))
         t.records << rec;
-    }
+    if (file.fault() == server::dbf::Reader::Fault::BadRecord)
+        ctx.fail(QStringLiteral("A(z) %1 tábla fájlja sérült (%2. rekord): %3").arg(name).arg(file.recordNumber()).arg(t.path));
     return t;
 }
 

@@ -60,7 +60,14 @@ QString countedItems(qint64 latestId, qint64 count);
 
 // Dates as both engines take them: ISO text, or a typed NULL.
 QVariant dbDate(const QDate& d);
+// "2024.03.31", as messages write a day.
 QString dotted(const QDate& d);
+
+// A UTF-8 literal (the procedures' Hungarian texts) as a QString.
+inline QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 } // namespace reg
 } // namespace server

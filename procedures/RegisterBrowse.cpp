@@ -11,11 +11,6 @@ namespace server::reg {
 
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 QStringList names(std::initializer_list<const char*> list)
 {
     QStringList out;

@@ -17,11 +17,6 @@ namespace server::reg {
 
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The label of a descriptive column: its note, begun with a capital.
 QString label(const schema::Column& c)
 {

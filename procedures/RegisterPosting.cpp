@@ -28,6 +28,7 @@
 
 #include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
+#include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementKinds.h"
 #include "platform/server/Procedures.h"
@@ -47,11 +48,6 @@ namespace {
 
 using movement::BoundField;
 using movement::Role;
-
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString forintText(qint64 filler)
 {
@@ -98,84 +94,24 @@ QString refusalOf(NumberFault f, const QString& what, const QVariant& v)
 }
 
 // A number argument scaled to `scale` decimals (0 whole units, 2 fillér,
-// 3 thousandths), rounded half away from zero. Takes a number, an amount or
-// its text with "." or "," as the decimal mark and blanks between groups,
-// with any number of decimals. nullopt for anything else; *tooLarge is set
-// (and nullopt returned) for a number of more than 15 whole digits, also
-// one written with an exponent ("1e30").
+// 3 thousandths), rounded half away from zero: a number, an amount or its
+// text as typed ("1 234,5"). Null and blank text are 0. nullopt for
+// anything else; *tooLarge is set (and nullopt returned) for a number of
+// more than 15 whole digits, also one written with an exponent ("1e30").
 std::optional<qint64> scaledNumber(const QVariant& v, int scale, bool* tooLarge = nullptr)
 {
     if (tooLarge)
         *tooLarge = false;
     if (v.isNull() || !v.isValid())
         return qint64(0);
-    const auto huge = [&]() -> std::optional<qint64> {
-        if (tooLarge)
-            *tooLarge = true;
-        return std::nullopt;
-    };
-    QString text;
-    if (money::Money::isMoney(v)) {
-        text = v.value<money::Money>().toString();
-    } else {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UInt:
-            text = QString::number(v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float: {
-            const double d = v.toDouble();
-            if (std::isinf(d) || (std::isfinite(d) && std::fabs(d) >= 1e15))
-                return huge();
-            if (!std::isfinite(d))
-                return std::nullopt;
-            text = QString::number(d, 'f', 12);
-            break;
-        }
-        default:
-            text = v.toString();
-        }
-    }
-    text = text.trimmed();
-    text.remove(u' ');
-    text.remove(QChar(0x00A0));
-    text.remove(QChar(0x202F));
-    if (text.isEmpty())
+    if ((v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) && v.toString().trimmed().isEmpty())
         return qint64(0);
-    if (!text.contains(u'.'))
-        text.replace(u',', u'.');
-    bool negative = false;
-    if (text.startsWith(u'-') || text.startsWith(u'+')) {
-        negative = text.startsWith(u'-');
-        text.remove(0, 1);
-    }
-    const qsizetype dot = text.indexOf(u'.');
-    QString whole = dot < 0 ? text : text.left(dot);
-    const QString frac = dot < 0 ? QString() : text.mid(dot + 1);
-    if (whole.isEmpty() && frac.isEmpty())
+    const money::Decimal d = money::readDecimalValue(v, {scale, money::Written::Typed, true, 15});
+    if (d.fault == money::DecimalFault::TooLarge && tooLarge)
+        *tooLarge = true;
+    if (!d.ok())
         return std::nullopt;
-    for (const QChar c : whole + frac)
-        if (c < u'0' || c > u'9') {
-            // A number in another form: too large or not taken.
-            bool ok = false;
-            const double d = text.toDouble(&ok);
-            if (ok && (std::isinf(d) || std::fabs(d) >= 1e15))
-                return huge();
-            return std::nullopt;
-        }
-    while (whole.size() > 1 && whole.startsWith(u'0'))
-        whole.remove(0, 1);
-    if (whole.size() > 15)
-        return huge();
-    qint64 r = whole.isEmpty() ? 0 : whole.toLongLong();
-    for (int i = 0; i < scale; ++i)
-        r = r * 10 + (i < frac.size() ? frac.at(i).digitValue() : 0);
-    if (frac.size() > scale && frac.at(scale) >= u'5')
-        ++r;
-    return negative ? -r : r;
+    return d.units;
 }
 
 struct Kind {

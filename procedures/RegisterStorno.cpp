@@ -3,6 +3,7 @@
 // depreciation booked up to a withdrawal or termination.
 
 #include "Operator.h"
+#include "Register.h"
 #include "RegisterViews.h"
 
 #include "platform/ado/Dates.h"
@@ -51,11 +52,6 @@ qint64 latestCounted(ProcContext& ctx, qint64 torzsId)
     return rs.recordCount() > 0 && !rs.value(0).isNull() ? rs.value(0).toLongLong() : 0;
 }
 
-QString dotted(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy.MM.dd"));
-}
-
 QList<ado::Recordset> tetelStorno(ProcContext& ctx)
 {
     const qint64 idd = ctx.integer(QStringLiteral("idd"));
@@ -96,7 +92,7 @@ QList<ado::Recordset> tetelStorno(ProcContext& ctx)
                      .arg(item.leltsz));
     if (!item.datum.isValid() || item.datum.year() < aktEv)
         ctx.fail(QStringLiteral("A tétel dátuma (%1) a már lezárt %2. évre esik, nem sztornózható!")
-                     .arg(dotted(item.datum))
+                     .arg(reg::dotted(item.datum))
                      .arg(item.datum.year()));
 
     QList<qint64> reversed{item.id};

@@ -5,11 +5,11 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Statement.h"
 #include "platform/flexgrid/FlexGrid.h"
+#include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
 #include "platform/server/WorkTable.h"
 
 #include <QUuid>
-#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
@@ -21,73 +21,24 @@ constexpr int kSzovegMax = 1000;
 // decimal as REAL.
 constexpr int kPontosJegyek = 15;
 
-// A cleaned number text rounded to `scale` decimals (half away from zero,
-// as PostgreSQL rounds); false when it is no decimal number, its whole
-// digits do not fit `precision`, or it has more significant digits than
-// every engine keeps (tulNagy set). Worked on in one buffer: it runs for
-// every number cell of every row stored.
+// A cleaned number text ("-1234.5") rounded to `scale` decimals (half
+// away from zero, as PostgreSQL rounds); false when it is no decimal
+// number, its whole digits do not fit `precision`, or it has more
+// significant digits than every engine keeps (tulNagy set).
 bool kerekitett(const QString& text, int precision, int scale, QString& out, bool& tulNagy)
 {
     tulNagy = false;
-    QStringView t(text);
-    bool negativ = false;
-    if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
-        negativ = t.front() == u'-';
-        t = t.sliced(1);
-    }
-    const qsizetype pont = t.indexOf(u'.');
-    const QStringView egesz = pont < 0 ? t : t.first(pont);
-    const QStringView tort = pont < 0 ? QStringView() : t.sliced(pont + 1);
-    if (egesz.isEmpty() && tort.isEmpty())
-        return false;
-    for (const QStringView r : {egesz, tort})
-        for (const QChar c : r)
-            if (c < u'0' || c > u'9')
-                return false;
     scale = std::max(scale, 0);
-    // The whole digits, then exactly `scale` decimals, rounded in place.
-    QVarLengthArray<char16_t, 64> jegyek;
-    for (const QChar c : egesz)
-        jegyek.append(c.unicode());
-    for (qsizetype i = 0; i < scale; ++i)
-        jegyek.append(i < tort.size() ? tort.at(i).unicode() : u'0');
-    bool felfele = tort.size() > scale && tort.at(scale) >= u'5';
-    for (qsizetype i = jegyek.size() - 1; felfele && i >= 0; --i) {
-        if (jegyek[i] == u'9') {
-            jegyek[i] = u'0';
-        } else {
-            ++jegyek[i];
-            felfele = false;
-        }
-    }
-    if (felfele)
-        jegyek.insert(jegyek.begin(), u'1');
-    const qsizetype n = jegyek.size();
-    const qsizetype egeszVeg = n - scale;
-    qsizetype egeszEleje = 0;
-    while (egeszVeg - egeszEleje > 1 && jegyek[egeszEleje] == u'0')
-        ++egeszEleje;
-    const qsizetype egeszHossz = egeszVeg - egeszEleje;
-    const bool egeszNulla = egeszHossz == 0 || (egeszHossz == 1 && jegyek[egeszEleje] == u'0');
-    if (!egeszNulla && egeszHossz > std::max(precision - scale, 0))
+    const int egeszJegyek = std::max(precision - scale, 0);
+    const money::Decimal d = money::readDecimal(text, {scale, money::Written::Plain, true, egeszJegyek});
+    if (d.fault == money::DecimalFault::NotANumber || d.wholeDigits > egeszJegyek)
         return false;
-    const auto nemNulla = std::find_if(jegyek.cbegin(), jegyek.cend(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
-    if (nemNulla != jegyek.cend() && jegyek.cend() - nemNulla > kPontosJegyek) {
+    if (d.fault == money::DecimalFault::TooLarge
+        || QString::number(d.units < 0 ? -quint64(d.units) : quint64(d.units)).size() > kPontosJegyek) {
         tulNagy = true;
         return false;
     }
-    out.clear();
-    out.reserve(egeszHossz + scale + 3);
-    if (negativ && nemNulla != jegyek.cend())
-        out += u'-';
-    if (egeszHossz == 0)
-        out += u'0';
-    else
-        out += QStringView(jegyek.data() + egeszEleje, egeszHossz);
-    if (scale > 0) {
-        out += u'.';
-        out += QStringView(jegyek.data() + egeszVeg, scale);
-    }
+    out = money::decimalText(d.units, scale);
     return true;
 }
 

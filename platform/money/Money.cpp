@@ -1,5 +1,7 @@
 #include "Money.h"
 
+#include "Decimal.h"
+
 #include <cmath>
 #include <limits>
 
@@ -40,55 +42,8 @@ qint64 checked(__int128 v)
     return qint64(v);
 }
 
-bool isGroupChar(QChar c)
-{
-    return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F);
-}
-
-// Parses into fillér; false for text that is not an amount. Overflow throws.
-bool parseFiller(const QString& text, qint64* out)
-{
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
-        negative = t[i] == u'-';
-        ++i;
-    }
-    __int128 whole = 0;
-    int digits = 0;
-    int fracDigits = 0;
-    __int128 frac = 0;
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            if (point) {
-                if (++fracDigits > 2)
-                    return false;
-                frac = frac * 10 + (c.unicode() - '0');
-            } else {
-                whole = whole * 10 + (c.unicode() - '0');
-                if (whole > std::numeric_limits<qint64>::max())
-                    outOfRange();
-                ++digits;
-            }
-        } else if ((c == u',' || c == u'.') && !point) {
-            point = true;
-        } else if (isGroupChar(c) && !point && digits > 0 && i + 1 < t.size() && t[i + 1].isDigit()) {
-            continue;
-        } else {
-            return false;
-        }
-    }
-    if ((digits == 0 && fracDigits == 0) || (point && fracDigits == 0))
-        return false;
-    if (fracDigits == 1)
-        frac *= 10;
-    __int128 v = whole * 100 + frac;
-    *out = checked(negative ? -v : v);
-    return true;
-}
+// How an amount is typed: two decimals at most, never rounded.
+const DecimalRules kAmount{2, Written::Typed, false};
 
 } // namespace
 
@@ -131,27 +86,20 @@ Money Money::fromForint(qint64 forint)
 
 Money Money::parse(const QString& text)
 {
-    qint64 f = 0;
-    if (!parseFiller(text, &f)) {
-        // "1e30": a number, only too large for an amount.
-        bool ok = false;
-        const double d = text.trimmed().toDouble(&ok);
-        if (ok && std::fabs(d) >= 9.2e16)
-            outOfRange();
+    const Decimal d = readDecimal(text, kAmount);
+    if (d.fault == DecimalFault::TooLarge)
+        outOfRange();
+    if (!d.ok())
         badText(text);
-    }
-    return Money(f);
+    return Money(d.units);
 }
 
 std::optional<Money> Money::tryParse(const QString& text)
 {
-    try {
-        qint64 f = 0;
-        if (parseFiller(text, &f))
-            return Money(f);
-    } catch (const Error&) {
-    }
-    return std::nullopt;
+    const Decimal d = readDecimal(text, kAmount);
+    if (!d.ok())
+        return std::nullopt;
+    return Money(d.units);
 }
 
 bool Money::isMoney(const QVariant& v)
@@ -163,49 +111,23 @@ Money Money::fromVariant(const QVariant& v)
 {
     if (isMoney(v))
         return v.value<Money>();
+    if (v.isNull() || !v.isValid())
+        throw Error(QStringLiteral("Hiányzik az összeg."));
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UInt:
-        return fromForint(v.toLongLong());
-    case QMetaType::ULongLong: {
-        const qulonglong u = v.toULongLong();
-        if (u > qulonglong(std::numeric_limits<qint64>::max()))
-            outOfRange();
-        return fromForint(qint64(u));
-    }
+    case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e16)
+        if (std::isnan(v.toDouble()))
             outOfRange();
-        // The double's 15 significant digits, then to fillér: 0.1 + 0.2 is 0,30.
-        QString s = QString::number(d, 'e', 14);
-        const qsizetype e = s.indexOf(u'e');
-        const int exp = s.mid(e + 1).toInt();
-        QString mant = s.left(e);
-        const bool negative = mant.startsWith(u'-');
-        if (negative)
-            mant.remove(0, 1);
-        mant.remove(u'.');   // 15 digits, value = mant × 10^(exp-14)
-        // In fillér: mant × 10^(exp-12).
-        const int shift = exp - 12;
-        __int128 m = mant.toLongLong();
-        __int128 f;
-        if (shift >= 0) {
-            f = m;
-            for (int i = 0; i < shift; ++i)
-                f *= 10;
-        } else if (shift < -18) {
-            f = 0;
-        } else {
-            __int128 den = 1;
-            for (int i = 0; i < -shift; ++i)
-                den *= 10;
-            f = roundQuotient(m, den, Rounding::HalfAwayFromZero);
-        }
-        return Money(checked(negative ? -f : f));
+        // A double rounded to fillér: 0.1 + 0.2 is 0,30.
+        const Decimal d = readDecimalValue(v, kAmount);
+        if (d.fault == DecimalFault::TooLarge)
+            outOfRange();
+        return Money(d.units);
     }
     case QMetaType::QString:
     case QMetaType::QByteArray:
@@ -213,8 +135,6 @@ Money Money::fromVariant(const QVariant& v)
     default:
         break;
     }
-    if (v.isNull() || !v.isValid())
-        throw Error(QStringLiteral("Hiányzik az összeg."));
     badText(v.toString());
 }
 
