@@ -76,7 +76,7 @@ shot decrease-posted
 # The decrease first booked the depreciation of its day: the opening counts
 # from its own day, 100 000 at 14,5 % for one day is 40 on every track.
 expect_eq "the depreciation booked before the decrease" \
-  "$(db "select datum, $(m ecs), $(m ecsado), $(m ecsegyeb), bbizsz is null from t_forgalom where mn='99'")" \
+  "$(db "select datum, $(m ecs), $(m ecsado), $(m ecsegyeb), case when bbizsz is null then 1 else 0 end from t_forgalom where mn='99'")" \
   "$today|4000|4000|4000|1"
 # The item of the decrease, in fillér: one unit and a third of every amount
 # as the form showed it, the accumulated depreciation with that day's
