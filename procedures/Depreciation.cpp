@@ -7,8 +7,8 @@
 // straight-line depreciation by the day of the stretches between the
 // asset's items, summed exactly and rounded once (YearDepreciation), so a
 // change posted back into an already run stretch is caught up by the next
-// run and monthly runs end the year where one yearly run does. Two selects
-// over the journal (the balances at the year's start, the items of the
+// run and monthly runs end the year where one yearly run does. One select
+// over the journal (the balances at the year's start and the items of the
 // year), the amounts worked out in fillér, then every item posted by one
 // insert ... select over the amounts (on PostgreSQL carried by that
 // statement as arrays, on SQLite read from a work table filled by
@@ -29,7 +29,6 @@
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -259,20 +258,25 @@ struct Row {
     qint64 rate[3] = {0, 0, 0};
 };
 
-// The columns read of each row, after torzs_id, the id and the day.
-const QString kRowColumns = QStringLiteral(
-    "f.brutto, f.brutto_egyeb, f.ecs, f.ecsado, f.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, v.aktdat");
-
-void readRow(const QSqlQuery& q, Row& r, int at)
+// A row of rowsSql by its columns' positions.
+template <class Value>
+Row rowOf(Value value)
 {
-    r.brutto = scaled(q.value(at), 2);
-    r.bruttoEgyeb = scaled(q.value(at + 1), 2);
+    Row r;
+    r.start = value(0).toInt() == 0;
+    r.torzsId = value(1).toLongLong();
+    r.id = value(2).toLongLong();
+    r.datum = toDate(value(3));
+    r.ecsItem = !r.start && value(4).toString() == kEcsMn;
+    r.brutto = scaled(value(5), 2);
+    r.bruttoEgyeb = scaled(value(6), 2);
     for (int t = 0; t < 3; ++t)
-        r.ecs[t] = scaled(q.value(at + 2 + t), 2);
-    r.maradvany = scaled(q.value(at + 5), 2);
+        r.ecs[t] = scaled(value(7 + t), 2);
+    r.maradvany = scaled(value(10), 2);
     for (int t = 0; t < 3; ++t)
-        r.rate[t] = scaled(q.value(at + 6 + t), 3);
-    r.aktdat = toDate(q.value(at + 9));
+        r.rate[t] = scaled(value(11 + t), 3);
+    r.aktdat = toDate(value(14));
+    return r;
 }
 
 // The straight-line depreciation of one asset in the open year up to a
@@ -372,57 +376,40 @@ private:
     qint64 value_[3] = {0, 0, 0};    // what the year holds up to day_ - 1
 };
 
-// The rows of the assets the filter names (narrowing t_vidrol v and the
-// journal f, "and ..."), for the open year of datum: each asset's balances
-// before the year, then its counted items of the year up to datum in the
-// order of their days and ids.
-std::vector<Row> readRows(ProcContext& ctx, const QString& filter, const ado::Params& filterParams, const QDate& datum)
+// The rows the year's depreciation reads of the assets the filter names
+// (narrowing t_vidrol v, "and ..."), in one statement: each asset's
+// balances before the year with the state of its latest item before it
+// (sor 0), and its counted items of the year up to the day (sor 1). The
+// parameters: rowsParams.
+QString rowsSql(const QString& filter)
+{
+    return QStringLiteral(
+               "select 0 as sor, s.torzs_id, s.utolso_id, cast(null as date) as datum, '' as mn, s.brutto, "
+               "s.brutto_egyeb, s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, v.aktdat "
+               "from (select torzs_id, max(id) as utolso_id, sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
+               "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb from t_forgalom "
+               "where stno=1 and datum<? group by torzs_id) s "
+               "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id where 1=1 %1 "
+               "union all "
+               "select 1, f.torzs_id, f.id, f.datum, f.mn, f.brutto, f.brutto_egyeb, f.ecs, f.ecsado, f.ecsegyeb, "
+               "f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, v.aktdat "
+               "from t_forgalom f join t_vidrol v on v.id=f.torzs_id where f.stno=1 and f.datum>=? and f.datum<=? %1")
+        .arg(filter);
+}
+
+ado::Params rowsParams(const ado::Params& filterParams, const QDate& datum)
 {
     const QVariant yearStart = dbDate(QDate(datum.year(), 1, 1));
-    std::vector<Row> rows;
-    const bool sqlite = ctx.cn.engine() == ado::Engine::SQLite;
-    auto select = [&](const QString& sql, const QVariantList& first, const std::function<void(const QSqlQuery&)>& take) {
-        QSqlQuery q(ctx.cn.sqlDatabase());
-        // As ado reads: row by row from SQLite, every row at once from a server.
-        q.setForwardOnly(sqlite);
-        check(ctx, q, q.prepare(sql));
-        int i = 0;
-        for (const QVariant& v : first)
-            q.bindValue(i++, v);
-        for (const ado::Param& p : filterParams)
-            q.bindValue(i++, p.value);
-        check(ctx, q, q.exec());
-        while (q.next())
-            take(q);
-    };
-    // The balances at the year's start and the state of the latest item before it.
-    select(QStringLiteral("select s.torzs_id, s.utolso_id, s.brutto, s.brutto_egyeb, s.ecs, s.ecsado, s.ecsegyeb, "
-                          "f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, v.aktdat "
-                          "from (select torzs_id, max(id) as utolso_id, sum(brutto) as brutto, "
-                          "sum(brutto_egyeb) as brutto_egyeb, sum(ecs) as ecs, sum(ecsado) as ecsado, "
-                          "sum(ecsegyeb) as ecsegyeb from t_forgalom where stno=1 and datum<? group by torzs_id) s "
-                          "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id where 1=1 %1")
-               .arg(filter),
-           {yearStart}, [&](const QSqlQuery& q) {
-               Row r;
-               r.torzsId = q.value(0).toLongLong();
-               r.id = q.value(1).toLongLong();
-               r.start = true;
-               readRow(q, r, 2);
-               rows.push_back(r);
-           });
-    select(QStringLiteral("select f.torzs_id, f.id, f.datum, f.mn, %1 from t_forgalom f join t_vidrol v on v.id=f.torzs_id "
-                          "where f.stno=1 and f.datum>=? and f.datum<=? %2")
-               .arg(kRowColumns, filter),
-           {yearStart, dbDate(datum)}, [&](const QSqlQuery& q) {
-               Row r;
-               r.torzsId = q.value(0).toLongLong();
-               r.id = q.value(1).toLongLong();
-               r.datum = toDate(q.value(2));
-               r.ecsItem = q.value(3).toString() == kEcsMn;
-               readRow(q, r, 4);
-               rows.push_back(r);
-           });
+    ado::Params p = ado::positional({yearStart});
+    p += filterParams;
+    p += ado::positional({yearStart, dbDate(datum)});
+    p += filterParams;
+    return p;
+}
+
+// Each asset's rows together: its start first, then its items by day and id.
+void sortRows(std::vector<Row>& rows)
+{
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         if (a.torzsId != b.torzsId)
             return a.torzsId < b.torzsId;
@@ -432,7 +419,6 @@ std::vector<Row> readRows(ProcContext& ctx, const QString& filter, const ado::Pa
             return a.datum < b.datum;
         return a.id < b.id;
     });
-    return rows;
 }
 
 // What each asset's depreciation items of the year lack up to datum; only
@@ -457,19 +443,36 @@ std::vector<Posting> duePostings(const std::vector<Row>& rows, const QDate& datu
     return postings;
 }
 
-// The live assets activated by datum.
+// The live assets, read row by row as ado reads: from SQLite one at a
+// time, from a server every row at once.
 std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
 {
-    return duePostings(readRows(ctx, QStringLiteral("and v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?)"),
-                                ado::positional({dbDate(datum)}), datum),
-                       datum);
+    QSqlQuery q(ctx.cn.sqlDatabase());
+    q.setForwardOnly(ctx.cn.engine() == ado::Engine::SQLite);
+    check(ctx, q, q.prepare(rowsSql(QStringLiteral("and v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?)"))));
+    const ado::Params params = rowsParams(ado::positional({dbDate(datum)}), datum);
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i).value);
+    check(ctx, q, q.exec());
+    std::vector<Row> rows;
+    while (q.next())
+        rows.push_back(rowOf([&q](int i) { return q.value(i); }));
+    q.finish();
+    sortRows(rows);
+    return duePostings(rows, datum);
 }
 
-// One asset.
+// One asset, by a statement prepared once per connection.
 Posting assetPosting(ProcContext& ctx, qint64 torzsId, const QDate& datum)
 {
-    const std::vector<Posting> p =
-        duePostings(readRows(ctx, QStringLiteral("and v.id=?"), ado::positional({torzsId}), datum), datum);
+    static const QString sql = rowsSql(QStringLiteral("and v.id=?"));
+    const ado::Recordset rs = ctx.prepared(sql, rowsParams(ado::positional({torzsId}), datum));
+    std::vector<Row> rows;
+    rows.reserve(size_t(rs.rows().size()));
+    for (const QVariantList& row : rs.rows())
+        rows.push_back(rowOf([&row](int i) { return row.at(i); }));
+    sortRows(rows);
+    const std::vector<Posting> p = duePostings(rows, datum);
     return p.empty() ? Posting{} : p.front();
 }
 
@@ -707,15 +710,19 @@ qint64 bookDepreciationUpTo(ProcContext& ctx, qint64 torzsId, const QDate& datum
     if (p.empty())
         return 0;
 
-    QStringList fromLast;
-    for (const QString& c : attributeColumns())
-        fromLast << QStringLiteral("f.") + c;
-    const ado::Recordset item = ctx.query(
+    static const QStringList fromLast = [] {
+        QStringList l;
+        for (const QString& c : attributeColumns())
+            l << QStringLiteral("f.") + c;
+        return l;
+    }();
+    static const QString sql =
         QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
                        "%1, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
                        "select f.torzs_id, ?, ?, 1, ?, f.leltsz, f.nev, null, ?, %2, ?, ?, ?, f.ktgfsz, "
                        "current_timestamp from t_forgalom f where f.id=? returning id")
-            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", "))),
+            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", ")));
+    const ado::Recordset item = ctx.prepared(sql,
         ado::positional({kEcsMn, dbDate(datum), bizsz, kezelo, amountValue(p.ecs), amountValue(p.ecsado),
                          amountValue(p.ecsegyeb), p.utolsoId}));
     if (item.recordCount() < 1)

@@ -104,13 +104,13 @@ Kind kindOf(ProcContext& ctx, const QString& mn)
 
 // The day up to which the posting of the kind books the asset's
 // depreciation first (T_mozgaskonyv): a kind that takes a live asset's
-// gross value down or the asset out, or the stock asset a new asset is
-// taken from (kind 2); in the open year only. An invalid date otherwise.
+// gross value down or the asset out, in the open year. An invalid date
+// otherwise.
 QDate dueDay(ProcContext& ctx, const Kind& kind, bool ujEszkoz, qint64 source)
 {
-    const bool down = ujEszkoz ? kind.btip == QLatin1String("2")
-                               : kind.leaves || kind.btip == QLatin1String("8")
-                                     || (kind.elojel < 0 && movement::opens(kind.btip, QStringLiteral("brutto")));
+    const bool down = !ujEszkoz
+                      && (kind.leaves || kind.btip == QLatin1String("8")
+                          || (kind.elojel < 0 && movement::opens(kind.btip, QStringLiteral("brutto"))));
     if (source <= 0 || !down)
         return QDate();
     const QDate datum = ado::dateOf(ctx.arg(QStringLiteral("datum")));

@@ -739,10 +739,9 @@ QList<ado::Recordset> Posting::run()
                 refuse(s("Új eszközhöz meg kell adni: %1!").arg(label(QString::fromLatin1(col))));
     checkCodes();
 
-    // Depreciation up to the day of a movement that takes an asset's gross
-    // value down or the asset out of the register: the moved asset, or the
-    // stock asset a new asset is taken from. The amounts below are taken
-    // from the balances as they stand after it.
+    // Depreciation up to the day of a movement that takes the asset's gross
+    // value down or the asset out of the register. The amounts below are
+    // taken from the balances as they stand after it.
     const bool down = !ujEszkoz_
                       && (kind_.kivezetes || kind_.megszuntetes || kind_.btip == QLatin1String("8")
                           || (kind_.elojel < 0 && movement::opens(kind_.btip, QStringLiteral("brutto"))));
@@ -752,9 +751,6 @@ QList<ado::Recordset> Posting::run()
         if (ecsItem != 0)
             readState(main_);
     }
-    if (kind_.btip == QLatin1String("2")
-        && period::bookDepreciationUpTo(ctx_, stock_.id, datum_, ctx_.text(QStringLiteral("bizsz")), kezelo_) != 0)
-        readState(stock_);
 
     buildAmounts();
     if (amounts_.value(QStringLiteral("brutto")) != 0

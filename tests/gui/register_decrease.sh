@@ -3,8 +3,9 @@
 # is taken over by an opening "01" and an accessory typed into its grid;
 # then, in the same form, a click into the movement code starts the
 # decrease, keyed with the quantity alone; the form prorates the gross
-# values and the accumulated depreciation of all three tracks, and the
-# journal item holds them to the fillér.
+# values and the accumulated depreciation of all three tracks (as it stands
+# after the depreciation of the decrease's day, which the posting books
+# first), and the journal item holds them to the fillér.
 . "$(dirname "$0")/lib.sh"
 . "$GUI_DIR/steps.sh"
 gui_init "$@"
@@ -72,16 +73,22 @@ keys "$REG" alt+r
 posted
 shot decrease-posted
 
-# The item of the decrease, in fillér: one unit and a third of every amount,
-# which the posting rounds to whole forints (16 666,67 to 16 667).
+# The decrease first booked the depreciation of its day: the opening counts
+# from its own day, 100 000 at 14,5 % for one day is 40 on every track.
+expect_eq "the depreciation booked before the decrease" \
+  "$(db "select datum, $(m ecs), $(m ecsado), $(m ecsegyeb), case when bbizsz is null then 1 else 0 end from t_forgalom where mn='99'")" \
+  "$today|4000|4000|4000|1"
+# The item of the decrease, in fillér: one unit and a third of every amount
+# as the form showed it, the accumulated depreciation with that day's
+# included, which the posting rounds to whole forints (16 666,67 to 16 667).
 expect_eq "the decrease's item" \
   "$(db "select mn, datum, leltsz, fsz_esz, ecs_esz, $AMOUNTS from t_forgalom where mn='50'")" \
-  "50|$today|SZK-0001|8693|8693|-100|-3333300|-3333300|-1333300|-1666700|-333300"
+  "50|$today|SZK-0001|8693|8693|-100|-3333300|-3333300|-1334700|-1668000|-334700"
 # What stays of the asset: two units and the rest of every amount.
 expect_eq "the asset's balance" \
   "$(db "select $(m 'sum(menny)'), $(m 'sum(brutto)'), $(m 'sum(brutto_egyeb)'), $(m 'sum(ecs)'), $(m 'sum(ecsado)'),
                $(m 'sum(ecsegyeb)') from t_forgalom where stno=1")" \
-  "200|6666700|6666700|2666700|3333300|666700"
+  "200|6666700|6666700|2669300|3336000|669300"
 
 keys "$REG" alt+F4
 wait_window_gone "$REG"

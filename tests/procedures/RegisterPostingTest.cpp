@@ -230,8 +230,7 @@ TEST_P(RegisterPostingTest, StockKindsPostTwoPairedItems)
     const qint64 asset = assetOf(made);
     const qint64 item = itemId(made);
     EXPECT_EQ(reg->balance(asset), (Balance{2, 200000, 200000, 0, 0, 0, 0, 0}));
-    // The stock asset is depreciated up to the day first: one day of 1 000 000 at 10 % and 20 %.
-    EXPECT_EQ(reg->balance(stock), (Balance{8, 800000, 800000, 0, 0, 273, 546, 0}));
+    EXPECT_EQ(reg->balance(stock), (Balance{8, 800000, 800000, 0, 0, 0, 0, 0}));
     const qint64 pair = reg->item(item, "par_id").toLongLong();
     EXPECT_EQ(reg->item(pair, "par_id").toLongLong(), item);
     EXPECT_EQ(reg->item(pair, "torzs_id").toLongLong(), stock);
@@ -254,7 +253,7 @@ TEST_P(RegisterPostingTest, StockKindsPostTwoPairedItems)
     EXPECT_EQ(reg->asset(asset, "nev").toString(), text("Gép UJ-2"));
     // The asset going back is depreciated up to the day first (109 days of 200 000).
     EXPECT_EQ(reg->balance(asset), (Balance{1, 100000, 100000, 0, 0, 5956, 11913, 0}));
-    EXPECT_EQ(reg->balance(stock), (Balance{9, 900000, 900000, 0, 0, 273, 546, 0}));
+    EXPECT_EQ(reg->balance(stock), (Balance{9, 900000, 900000, 0, 0, 0, 0, 0}));
     const qint64 backPair = reg->item(backItem, "par_id").toLongLong();
     EXPECT_EQ(reg->item(backPair, "par_id").toLongLong(), backItem);
     EXPECT_EQ(reg->item(backPair, "torzs_id").toLongLong(), stock);
