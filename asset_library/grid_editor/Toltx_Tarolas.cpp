@@ -7,6 +7,7 @@
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/money/Money.h"
 #include "platform/server/WorkTable.h"
+#include "platform/ui/Widgets.h"
 
 #include <QUuid>
 #include <QVarLengthArray>
@@ -149,6 +150,7 @@ QString Toltx::GridAdatokTarolasa(const QString& tbn)
         return QStringLiteral("Nincs adatbázis-kapcsolat.");
     ado::Connection& cn = *Connection;
     const flexgrid::FlexGrid& g = grid();
+    ui::BusyCursor busy;
     auto szam16 = [](const QVariant& v) { return qint16(v.toInt()); };
 
     // Name.
