@@ -6,6 +6,7 @@
 #include "grid_editor/Toltx.h"
 #include "platform/ado/Connection.h"
 #include "platform/flexgrid/FlexGrid.h"
+#include "platform/ui/Widgets.h"
 
 #include <QWidget>
 
@@ -58,6 +59,7 @@ void GridFeltoltes(QString& FormNev, flexgrid::FlexGrid* grid, QList<ado::Record
                    QWidget* keresomezo, const QString& Formatum)
 {
     Q_UNUSED(FormNev);
+    ui::BusyCursor busy;
     for (int n = 0;; ++n) {
         if (rs.isEmpty())
             throw ado::Error(QStringLiteral("A művelet nem végezhető el, ha az objektum zárva van."),

@@ -2,8 +2,9 @@
 // numeric(18,2), dates) with 1 000, 10 000 and 100 000 rows. Per size the
 // baseline fetches the rows with execute alone; the fill is the same
 // execute plus GridFeltoltes into a shown grid (offscreen) until it
-// returns. Prints both times, their ratio, the fill's time per row and the
-// cells that hold a look of their own.
+// returns. Prints both times, their ratio, the fill's time per row, the
+// cells that hold a look of their own and the process's peak resident
+// memory so far (the rows fetched and the grid filled from them).
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
@@ -27,6 +28,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <memory>
 
 #include "BenchServer.h"
@@ -36,6 +38,14 @@ namespace {
 using bench::connectionString;
 using bench::open;
 using bench::Server;
+
+// Peak resident memory of the process, MB.
+double peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
 
 const QString kSelect = QStringLiteral(
     "select leltsz, megnev, hely, csoport, db, ev, ertek, ecs, aktdat, lejar from g_bench order by id");
@@ -97,8 +107,8 @@ void benchEngine(const Server& s, const QList<int>& sizes)
 {
     auto master = open(s.masterString);
     server::admin::ensureTemplate(*master);
-    std::printf("%-10s %8s %12s %12s %7s %12s %8s\n", "engine", "rows", "fill ms", "baseline ms", "ratio",
-                "fill us/row", "styled");
+    std::printf("%-10s %8s %12s %12s %7s %12s %8s %9s\n", "engine", "rows", "fill ms", "baseline ms", "ratio",
+                "fill us/row", "styled", "peak MB");
     for (int n : sizes) {
         const QString name = QStringLiteral("bench_grid_%1_%2").arg(n).arg(QCoreApplication::applicationPid());
         if (server::admin::databaseExists(*master, name))
@@ -118,9 +128,9 @@ void benchEngine(const Server& s, const QList<int>& sizes)
             cn->close();
         }
         server::admin::dropDatabase(*master, name);
-        std::printf("%-10s %8d %12.1f %12.1f %7.2f %12.2f %8d\n",
+        std::printf("%-10s %8d %12.1f %12.1f %7.2f %12.2f %8d %9.0f\n",
                     s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL", n, fillMs, baseMs, fillMs / baseMs,
-                    fillMs * 1000.0 / n, styled);
+                    fillMs * 1000.0 / n, styled, peakMb());
         std::fflush(stdout);
     }
 }

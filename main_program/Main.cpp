@@ -12,6 +12,7 @@
 #include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,15 +82,6 @@ void kapcsolatLetrehozasa()
 }
 
 enum class Menet { Foablak, Vege };
-
-// The override cursor for the length of a scope.
-class VarakozoKurzor {
-public:
-    VarakozoKurzor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~VarakozoKurzor() { QApplication::restoreOverrideCursor(); }
-    VarakozoKurzor(const VarakozoKurzor&) = delete;
-    VarakozoKurzor& operator=(const VarakozoKurzor&) = delete;
-};
 
 // Steps 7 to 15.
 Menet menet(components::SqlServerValaszto& valaszto, frmfolap*& foablak)
@@ -161,7 +153,7 @@ Menet menet(components::SqlServerValaszto& valaszto, frmfolap*& foablak)
 
 void cegMegnyitas(ado::Connection& cn)
 {
-    VarakozoKurzor kurzor;
+    ui::BusyCursor kurzor;
     server::createSchema(cn);
 }
 

@@ -152,7 +152,7 @@ void mindenAdatTorlese(QWidget* hivo)
         }
     }
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::BusyCursor busy;
     Allapot& s = allapot();
     ado::Connection& cn = *s.AktKapcsolat;
     QString munka;

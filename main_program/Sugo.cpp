@@ -85,7 +85,7 @@ QString sugoFajl()
 
 void sugo(QWidget* hivo)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::BusyCursor busy;
     QCoreApplication::processEvents();
     const QString fajl = sugoFajl();
     auto vege = [] {

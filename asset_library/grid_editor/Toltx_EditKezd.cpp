@@ -5,6 +5,7 @@
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/reports/ValueFormat.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Widgets.h"
 
 #include <QLocale>
 #include <QWidget>
@@ -29,6 +30,7 @@ void lepes(F&& f)
 void Toltx::EditKezd(bool FormazniKell, bool EgybolEdit)
 {
     flexgrid::FlexGrid& g = grid();
+    ui::BusyCursor busy;
     g.setRedraw(false);
     UtsoEngOsz = qint16(g.FixedCols());
     if (Lbker && VanSorszamozas)

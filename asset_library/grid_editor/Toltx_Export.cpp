@@ -6,12 +6,14 @@
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QWidget>
+#include <optional>
 
 namespace {
 
@@ -79,7 +81,7 @@ bool Toltx::EgerLenyomasExport(qint16 Button, qint16 Shift)
     const QString felirat = form ? form->windowTitle() : QString();
     if (form)
         form->setWindowTitle(QStringLiteral("Excel export, kis türelmet..."));
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<ui::BusyCursor> busy(std::in_place);
     g.setRedraw(false);
 
     QString hiba;
@@ -144,7 +146,7 @@ bool Toltx::EgerLenyomasExport(qint16 Button, qint16 Shift)
     g.setRedraw(true);
     if (form)
         form->setWindowTitle(felirat);
-    QGuiApplication::restoreOverrideCursor();
+    busy.reset();
     if (!hiba.isEmpty()) {
         ui::error(hiba, QStringLiteral("Hiba!"), form);
         return true;

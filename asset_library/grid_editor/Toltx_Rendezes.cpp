@@ -39,6 +39,7 @@ void Toltx::OszlopRendezes(qint16 K, qint16 S)
         g.setRedraw(true);
         return;
     }
+    ui::BusyCursor busy;
     const auto lepes = [](auto&& f) {
         try {
             f();

@@ -8,6 +8,7 @@
 #include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
 #include "platform/server/WorkTable.h"
+#include "platform/ui/Widgets.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -100,6 +101,7 @@ QString Toltx::GridAdatokTarolasa(const QString& tbn)
         return QStringLiteral("Nincs adatbázis-kapcsolat.");
     ado::Connection& cn = *Connection;
     const flexgrid::FlexGrid& g = grid();
+    ui::BusyCursor busy;
     auto szam16 = [](const QVariant& v) { return qint16(v.toInt()); };
 
     // Name.

@@ -9,7 +9,6 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -173,27 +172,38 @@ void frmkereso::keres()
             activateWindow();
         return igen;
     };
-    if (g.Row() + 1 < g.Rows())
-        g.setRow(g.Row() + 1);
+    // The cells are read without moving the cursor; it moves once, to the
+    // row found, or to the last row where the walk stops without one.
+    const auto talal = [&](int r) {
+        const QString cella = g.TextMatrix(r, oszlop).toUpper();
+        return hogy == 1 ? cella.contains(W) : hogy == 2 ? cella.endsWith(W) : cella.startsWith(W);
+    };
+    int r = g.Row();
+    if (r + 1 < g.Rows())
+        ++r;
     else if (kerdes())
-        g.setRow(g.FixedRows());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (;;) {
-        const QString cella = g.TextMatrix(g.Row(), oszlop).toUpper();
-        const bool talalt = hogy == 1 ? cella.contains(W) : hogy == 2 ? cella.endsWith(W) : cella.startsWith(W);
-        if (talalt) {
-            g.setTopRow(g.Row());
-            break;
-        }
-        if (g.Row() == g.Rows() - 1) {
+        r = g.FixedRows();
+    {
+        ui::BusyCursor busy;
+        for (;;) {
+            const int utolso = g.Rows() - 1;
+            while (r <= utolso && !talal(r))
+                ++r;
+            if (r <= utolso) {
+                g.setRow(r);
+                g.setTopRow(r);
+                break;
+            }
+            g.setRow(utolso);
+            // Keys typed while the list was read do not answer the question.
+            ui::discardPendingInput();
             if (!kerdes())
                 break;
-            g.setRow(g.FixedRows());
-        } else {
-            g.setRow(g.Row() + 1);
+            r = g.FixedRows();
         }
     }
-    QApplication::restoreOverrideCursor();
+    // Nor are they replayed as another search.
+    ui::discardPendingInput();
     if (HivoForm) {
         try {
             ui::invokeMember(HivoForm.data(), QStringLiteral("Sorszinezes"));

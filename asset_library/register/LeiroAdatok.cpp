@@ -314,10 +314,7 @@ bool LeiroAdatok::mentes()
     if (!szamOk)
         return hiba(QStringLiteral("Érvénytelen eszközazonosító: %1").arg(idText));
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Kurzor {
-        ~Kurzor() { QGuiApplication::restoreOverrideCursor(); }
-    } kurzor;
+    ui::BusyCursor kurzor;
     try {
         ado::Connection& c = cn();
         // The table of the type the server gives the asset (its own, else its

@@ -10,6 +10,7 @@
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -22,11 +23,6 @@ namespace {
 
 constexpr int kLeiroFul = 1;
 constexpr int kTartozekFul = 4;
-
-struct Kurzor {
-    Kurzor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Kurzor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -84,7 +80,7 @@ void Tartozekok::betoltes()
         return;
     ado::Recordset sorok;
     try {
-        Kurzor k;
+        ui::BusyCursor k;
         const QList<ado::Recordset> rs =
             cn().call(QStringLiteral("T_vidrolelovezet_tartozek"), ado::positional({eszkozId()}));
         if (!rs.isEmpty())
@@ -154,7 +150,7 @@ bool Tartozekok::tarolas()
     tarolasHiba_.clear();
     QString hiba;
     {
-        Kurzor k;
+        ui::BusyCursor k;
         try {
             ado::Transaction tr(cn());
             hiba = gx1_->GridAdatokTarolasa(QString());

@@ -8,6 +8,7 @@
 #include "platform/ui/ErrorDescription.h"
 #include "platform/ui/FixedBorder.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -90,20 +91,18 @@ void UjadatB::inditas()
     const QString nev = Uc_AdatbNev->text().trimmed();
     Command1->setEnabled(false);
     Uc_AdatbNev->setReadOnly(true);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    letrehozas(nev);
-    QApplication::restoreOverrideCursor();
+    {
+        ui::BusyCursor busy;
+        letrehozas(nev);
+    }
     Command1->setEnabled(true);
     Uc_AdatbNev->setReadOnly(false);
 }
 
 void UjadatB::letrehozas(const QString& nev)
 {
-    const auto uzenet = [this](const QString& szoveg) {
-        QApplication::restoreOverrideCursor();
-        ui::error(szoveg, kHiba, this);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
+    // The box shows the normal pointer over the busy one.
+    const auto uzenet = [this](const QString& szoveg) { ui::error(szoveg, kHiba, this); };
     if (!ado::Dialect::isValidIdentifier(nev)) {
         uzenet(QStringLiteral("Az adatbázis neve nem kezdődhet számjeggyel, és csak ékezet nélküli betűket, "
                               "számjegyeket és aláhúzásjelet tartalmazhat!"));

@@ -28,6 +28,7 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tools {
 
@@ -359,7 +360,7 @@ public:
     explicit Munka(QWidget* fra) : fra_(fra)
     {
         fra_->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busy_.emplace();
     }
     ~Munka() { vege(); }
     void vege()
@@ -367,7 +368,7 @@ public:
         if (done_)
             return;
         done_ = true;
-        QApplication::restoreOverrideCursor();
+        busy_.reset();
         if (fra_)
             fra_->setEnabled(true);
     }
@@ -375,6 +376,7 @@ public:
 private:
     QPointer<QWidget> fra_;
     bool done_ = false;
+    std::optional<ui::BusyCursor> busy_;
 };
 
 } // namespace

@@ -180,7 +180,7 @@ void frmExcelImport::talloz()
 
 void frmExcelImport::importalas()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::BusyCursor busy;
     cmdImport->setEnabled(false);
     try {
         ado::Connection* cn = Vidrol::allapot().AktKapcsolat;

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <optional>
 
 namespace tools {
 
@@ -43,12 +44,6 @@ constexpr int kKeret = 305;         // caption and borders at design, twips
 constexpr int kOsszecsukva = 2750;
 constexpr int kKinyitva = 5175;
 constexpr int kKinyitottHatar = 4900;
-
-// Hourglass for the lifetime of the object.
-struct Homokora {
-    Homokora() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Homokora() { QApplication::restoreOverrideCursor(); }
-};
 
 // A font of the form's design, with look-alikes where the family is missing.
 QFont betutipus(const QString& csalad, double pont, bool vastag)
@@ -305,7 +300,7 @@ void frmabvalaszt::betoltes()
 
 void frmabvalaszt::ablistafrissites()
 {
-    Homokora h;
+    ui::BusyCursor h;
     Vidrol::Allapot& s = Vidrol::allapot();
     ado::Connection* cn = s.AktKapcsolat;
     if (!cn || !cn->isOpen())
@@ -497,7 +492,7 @@ void frmabvalaszt::generalas()
     if (!cn)
         return;
     const QString nev = txtabname->text();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<ui::BusyCursor> busy(std::in_place);
     cmdstart->setEnabled(false);
     Label1->setText(QStringLiteral("...folyamatban van"));
     try {
@@ -518,9 +513,9 @@ void frmabvalaszt::generalas()
         txtabname->clear();
         cmdstart->setEnabled(false);
         ablistafrissites();
-        QApplication::restoreOverrideCursor();
+        busy.reset();
     } catch (...) {
-        QApplication::restoreOverrideCursor();
+        busy.reset();
         QString forras = QStringLiteral("frmabvalaszt");
         try {
             throw;

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <optional>
 
 namespace tools {
 
@@ -263,7 +264,7 @@ void frmkonv::konverzio()
         ~Fut() { f = false; }
     } fut(fut_);
     FrmMuv::unload();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<ui::BusyCursor> busy(std::in_place);
     const Vidrol::Allapot& s = Vidrol::allapot();
     try {
         cmdOk->setEnabled(false);
@@ -337,7 +338,7 @@ void frmkonv::konverzio()
     for (QPushButton* b : cmdlista1)
         b->setEnabled(true);
     betoltes();
-    QApplication::restoreOverrideCursor();
+    busy.reset();
     ui::info(QStringLiteral("A folyamat sikeresen befejeződött!"), QStringLiteral("Rendben"), this);
     FrmMuv::unload();
     ui::restoreAllOverrideCursors();

@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/FixedBorder.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -163,11 +164,9 @@ void BejelentkezesAblak::belepes()
 {
     BelepesEredmeny e;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ui::BusyCursor busy;
         e = belepesEllenorzes(cn_, cboKezelo->currentText(), txtJelszo->text(), &kezelo_);
-        QApplication::restoreOverrideCursor();
     } catch (const ado::Error& err) {
-        QApplication::restoreOverrideCursor();
         ui::error(err.description(), QStringLiteral("Hiba!"), this);
         return;
     }

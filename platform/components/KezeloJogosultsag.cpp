@@ -6,6 +6,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -127,11 +128,9 @@ void KezeloJogosultsagAblak::jelszo()
             return;
         }
         try {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ui::BusyCursor busy;
             jelszoBeallitas(cn_, id.toLongLong(), txt1->text());
-            QApplication::restoreOverrideCursor();
         } catch (const ado::Error& e) {
-            QApplication::restoreOverrideCursor();
             ui::error(e.description(), QStringLiteral("Hiba!"), &d);
             return;
         }

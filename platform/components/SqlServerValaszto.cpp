@@ -6,6 +6,7 @@
 #include "platform/server/Admin.h"
 #include "platform/ui/FixedBorder.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -382,9 +383,10 @@ bool SqlServerValasztoAblak::listazas()
         return true;
     }
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QStringList nevek = valaszto::adatbazisok(master);
-        QApplication::restoreOverrideCursor();
+        const QStringList nevek = [&] {
+            ui::BusyCursor busy;
+            return valaszto::adatbazisok(master);
+        }();
         lstAdatbazisok->addItems(nevek);
         const auto talalt = lstAdatbazisok->findItems(elozo, Qt::MatchFixedString);
         if (!talalt.isEmpty())
@@ -395,7 +397,6 @@ bool SqlServerValasztoAblak::listazas()
                                 : QStringLiteral("%1 adatbázis található.").arg(nevek.size()));
         return true;
     } catch (const ado::Error& e) {
-        QApplication::restoreOverrideCursor();
         allapot(QString());
         hiba(QStringLiteral("A kiszolgáló adatbázisai nem olvashatók:\n") + e.description(), QStringLiteral("Hiba!"));
         return false;
@@ -445,14 +446,12 @@ bool SqlServerValasztoAblak::letrehozas()
         return false;
     }
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ui::BusyCursor busy;
         allapot(QStringLiteral("Az adatbázis készül..."));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         valaszto::ujAdatbazis(master, nev, txtVallalat->text().trimmed(), txtKezelo->text().trimmed(),
                               txtUjJelszo->text());
-        QApplication::restoreOverrideCursor();
     } catch (const ado::Error& e) {
-        QApplication::restoreOverrideCursor();
         allapot(QString());
         hiba(QStringLiteral("Az adatbázis nem hozható létre:\n") + e.description(), QStringLiteral("Hiba!"));
         return false;

@@ -6,6 +6,7 @@
 #include "platform/money/Money.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QDate>
@@ -540,11 +541,9 @@ void TablaSzerkeszto::kitoltes()
 bool TablaSzerkeszto::betoltes()
 {
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ui::BusyCursor busy;
         modell_.betoltes();
-        QApplication::restoreOverrideCursor();
     } catch (const ado::Error& e) {
-        QApplication::restoreOverrideCursor();
         ui::error(e.description(), QStringLiteral("Hiba!"), this);
         return false;
     }
@@ -572,11 +571,9 @@ bool TablaSzerkeszto::mentes()
         return false;
     }
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ui::BusyCursor busy;
         modell_.mentes();
-        QApplication::restoreOverrideCursor();
     } catch (const ado::Error& e) {
-        QApplication::restoreOverrideCursor();
         ui::error(QStringLiteral("A módosítások nem kerültek mentésre:\n") + e.description(), QStringLiteral("Hiba!"), this);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "platform/money/Money.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QDate>
@@ -292,13 +293,11 @@ bool LekerdezesekAblak::futtatas(int sor)
     if (sor < 0 || sor >= lista.size())
         return false;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ui::BusyCursor busy;
         const ado::Recordset rs = cn_.execute(lista[sor].sql);
         racsKitoltes(grdEredmeny, rs);
-        QApplication::restoreOverrideCursor();
         return true;
     } catch (const ado::Error& e) {
-        QApplication::restoreOverrideCursor();
         grdEredmeny->clear();
         grdEredmeny->setRowCount(0);
         grdEredmeny->setColumnCount(0);

@@ -250,7 +250,7 @@ Qt::Alignment qtAlignment(int a, bool number)
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridModel(this))
 {
-    text_.resize(size_t(rows_) * cols_);
+    text_.clear(rows_, cols_);
     rowHeight_.assign(rows_, -1);
     colWidth_.assign(cols_, -1);
     colAlign_.assign(cols_, flexAlignGeneral);
@@ -331,7 +331,7 @@ QVariant FlexGrid::cellData(int r, int c, int role) const
     const bool fixed = isFixed(r, c);
     switch (role) {
     case Qt::DisplayRole:
-        return text_[size_t(r) * cols_ + c];
+        return text_.text(r, c);
     case Qt::BackgroundRole: {
         if (highLight_ != 0 && !fixed && (highLight_ == 1 || hasFocus()) && (rowSel_ != row_ || colSel_ != col_)
             && r >= qMin(row_, rowSel_) && r <= qMax(row_, rowSel_) && c >= qMin(col_, colSel_)
@@ -353,8 +353,8 @@ QVariant FlexGrid::cellData(int r, int c, int role) const
         const int a = fixed ? colAlignFixed_[c] : colAlign_[c];
         bool number = false;
         if (a == flexAlignGeneral) {
-            const QString& t = text_[size_t(r) * cols_ + c];
-            if (!t.isEmpty()) {
+            if (text_.length(r, c) > 0) {
+                const QString t = text_.text(r, c);
                 QLocale().toDouble(t, &number);
                 if (!number)
                     t.toDouble(&number);
@@ -379,13 +379,13 @@ void FlexGrid::setRows(int n)
         fixedRows_ = n;
     if (n > rows_) {
         model_->beginInsert(rows_, n - 1);
-        text_.resize(size_t(n) * cols_);
+        text_.resize(n, cols_);
         rowHeight_.resize(n, -1);
         rows_ = n;
         model_->endInsert();
     } else {
         model_->beginRemove(n, rows_ - 1);
-        text_.resize(size_t(n) * cols_);
+        text_.resize(n, cols_);
         rowHeight_.resize(n);
         for (auto it = attrs_.begin(); it != attrs_.end();)
             it = (it.key() >> 24) >= n ? attrs_.erase(it) : std::next(it);
@@ -402,11 +402,7 @@ void FlexGrid::setRows(int n)
 
 void FlexGrid::resizeCells(int rows, int cols)
 {
-    std::vector<QString> text(size_t(rows) * cols);
-    for (int r = 0; r < qMin(rows, rows_); ++r)
-        for (int c = 0; c < qMin(cols, cols_); ++c)
-            text[size_t(r) * cols + c] = std::move(text_[size_t(r) * cols_ + c]);
-    text_ = std::move(text);
+    text_.resize(rows, cols);
     for (auto it = attrs_.begin(); it != attrs_.end();)
         it = ((it.key() >> 24) >= rows || (it.key() & 0xFFFFFF) >= cols) ? attrs_.erase(it) : std::next(it);
     rowHeight_.resize(rows, -1);
@@ -474,7 +470,7 @@ void FlexGrid::RemoveItem(int r)
     if (rows_ - fixedRows_ <= 1)
         throw GridError(QStringLiteral("Az utolsó nem rögzített sor nem távolítható el."), 30015);
     model_->beginRemove(r, r);
-    text_.erase(text_.begin() + qsizetype(r) * cols_, text_.begin() + qsizetype(r + 1) * cols_);
+    text_.removeRows(r, 1);
     rowHeight_.erase(rowHeight_.begin() + r);
     QHash<qint64, Attr> moved;
     for (auto it = attrs_.cbegin(); it != attrs_.cend(); ++it) {
@@ -505,13 +501,13 @@ bool FlexGrid::MergeCol(int) const
 QString FlexGrid::TextMatrix(int r, int c) const
 {
     checkCell(r, c);
-    return text_[size_t(r) * cols_ + c];
+    return text_.text(r, c);
 }
 
 void FlexGrid::setTextMatrix(int r, int c, const QString& text)
 {
     checkCell(r, c);
-    text_[size_t(r) * cols_ + c] = text;
+    text_.setText(r, c, text);
     cellChanged(r, c);
 }
 
@@ -1244,22 +1240,24 @@ void FlexGrid::bind(const ado::Recordset& rs)
     rows_ = 1 + qMax(1, nr);
     cols_ = nf;
     fixedCols_ = qMin(fixedCols_, nf);
-    text_.clear();
-    text_.resize(size_t(rows_) * cols_);
+    text_.clear(rows_, cols_);
     attrs_.clear();
     rowHeight_.assign(rows_, -1);
     colWidth_.assign(cols_, -1);
     colAlign_.assign(cols_, flexAlignGeneral);
     colAlignFixed_.assign(cols_, flexAlignGeneral);
     const QChar decimal = decimalOf(QLocale());
+    std::vector<QString> cells(size_t(qMax(0, nf)));
     for (int c = 0; c < nf; ++c)
-        text_[c] = rs.fields().at(c).name;
+        cells[size_t(c)] = rs.fields().at(c).name;
+    if (nf > 0)
+        text_.setRow(0, cells.data());
     const QList<QVariantList>& rows = rs.rows();
-    for (int r = 0; r < nr; ++r) {
+    for (int r = 0; r < nr && nf > 0; ++r) {
         const QVariantList& row = rows.at(r);
-        QString* out = &text_[size_t(r + 1) * cols_];
         for (int c = 0; c < nf; ++c)
-            out[c] = text(row.at(c), decimal);
+            cells[size_t(c)] = text(row.at(c), decimal);
+        text_.setRow(r + 1, cells.data());
     }
     row_ = rowSel_ = qMin(1, rows_ - 1);
     col_ = colSel_ = qMin(fixedCols_, qMax(0, cols_ - 1));
@@ -1274,8 +1272,7 @@ void FlexGrid::unbind()
     model_->beginReset();
     const int cols = cols_;
     rows_ = fixedRows_ + 1;
-    text_.clear();
-    text_.resize(size_t(rows_) * cols);
+    text_.clear(rows_, cols);
     attrs_.clear();
     rowHeight_.assign(rows_, -1);
     row_ = rowSel_ = qMin(fixedRows_, rows_ - 1);
@@ -1299,7 +1296,7 @@ void FlexGrid::AddItem(const QString& item, int r)
     if (r < fixedRows_ || r > rows_)
         throw GridError(QStringLiteral("Érvénytelen sorszám."), 30009);
     model_->beginInsert(r, r);
-    text_.insert(text_.begin() + qsizetype(r) * cols_, size_t(cols_), QString());
+    text_.insertRows(r, 1);
     rowHeight_.insert(rowHeight_.begin() + r, -1);
     QHash<qint64, Attr> moved;
     for (auto it = attrs_.cbegin(); it != attrs_.cend(); ++it) {
@@ -1312,7 +1309,7 @@ void FlexGrid::AddItem(const QString& item, int r)
     // The item's tab-separated parts fill the new row from column 0.
     const QStringList parts = item.split(u'\t');
     for (int c = 0; c < qMin<int>(cols_, parts.size()); ++c)
-        text_[size_t(r) * cols_ + c] = parts[c];
+        text_.setText(r, c, parts[c]);
     model_->endInsert();
     applyRowSize(r);
     if (row_ >= r && r < rows_ - 1)
@@ -1386,7 +1383,7 @@ void FlexGrid::Sort(int mode)
 
     QCollator coll(QLocale(QLocale::Hungarian, QLocale::Hungary));
     coll.setCaseSensitivity(mode == 5 || mode == 6 ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    const auto cell = [&](int r, int k) -> const QString& { return text_[size_t(r) * cols_ + c1 + k]; };
+    const auto cell = [&](int r, int k) { return text_.text(r, c1 + k); };
 
     if (mode <= 4) {
         const bool desc = mode == 2 || mode == 4;
@@ -1441,15 +1438,10 @@ void FlexGrid::Sort(int mode)
         newIndex[size_t(r)] = r;
     for (int i = 0; i < n; ++i)
         newIndex[size_t(order[size_t(i)])] = first + i;
-    std::vector<QString> text(text_.size());
+    text_.permute(newIndex);
     std::vector<int> heights(rowHeight_.size());
-    for (int r = 0; r < rows_; ++r) {
-        const int to = newIndex[size_t(r)];
-        std::move(text_.begin() + qsizetype(r) * cols_, text_.begin() + qsizetype(r + 1) * cols_,
-                  text.begin() + qsizetype(to) * cols_);
-        heights[size_t(to)] = rowHeight_[size_t(r)];
-    }
-    text_ = std::move(text);
+    for (int r = 0; r < rows_; ++r)
+        heights[size_t(newIndex[size_t(r)])] = rowHeight_[size_t(r)];
     std::swap(rowHeight_, heights);
     QHash<qint64, Attr> moved;
     moved.reserve(attrs_.size());

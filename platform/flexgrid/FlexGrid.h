@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowTexts.h"
+
 #include <QHash>
 #include <QKeyEvent>
 #include <QTableView>
@@ -286,7 +288,7 @@ private:
     int cols_ = 2;
     int fixedRows_ = 1;
     int fixedCols_ = 1;
-    std::vector<QString> text_;   // row-major
+    RowTexts text_;
     std::vector<int> rowHeight_;  // twips, -1 default
     std::vector<int> colWidth_;   // twips, -1 default
     std::vector<int> colAlign_;

@@ -415,6 +415,40 @@ void restoreAllOverrideCursors()
         QApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+class InputDrop : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        switch (ev->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+void discardPendingInput()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    InputDrop drop;
+    QCoreApplication::instance()->installEventFilter(&drop);
+    // Reads what the window system holds for the program, then delivers it.
+    QGuiApplication::sync();
+    QCoreApplication::instance()->removeEventFilter(&drop);
+}
+
 BusyCursor::BusyCursor()
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {

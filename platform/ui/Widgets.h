@@ -78,6 +78,11 @@ void sendVirtualKeys(const QList<VirtualKeyEvent>& events);
 // busy pointers were left on.
 void restoreAllOverrideCursors();
 
+// Drops the keys and clicks that reached the program while it was busy
+// (they are not replayed once it is free again); every other event
+// waiting is delivered.
+void discardPendingInput();
+
 // Busy pointer for the lifetime of the guard.
 class BusyCursor {
 public:

@@ -432,13 +432,18 @@ TEST_F(Rendezes, DirectionsGroupingAndTheMarkOfARow)
     tolt({"álom", "Alma", "busz", "ág"}, {"1" + s + "234,50", "99,00", "nincs", "-5,00"});
     g().setCellForeColor(2, 0, flexgrid::rgb(255, 0, 0));   // "Alma" is marked
     bool sort = false;
+    bool homokora = false;
     QObject::connect(t.get(), &Toltx::TextMatrixValtozott,
                      [&](qint32 r, qint32 c, const QString& regi, const QVariant&, bool&) {
                          sort = r == -1 && c == -1 && regi == "sort";
+                         homokora = QApplication::overrideCursor()
+                                    && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
                      });
     ToltxProba::Rendezes(*t, 0);
     EXPECT_EQ(oszlop(0), (QStringList{"ág", "Alma", "álom", "busz"}));
     EXPECT_TRUE(sort);
+    EXPECT_TRUE(homokora);   // the busy pointer while the rows are sorted
+    EXPECT_FALSE(QApplication::overrideCursor());
     EXPECT_EQ(g().cellForeColor(2, 0), flexgrid::rgb(255, 0, 0));
     EXPECT_TRUE(g().cellFontBold(0, 0));
     EXPECT_EQ(g().Row(), 1);
@@ -551,6 +556,56 @@ TEST_F(Rendezes, TheSearchFormsThreeWaysAndItsQuestion)
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!p || !p->isVisible());
+}
+
+// The search reads the cells and moves the cursor once: to the row found,
+// or to the last row where it asks whether to go on; a key waiting when
+// it ends is not replayed.
+TEST_F(Rendezes, TheSearchMovesTheCursorOnce)
+{
+    build(2, 2);
+    tolt({"alma", "körte", "BARACK", "szilva", "dió", "meggy"}, {"", "", "", "", "", ""});
+    int lepes = 0;
+    QObject::connect(g().selectionModel(), &QItemSelectionModel::currentChanged, [&] { ++lepes; });
+    frmkereso* f = frmkereso::megmutat(host.grid, t.get());
+    ASSERT_TRUE(f);
+    struct Case {
+        int innen;
+        QString mit;
+        QList<QMessageBox::StandardButton> valaszok;
+        int sor;
+        int kerdes;
+        int mozgas;   // moves of the current cell
+    };
+    const Case cases[] = {
+        {1, "me", {}, 6, 0, 1},                                      // found on the last row
+        {1, "nincs", {QMessageBox::No}, 6, 1, 1},                    // nothing: stops on the last row
+        {3, "al", {QMessageBox::Yes}, 1, 1, 2},                      // asked on the last row, found on top
+        {6, "nincs", {QMessageBox::No, QMessageBox::No}, 6, 2, 0},   // asked first, then at the end
+    };
+    for (const Case& c : cases) {
+        int kerdesek = 0;
+        boxes.onBox = [&](const ui::Message&) { ++kerdesek; };
+        for (QMessageBox::StandardButton v : c.valaszok)
+            boxes.answer(v);
+        g().setRow(c.innen);
+        f->txtkeres->setText(c.mit);
+        lepes = 0;
+        f->cmbkeres->click();
+        EXPECT_EQ(g().Row(), c.sor) << c.mit.toStdString();
+        EXPECT_EQ(kerdesek, c.kerdes) << c.mit.toStdString();
+        EXPECT_EQ(lepes, c.mozgas) << c.mit.toStdString();
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
+    // A key that waits when the search ends goes nowhere.
+    f->txtkeres->setText(QStringLiteral("al"));
+    g().setRow(2);
+    QCoreApplication::postEvent(f->txtkeres, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    boxes.answer(QMessageBox::Yes);
+    f->cmbkeres->click();
+    QApplication::processEvents();
+    EXPECT_EQ(f->txtkeres->Text(), "al");
+    EXPECT_EQ(g().Row(), 1);
 }
 
 // F3 beside a modal host: the one search form becomes a window of the

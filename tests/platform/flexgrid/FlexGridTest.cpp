@@ -1,4 +1,5 @@
 #include "platform/flexgrid/FlexGrid.h"
+#include "platform/flexgrid/RowTexts.h"
 
 #include "platform/ado/Recordset.h"
 #include "platform/ui/Widgets.h"
@@ -283,6 +284,79 @@ TEST(FlexGridBind, CellTextsFollowTheValues)
     EXPECT_EQ(grid.Rows(), 2);
     EXPECT_EQ(grid.TextMatrix(1, 0), "");
     QLocale::setDefault(QLocale::c());
+}
+
+// The compact rows: one-byte and two-byte rows, a row past 65 535
+// characters, a cell changed to a wider and back to a narrower text, and
+// the texts kept through resizing, insertion, removal and reordering.
+TEST(RowTexts, CellsReadBackAsWrittenThroughEveryChange)
+{
+    const QString hosszu(70000, u'x');
+    const QString cases[][3] = {
+        {"alma", "", "Ház"},                      // Latin-1: one byte a character
+        {"Kő", "€ 12", "x"},                      // two bytes a character
+        {"", "", ""},                             // no block at all
+        {hosszu, "ő", "vége"},                    // four-byte offsets
+    };
+    flexgrid::RowTexts t(4, 3);
+    for (int r = 0; r < 4; ++r)
+        t.setRow(r, cases[r]);
+    const auto same = [&](const std::vector<int>& order, int cols) {
+        for (int r = 0; r < t.rows(); ++r)
+            for (int c = 0; c < t.cols(); ++c) {
+                const QString want = order[size_t(r)] < 0 || c >= cols ? QString() : cases[order[size_t(r)]][c];
+                EXPECT_EQ(t.text(r, c), want) << r << "," << c;
+                EXPECT_EQ(t.length(r, c), want.size()) << r << "," << c;
+            }
+    };
+    same({0, 1, 2, 3}, 3);
+
+    // A wide character into a narrow row and out again; its neighbours stay.
+    t.setText(0, 1, QStringLiteral("ű"));
+    EXPECT_EQ(t.text(0, 0), "alma");
+    EXPECT_EQ(t.text(0, 1), "ű");
+    EXPECT_EQ(t.text(0, 2), "Ház");
+    t.setText(0, 1, QString());
+    t.setText(2, 0, QString());
+    same({0, 1, 2, 3}, 3);
+
+    t.insertRows(1, 2);
+    same({0, -1, -1, 1, 2, 3}, 3);
+    t.removeRows(1, 2);
+    same({0, 1, 2, 3}, 3);
+    t.permute({3, 2, 1, 0});
+    same({3, 2, 1, 0}, 3);
+    t.permute({3, 2, 1, 0});
+    t.resize(5, 2);
+    same({0, 1, 2, 3, -1}, 2);
+    t.resize(3, 4);
+    same({0, 1, 2}, 2);
+    flexgrid::RowTexts moved = std::move(t);
+    EXPECT_EQ(moved.text(1, 0), "Kő");
+}
+
+// The grid keeps its cells in compact rows: a sort moves whole rows and
+// a column insertion keeps every text.
+TEST_F(GridFixture, TextsSurviveSortAndNewColumns)
+{
+    grid.setTextMatrix(1, 1, QStringLiteral("ő"));
+    grid.setTextMatrix(2, 1, QStringLiteral("a"));
+    grid.setTextMatrix(3, 1, QStringLiteral("b"));
+    grid.setTextMatrix(4, 1, QStringLiteral("ü"));
+    grid.setTextMatrix(5, 1, QStringLiteral("c"));
+    grid.setRow(0);
+    grid.setCol(1);
+    grid.setColSel(1);
+    grid.Sort(7);
+    const char* const rend[] = {"a", "b", "c", "ő", "ü"};
+    const int regi[] = {2, 3, 5, 1, 4};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(grid.TextMatrix(i + 1, 1), QString::fromUtf8(rend[i]));
+        EXPECT_EQ(grid.TextMatrix(i + 1, 2), QStringLiteral("%1,2").arg(regi[i]));
+    }
+    grid.setCols(7);
+    EXPECT_EQ(grid.TextMatrix(5, 4), "4,4");
+    EXPECT_EQ(grid.TextMatrix(5, 6), "");
 }
 
 } // namespace
