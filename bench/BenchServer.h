@@ -75,6 +75,15 @@ inline double median(QList<double> v)
     return v.size() % 2 ? v.at(m) : (v.at(m - 1) + v.at(m)) / 2;
 }
 
+// A measure against the goal its benchmark states: a line that begins with
+// "MISS:" when missed, "ok:" when met.
+inline void goal(const char* engine, const QString& what, double ratio, double limit)
+{
+    std::printf("%s: %s %s %.2fx %s %.4gx\n", ratio <= limit ? "ok" : "MISS", engine, qPrintable(what), ratio,
+                ratio <= limit ? "<=" : ">", limit);
+    std::fflush(stdout);
+}
+
 // The sizes given on the command line, else the defaults.
 inline QList<int> sizes(int argc, char** argv, const QList<int>& defaults)
 {

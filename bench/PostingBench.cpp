@@ -1,16 +1,25 @@
-// Posting benchmark: 1 000 "50" postings (partial decrease), one
-// T_mozgaskonyv call each, as the register form makes it, on a database of
-// 100 000 assets with a year of items (the activation and eleven monthly
-// depreciation items each), beside a baseline in the same run that inserts
-// 1 000 journal rows one by one, each in its own transaction, with one
-// prepared statement. Five rounds, the posting and the baseline one after
-// the other (the order turning round by round), each round on assets of
-// its own; prints every round's times, ratio, statements per call and the
-// client's processor time per call, and the medians.
+// Posting benchmark, one T_mozgaskonyv call per posting as the register
+// form makes it, on a company with a year of items per asset (the
+// activation and eleven monthly depreciation items each):
+// - postings "50" (partial decrease) on a company of 100 000 assets
+//   (1 200 000 items), beside a baseline in the same run that inserts as
+//   many journal rows one by one, each in its own transaction, with one
+//   prepared statement;
+// - postings "00" of new assets on a company of a hundredth of that
+//   (12 000 items) and on the whole one (1 200 000 items).
+// Five rounds of each, the measures taking turns (the order turning round
+// by round); every round and its baseline move assets of their own.
+// Prints every round's times, ratio, statements per call and the client's
+// processor time per call, and the medians. Goal: a new asset's posting
+// costs on the whole company at most 1.3 times what it costs on the
+// hundredth (the same within noise).
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
 //   vidrol_bench_posting [assets [postings]]
+//
+// Default 100 000 assets and 1 000 postings a round; the decreases need at
+// least 10 assets and at most 9 postings a round per tenth of the assets.
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Error.h"
@@ -27,6 +36,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include "BenchServer.h"
@@ -77,15 +87,30 @@ void populate(ado::Connection& cn, int n)
         cn.execute(QStringLiteral("analyze"));
 }
 
-// The asset of the i-th posting of a round, spread over the register;
-// each round moves on by ten, and the baseline writes beside them, so no
-// posting meets an item of a baseline or of an earlier round.
-int assetOf(int i, int assets, int postings, int round)
+// Ten slots of assets, spread over the register by the id's last digit:
+// the i-th decrease of round k moves an asset of slot 2k, its baseline
+// writes to slot 2k+1, so no posting meets an item of a baseline or of an
+// earlier round. An asset may take several decreases of its round (all on
+// one day), at most kPerAsset.
+constexpr int kSlots = 2 * bench::kRounds;
+constexpr int kPerAsset = 9;
+
+int assetOf(int i, int assets, int round, bool base)
 {
-    return 1 + int((qint64(i) * (assets / postings) + i % 7 + 10 * round) % assets);
+    const int perSlot = assets / kSlots;
+    return 1 + 2 * round + (base ? 1 : 0) + kSlots * (i % perSlot);
 }
 
-// The call as the register form makes it: header, every bound field,
+ado::Params withFields(ado::Params p, const QVariantMap& values)
+{
+    for (const server::movement::BoundField& b : server::movement::boundFields())
+        p << ado::Param{QStringLiteral("@") + b.column,
+                        values.value(b.column, b.number ? QStringLiteral("0") : QString())};
+    p << ado::Param{QStringLiteral("@kezelo_id"), 1};
+    return p;
+}
+
+// The calls as the register form makes them: header, every bound field,
 // the operator.
 ado::Params call(int asset)
 {
@@ -103,11 +128,26 @@ ado::Params call(int asset)
                              {"adokulcs", QStringLiteral("12.0")}, {"egyebkulcs", QStringLiteral("12.0")},
                              {"ecs", QStringLiteral("11000")},   {"ecsado", QStringLiteral("11000")},
                              {"ecsegyeb", QStringLiteral("11000")}, {"ecs_esz", QStringLiteral("8693")}};
-    for (const server::movement::BoundField& b : server::movement::boundFields())
-        p << ado::Param{QStringLiteral("@") + b.column,
-                        values.value(b.column, b.number ? QStringLiteral("0") : QString())};
-    p << ado::Param{QStringLiteral("@kezelo_id"), 1};
-    return p;
+    return withFields(p, values);
+}
+
+// A new asset, numbered "U<round>-<i>" (no company holds such a number yet).
+ado::Params newAsset(int i, int round)
+{
+    const QString leltsz = QStringLiteral("U%1-%2").arg(round + 1).arg(i + 1);
+    ado::Params p{{"@mn", QStringLiteral("00")},          {"@bizsz", QStringLiteral("AKT-") + leltsz},
+                  {"@termekid", QStringLiteral("0")},     {"@termek", QString()},
+                  {"@leltszid", QStringLiteral("-1")},    {"@leltsz", leltsz},
+                  {"@datum", QStringLiteral("%1.12.15").arg(kYear)}, {"@megjegyzes", QString()},
+                  {"@menny0", QStringLiteral("0")},       {"@raktar0", QString()},
+                  {"@nev", QStringLiteral("Új eszköz ") + leltsz}};
+    const QVariantMap values{{"meret", QStringLiteral("méret")}, {"fsz", QStringLiteral("131")},
+                             {"ecsfsz", QStringLiteral("139")},  {"ktgfsz", QStringLiteral("571")},
+                             {"menny", QStringLiteral("1")},     {"brutto", QStringLiteral("250000")},
+                             {"fsz_esz", QStringLiteral("161")}, {"brutto_egyeb", QStringLiteral("250000")},
+                             {"leirmod", QStringLiteral("1")},   {"ecskulcs", QStringLiteral("14.5")},
+                             {"adokulcs", QStringLiteral("14.5")}, {"egyebkulcs", QStringLiteral("0")}};
+    return withFields(p, values);
 }
 
 // A measured loop: its time, the statements it sent per call and the
@@ -126,16 +166,26 @@ double cpuUs()
     return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
-Measure postings(ado::Connection& cn, int assets, int n, int round)
+Measure measured(ado::Connection& cn, int n, const std::function<ado::Params(int)>& callOf)
 {
     const quint64 before = cn.statementsSent();
     QElapsedTimer t;
     t.start();
     const double cpu = cpuUs();
     for (int i = 0; i < n; ++i)
-        cn.call(QStringLiteral("T_mozgaskonyv"), call(assetOf(i, assets, n, round)));
+        cn.call(QStringLiteral("T_mozgaskonyv"), callOf(i));
     const double ms = msSince(t);
     return {ms, double(cn.statementsSent() - before) / n, (cpuUs() - cpu) / n};
+}
+
+Measure postings(ado::Connection& cn, int assets, int n, int round)
+{
+    return measured(cn, n, [&](int i) { return call(assetOf(i, assets, round, false)); });
+}
+
+Measure newAssets(ado::Connection& cn, int n, int round)
+{
+    return measured(cn, n, [&](int i) { return newAsset(i, round); });
 }
 
 // As many journal rows, with the columns a posting writes, one by one,
@@ -158,7 +208,7 @@ Measure baseline(ado::Connection& cn, int assets, int n, int round)
     t.start();
     const double cpu = cpuUs();
     for (int i = 0; i < n; ++i) {
-        const int asset = assetOf(i, assets, n, round) + 1;
+        const int asset = assetOf(i, assets, round, true);
         ado::Transaction tx(cn);
         q.bindValue(0, asset);
         q.bindValue(1, day);
@@ -174,54 +224,100 @@ Measure baseline(ado::Connection& cn, int assets, int n, int round)
     return {ms, double(cn.statementsSent() - before) / n + 1, (cpuUs() - cpu) / n};
 }
 
+// A company of the run: made, filled, and dropped with the object.
+struct Company {
+    Company(const Server& s, ado::Connection& master, const QString& name, int assets) : master(master), name(name)
+    {
+        if (server::admin::databaseExists(master, name))
+            server::admin::dropDatabase(master, name);
+        server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
+                                      QStringLiteral("mérés-jelszó"));
+        cn = open(connectionString(s, name));
+        populate(*cn, assets);
+        items = cn->execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt();
+    }
+    ~Company()
+    {
+        cn->close();
+        cn.reset();
+        bench::dropDatabase(master, name);
+    }
+    ado::Connection& master;
+    QString name;
+    std::unique_ptr<ado::Connection> cn;
+    int items = 0;
+};
+
+void decreases(const char* engine, Company& company, int assets, int n)
+{
+    ado::Connection& cn = *company.cn;
+    std::printf("%-10s %8s %9s %9s %6s %11s %11s %7s %11s %10s %10s %10s %10s\n", "engine", "assets", "items",
+                "postings", "round", "posting ms", "baseline ms", "ratio", "us/posting", "stmts/post", "stmts/base",
+                "cpu us/pst", "cpu us/bas");
+    QList<double> postMs, baseMs, ratios, perPosting, postStmts, baseStmts, postCpu, baseCpu;
+    for (int k = 0; k < bench::kRounds; ++k) {
+        Measure post, base;
+        if (k % 2 == 0) {
+            post = postings(cn, assets, n, k);
+            base = baseline(cn, assets, n, k);
+        } else {
+            base = baseline(cn, assets, n, k);
+            post = postings(cn, assets, n, k);
+        }
+        postMs << post.ms;
+        baseMs << base.ms;
+        ratios << post.ms / base.ms;
+        perPosting << post.ms * 1000.0 / n;
+        postStmts << post.statements;
+        baseStmts << base.statements;
+        postCpu << post.cpuUs;
+        baseCpu << base.cpuUs;
+        std::printf("%-10s %8d %9d %9d %6d %11.1f %11.1f %7.2f %11.1f %10.2f %10.2f %10.1f %10.1f\n", engine, assets,
+                    company.items, n, k + 1, post.ms, base.ms, post.ms / base.ms, post.ms * 1000.0 / n, post.statements,
+                    base.statements, post.cpuUs, base.cpuUs);
+        std::fflush(stdout);
+    }
+    std::printf("%-10s %8d %9d %9d %6s %11.1f %11.1f %7.2f %11.1f %10.2f %10.2f %10.1f %10.1f\n", engine, assets,
+                company.items, n, "median", bench::median(postMs), bench::median(baseMs), bench::median(ratios),
+                bench::median(perPosting), bench::median(postStmts), bench::median(baseStmts), bench::median(postCpu),
+                bench::median(baseCpu));
+    std::fflush(stdout);
+}
+
+// New assets on both companies, a round of each in turn.
+void newAssetsOnBoth(const char* engine, Company& small, Company& whole, int n)
+{
+    std::printf("%-10s %9s %9s %6s %11s %11s %10s %10s\n", "engine", "items", "new assts", "round", "posting ms",
+                "us/posting", "stmts/post", "cpu us/pst");
+    Company* both[2] = {&small, &whole};
+    QList<double> perPosting[2];
+    for (int k = 0; k < bench::kRounds; ++k)
+        for (int j = 0; j < 2; ++j) {
+            Company& c = *both[(j + k) % 2];
+            const Measure m = newAssets(*c.cn, n, k);
+            perPosting[&c == &whole] << m.ms * 1000.0 / n;
+            std::printf("%-10s %9d %9d %6d %11.1f %11.1f %10.2f %10.1f\n", engine, c.items, n, k + 1, m.ms,
+                        m.ms * 1000.0 / n, m.statements, m.cpuUs);
+            std::fflush(stdout);
+        }
+    const double smallUs = bench::median(perPosting[0]), wholeUs = bench::median(perPosting[1]);
+    std::printf("%-10s median us/posting: %.1f on %d items, %.1f on %d items\n", engine, smallUs, small.items, wholeUs,
+                whole.items);
+    bench::goal(engine, QStringLiteral("new asset on %1 items against %2").arg(whole.items).arg(small.items),
+                wholeUs / smallUs, 1.3);
+}
+
 void benchEngine(const Server& s, int assets, int n)
 {
     auto master = open(s.masterString);
     server::admin::ensureTemplate(*master);
-    const QString name = QStringLiteral("bench_post_%1").arg(QCoreApplication::applicationPid());
-    if (server::admin::databaseExists(*master, name))
-        server::admin::dropDatabase(*master, name);
-    server::admin::createDatabase(*master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
-                                  QStringLiteral("mérés-jelszó"));
-    {
-        auto cn = open(connectionString(s, name));
-        populate(*cn, assets);
-        const int rows = cn->execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt();
-        const char* engine = s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
-        std::printf("%-10s %8s %9s %9s %6s %11s %11s %7s %11s %10s %10s %10s %10s\n", "engine", "assets", "items",
-                    "postings", "round", "posting ms", "baseline ms", "ratio", "us/posting", "stmts/post", "stmts/base",
-                    "cpu us/pst", "cpu us/bas");
-        QList<double> postMs, baseMs, ratios, perPosting, postStmts, baseStmts, postCpu, baseCpu;
-        for (int k = 0; k < bench::kRounds; ++k) {
-            Measure post, base;
-            if (k % 2 == 0) {
-                post = postings(*cn, assets, n, k);
-                base = baseline(*cn, assets, n, k);
-            } else {
-                base = baseline(*cn, assets, n, k);
-                post = postings(*cn, assets, n, k);
-            }
-            postMs << post.ms;
-            baseMs << base.ms;
-            ratios << post.ms / base.ms;
-            perPosting << post.ms * 1000.0 / n;
-            postStmts << post.statements;
-            baseStmts << base.statements;
-            postCpu << post.cpuUs;
-            baseCpu << base.cpuUs;
-            std::printf("%-10s %8d %9d %9d %6d %11.1f %11.1f %7.2f %11.1f %10.2f %10.2f %10.1f %10.1f\n", engine, assets,
-                        rows, n, k + 1, post.ms, base.ms, post.ms / base.ms, post.ms * 1000.0 / n, post.statements,
-                        base.statements, post.cpuUs, base.cpuUs);
-            std::fflush(stdout);
-        }
-        std::printf("%-10s %8d %9d %9d %6s %11.1f %11.1f %7.2f %11.1f %10.2f %10.2f %10.1f %10.1f\n", engine, assets,
-                    rows, n, "median", bench::median(postMs), bench::median(baseMs), bench::median(ratios),
-                    bench::median(perPosting), bench::median(postStmts), bench::median(baseStmts),
-                    bench::median(postCpu), bench::median(baseCpu));
-        std::fflush(stdout);
-        cn->close();
-    }
-    bench::dropDatabase(*master, name);
+    const char* engine = s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    Company whole(s, *master, QStringLiteral("bench_post_%1").arg(pid), assets);
+    decreases(engine, whole, assets, n);
+    std::printf("\n");
+    Company small(s, *master, QStringLiteral("bench_post_kicsi_%1").arg(pid), std::max(1, assets / 100));
+    newAssetsOnBoth(engine, small, whole, n);
 }
 
 } // namespace
@@ -231,5 +327,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int assets = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int n = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
+    if (assets < kSlots || n < 1 || n > kPerAsset * (assets / kSlots)) {
+        std::fprintf(stderr, "%d assets take 1 to %d postings a round (at least %d assets)\n", assets,
+                     kPerAsset * std::max(0, assets / kSlots), kSlots);
+        return 2;
+    }
     return bench::onEveryServer([&](const Server& s) { benchEngine(s, assets, n); });
 }

@@ -13,7 +13,8 @@
 //   the medians of the times and of the rounds' ratios.
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server. Goals: list ≤ 2 at 100 000, card ≤ 2,
-// storing ≤ 3 at 1 000 lines and linear in the lines.
+// storing ≤ 3 at 1 000 lines and linear in the lines (a line of 1 000 at
+// most 1.5 times a line of 100); a line "MISS:" tells a goal missed.
 //
 //   vidrol_bench_register_views [list sizes...]
 
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -173,6 +175,8 @@ void benchList(const Server& s, ado::Connection& master, const QList<int>& sizes
         bench::dropDatabase(master, name);
         std::printf("%-10s %8d %12.1f %12.1f %7.2f %12d\n", engineName(s.engine), n, listMs, baseMs, listMs / baseMs, sorok);
         std::fflush(stdout);
+        if (n == 100000)
+            bench::goal(engineName(s.engine), QStringLiteral("list of %1 assets").arg(n), listMs / baseMs, 2);
     }
 }
 
@@ -223,6 +227,7 @@ void benchCard(const Server& s, ado::Connection& master)
     std::printf("%-10s card of %d items among %d assets: load %.1f ms, select %.1f ms, ratio %.2f (%d rows shown)\n",
                 engineName(s.engine), kItems, kAssets, cardMs, baseMs, cardMs / baseMs, sorok);
     std::fflush(stdout);
+    bench::goal(engineName(s.engine), QStringLiteral("card of %1 items").arg(kItems), cardMs / baseMs, 2);
 }
 
 // Lines of equal shares for the asset of the first master row.
@@ -291,6 +296,7 @@ void benchStore(const Server& s, ado::Connection& master)
         store(10);
         std::printf("%-10s %8s %6s %12s %12s %7s %14s\n", "engine", "lines", "round", "store ms", "insert ms", "ratio",
                     "store us/line");
+        QHash<int, double> perLine;
         for (int n : {10, 100, 1000}) {
             QList<double> stores, bases, ratios;
             mind = true;
@@ -314,7 +320,13 @@ void benchStore(const Server& s, ado::Connection& master)
                         bench::median(stores), bench::median(bases), bench::median(ratios),
                         bench::median(stores) * 1000.0 / n, mind ? "" : "  (not stored!)");
             std::fflush(stdout);
+            perLine.insert(n, bench::median(stores) / n);
+            if (n == 1000)
+                bench::goal(engineName(s.engine), QStringLiteral("storing %1 lines").arg(n), bench::median(ratios), 3);
         }
+        // Linear: a line of 1 000 costs no more than a line of 100, within noise.
+        bench::goal(engineName(s.engine), QStringLiteral("storing, a line of 1000 against a line of 100"),
+                    perLine.value(1000) / perLine.value(100), 1.5);
         delete form;
         lib.setConnection(nullptr);
         cn->close();

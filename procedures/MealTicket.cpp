@@ -105,7 +105,7 @@ bool ensureTable(ado::Connection& cn, const Table& t)
         return false;
     cn.execute(server::schema::createTableStatement(t, cn.dialect()));
     for (const Index& ix : t.indexes)
-        cn.execute(server::schema::createIndexStatement(t, ix));
+        cn.execute(server::schema::createIndexStatement(t, ix, cn.dialect()));
     return true;
 }
 
@@ -128,7 +128,7 @@ QString upgradeTable(ado::Connection& cn, const Table& t)
         added << c.name;
     }
     for (const Index& ix : t.indexes)
-        cn.execute(server::schema::createIndexStatement(t, ix));
+        cn.execute(server::schema::createIndexStatement(t, ix, cn.dialect()));
     return added.isEmpty() ? QString() : QStringLiteral("új oszlop: %1").arg(added.join(QStringLiteral(", ")));
 }
 

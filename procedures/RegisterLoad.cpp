@@ -8,6 +8,7 @@
 #include "Register.h"
 
 #include "platform/ado/Dates.h"
+#include "platform/ado/Dialect.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementKinds.h"
 #include "platform/server/Procedures.h"
@@ -243,13 +244,12 @@ QList<ado::Recordset> leltszeloallito(ProcContext& ctx)
     const QString prefix = ctx.text(QStringLiteral("prefix"));
     if (prefix.trimmed().isEmpty())
         ctx.fail(s("Nincs megadva a leltári szám előtagja!"));
-    QString pattern = prefix.toLower();
-    pattern.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-    pattern += u'%';
+    // Through the lower(leltsz) indexes of both tables.
+    const QString starts = ctx.cn.dialect().startsWith(QStringLiteral("lower(leltsz)"));
+    const QVariantList bounds = ado::Dialect::prefixBounds(prefix.toLower());
     ado::Recordset rs = ctx.query(
-        QStringLiteral("select leltsz from t_forgalom where lower(leltsz) like ? escape '\\' "
-                       "union select leltsz from t_vidrol where lower(leltsz) like ? escape '\\'"),
-        ado::positional({pattern, pattern}));
+        QStringLiteral("select leltsz from t_forgalom where %1 union select leltsz from t_vidrol where %1").arg(starts),
+        ado::positional(bounds + bounds));
     qint64 highest = 0;
     int width = 4;
     bool any = false;

@@ -469,9 +469,17 @@ void Posting::checkNewNumber(const QString& leltsz)
         QStringLiteral("select leltsz from t_forgalom where lower(leltsz)=lower(?) "
                        "union select leltsz from t_vidrol where lower(leltsz)=lower(?)"),
         ado::positional({leltsz, leltsz}));
-    if (used.recordCount() > 0)
-        refuse(s("A(z) %1 leltári szám már foglalt (%2), új eszköz nem kaphatja meg!")
-                   .arg(leltsz, used.value(0).toString()));
+    if (used.recordCount() == 0)
+        return;
+    // The stored spelling in brackets where it differs from the typed one.
+    QString stored;
+    for (const QVariantList& row : used.rows()) {
+        if (row.value(0).toString() == leltsz)
+            refuse(s("A(z) %1 leltári szám már foglalt, új eszköz nem kaphatja meg!").arg(leltsz));
+        if (stored.isEmpty())
+            stored = row.value(0).toString();
+    }
+    refuse(s("A(z) %1 leltári szám már foglalt (%2), új eszköz nem kaphatja meg!").arg(leltsz, stored));
 }
 
 QVariant Posting::attributeFromCall(const BoundField& b)

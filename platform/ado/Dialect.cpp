@@ -52,6 +52,12 @@ public:
     }
     QString currentDate() const override { return QStringLiteral("date('now', 'localtime')"); }
     QString currentTimestamp() const override { return QStringLiteral("datetime('now', 'localtime')"); }
+    QString prefixIndexColumn(const QString& expr) const override { return expr; }
+    // Not LIKE: SQLite's index serves LIKE on a plain column only.
+    QString startsWith(const QString& expr) const override
+    {
+        return QStringLiteral("(%1 >= ? and %1 < ?)").arg(expr);
+    }
     QStringList tables(Connection& cn, const QString& prefix) const override
     {
         return filtered(cn.execute(QStringLiteral("select name from sqlite_master where type = 'table' "
@@ -83,6 +89,11 @@ public:
     }
     QString currentDate() const override { return QStringLiteral("current_date"); }
     QString currentTimestamp() const override { return QStringLiteral("localtimestamp(0)"); }
+    QString prefixIndexColumn(const QString& expr) const override { return expr + QStringLiteral(" text_pattern_ops"); }
+    QString startsWith(const QString& expr) const override
+    {
+        return QStringLiteral("(%1 ~>=~ ? and %1 ~<~ ?)").arg(expr);
+    }
     QStringList tables(Connection& cn, const QString& prefix) const override
     {
         return filtered(cn.execute(QStringLiteral("select table_name from information_schema.tables "
@@ -104,6 +115,20 @@ bool Dialect::tableExists(Connection& cn, const QString& table) const
     const QStringList all = tables(cn);
     return std::any_of(all.begin(), all.end(),
                        [&](const QString& t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
+}
+
+QVariantList Dialect::prefixBounds(const QString& prefix)
+{
+    // UTF-8, as both engines keep texts, orders by code point: the last
+    // code point below the highest one goes up by one, past the surrogates.
+    QList<uint> points = prefix.toUcs4();
+    while (!points.isEmpty() && points.last() >= 0x10FFFF)
+        points.removeLast();
+    if (points.isEmpty())
+        return {prefix, QString()};
+    uint& last = points.last();
+    last = last + 1 >= 0xD800 && last + 1 <= 0xDFFF ? 0xE000 : last + 1;
+    return {prefix, QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size())};
 }
 
 QString Dialect::identifier(const QString& name) const

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace ado {
 
@@ -38,6 +39,17 @@ public:
     // lock already excludes the others (SQLite).
     virtual QString lockNoWait(const QString& table) const = 0;
     virtual bool tableExists(Connection& cn, const QString& table) const;
+    // An index column on a text expression that serves both `expr = ?` and
+    // startsWith(expr): the expression itself on SQLite (whose texts compare
+    // by character code), with the operator class that compares by
+    // character code on PostgreSQL, whatever the database's collation.
+    virtual QString prefixIndexColumn(const QString& expr) const = 0;
+    // A condition, served by such an index, true where the text expression
+    // starts with a prefix; it takes the two parameters prefixBounds gives.
+    virtual QString startsWith(const QString& expr) const = 0;
+    // The prefix and the first text after every text that starts with it,
+    // by character code. The prefix must not be empty.
+    static QVariantList prefixBounds(const QString& prefix);
     // An identifier for a statement, after checking it holds only ASCII
     // letters, digits and '_', starts with a letter or '_' and has at most
     // 63 characters (ado::Error otherwise). It is returned unquoted, so on

@@ -102,7 +102,7 @@ QString rendered(ado::Engine e)
     for (const schema::Table& t : schema::tables()) {
         batch(out, schema::createTableStatement(t, dialect));
         for (const schema::Index& ix : t.indexes)
-            batch(out, schema::createIndexStatement(t, ix));
+            batch(out, schema::createIndexStatement(t, ix, dialect));
     }
     for (const schema::Table& t : schema::tables())
         for (const QString& statement : schema::guardStatements(t, e))

@@ -49,7 +49,9 @@ const QString kSource = QStringLiteral("server::createSchema");
 // Version 5: the amount limit kept by the database (guardAmounts).
 // Version 6: amounts are numbers; the limit applies to an amount written or
 // changed (PostgreSQL: triggers instead of version 5's checks).
-constexpr int kSchemaVersion = 6;
+// Version 7: indexes on lower(leltsz) of t_vidrol and t_forgalom, for the
+// letter-case-blind checks of inventory numbers; t_vidrol.termek indexed.
+constexpr int kSchemaVersion = 7;
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version
@@ -86,7 +88,7 @@ void applyDeclaredDefault(ado::Connection& cn, const QString& tableName, const Q
     cn.execute(QStringLiteral("drop table %1").arg(t->name));
     cn.execute(QStringLiteral("alter table %1 rename to %2").arg(uj.name, t->name));
     for (const schema::Index& ix : t->indexes)
-        cn.execute(schema::createIndexStatement(*t, ix));
+        cn.execute(schema::createIndexStatement(*t, ix, cn.dialect()));
 }
 
 // Data changes that adding the declared tables and columns does not cover.
@@ -234,7 +236,7 @@ void createSchema(ado::Connection& cn)
             else
                 cn.execute(schema::createTableStatement(t, dialect));
             for (const schema::Index& ix : t.indexes)
-                cn.execute(schema::createIndexStatement(t, ix));
+                cn.execute(schema::createIndexStatement(t, ix, dialect));
         }
         for (const UpgradeStep& step : upgradeSteps())
             if (step.version > installed)

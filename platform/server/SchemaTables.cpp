@@ -119,6 +119,11 @@ Index indexOn(const QStringList& columns, bool unique = false)
     return Index{columns, unique};
 }
 
+Index caseBlindOn(const QString& column)
+{
+    return Index{{column}, false, true};
+}
+
 // Validity of a master row: current while ervdatig is NULL.
 QList<Column> validity()
 {
@@ -179,7 +184,8 @@ QList<Table> declare()
                   date(QStringLiteral("ervdatig"), QStringLiteral("érvényes eddig; NULL = érvényes")),
                   integer(QStringLiteral("kezelo_id"), QStringLiteral("rögzítő kezelő (x_kezelok.id)")),
                   stamp(QStringLiteral("rogzitve"), QStringLiteral("rögzítés időpontja"))},
-                 {indexOn({QStringLiteral("leltsz")})});
+                 {indexOn({QStringLiteral("leltsz")}), caseBlindOn(QStringLiteral("leltsz")),
+                  indexOn({QStringLiteral("termek")})});
 
     // The register posts the columns from index 10 on by name, so the first
     // ten are fixed and the posting columns follow in the form's field order.
@@ -236,7 +242,7 @@ QList<Table> declare()
                           QStringLiteral("a párja (t_forgalom.id): raktári készletből vagy készletbe vett mozgás két "
                                          "tétele egymásra mutat; a kivezetés előtti écs. tétel a kivezetésre"))},
                  {indexOn({QStringLiteral("torzs_id"), QStringLiteral("stno")}), indexOn({QStringLiteral("leltsz")}),
-                  indexOn({QStringLiteral("datum")}), indexOn({QStringLiteral("bbizsz")}),
+                  caseBlindOn(QStringLiteral("leltsz")), indexOn({QStringLiteral("datum")}), indexOn({QStringLiteral("bbizsz")}),
                   indexOn({QStringLiteral("par_id")})});
 
     all << tbl(QStringLiteral("t_ecsadmin"), QStringLiteral("écs. elszámolások nyilvántartása"),
@@ -530,12 +536,15 @@ QString createTableStatement(const Table& t, const ado::Dialect& dialect)
     return QStringLiteral("create table %1 (%2)").arg(t.name, defs.join(QStringLiteral(", ")));
 }
 
-QString createIndexStatement(const Table& t, const Index& ix)
+QString createIndexStatement(const Table& t, const Index& ix, const ado::Dialect& dialect)
 {
     const QString name = QStringLiteral("ix_") + t.name.toLower() + QLatin1Char('_') +
-                         ix.columns.join(QLatin1Char('_')).toLower();
+                         (ix.caseBlind ? QStringLiteral("lower_") : QString()) + ix.columns.join(QLatin1Char('_')).toLower();
+    const QString columns = ix.caseBlind
+                                ? dialect.prefixIndexColumn(QStringLiteral("lower(%1)").arg(ix.columns.value(0)))
+                                : ix.columns.join(QStringLiteral(", "));
     return QStringLiteral("create %1index if not exists %2 on %3 (%4)")
-        .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, t.name, ix.columns.join(QStringLiteral(", ")));
+        .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, t.name, columns);
 }
 
 QString guardName(const Table& t, const char* event)

@@ -29,6 +29,9 @@ struct Column {
 struct Index {
     QStringList columns;
     bool unique = false;
+    // On lower(column) of the one column: serves the letter-case-blind
+    // `lower(column) = lower(?)` and Dialect::startsWith(lower(column)).
+    bool caseBlind = false;
 };
 
 struct Table {
@@ -52,7 +55,7 @@ QString sqlType(const Column& c);
 // The column's definition in a create or alter statement.
 QString columnDefinition(const Column& c, const ado::Dialect& dialect);
 QString createTableStatement(const Table& t, const ado::Dialect& dialect);
-QString createIndexStatement(const Table& t, const Index& ix);
+QString createIndexStatement(const Table& t, const Index& ix, const ado::Dialect& dialect);
 
 // The guard of a table's amount columns, in the order the statements run;
 // none for a table without amounts. A value written or changed must be a

@@ -190,6 +190,8 @@ TEST_P(RegisterLoadTest, NumberProposalFollowsTheHighestNumericSuffix)
     reg->addAsset("gp-012", QDate(2024, 1, 1), {});
     reg->addAsset("GP-0099X", QDate(2024, 1, 1), {});   // not a number: left out
     reg->addAsset("GPS-500", QDate(2024, 1, 1), {});    // another series
+    reg->addAsset("GP.500", QDate(2024, 1, 1), {});     // the character after "-": another series too
+    reg->addAsset("GP", QDate(2024, 1, 1), {});
     EXPECT_EQ(proposal("GP-"), QStringLiteral("GP-013"));
     EXPECT_EQ(proposal("Gp-"), QStringLiteral("Gp-013"));
     reg->addAsset("AB-999", QDate(2024, 1, 1), {});

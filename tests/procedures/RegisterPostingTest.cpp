@@ -385,6 +385,8 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
 {
     const qint64 g = activate("G-1");
     const qint64 w = activate("W-1");
+    // A number the asset had before: only its first item keeps it.
+    cn().execute(text("update t_forgalom set leltsz='W-0' where torzs_id=?"), ado::positional({w}));
     reg->post(movement("61", w, {{"fsz_esz", "8693"}, {"ecs_esz", "8693"}}, "2024.02.01"));
     const qint64 later = activate("L-1");
     reg->post(movement("70", later, {{"meret", "x"}}, "2024.06.30"));
@@ -417,7 +419,13 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         {"missing asset", [&] { Call c = onG("70", {}); c.leltszid = "99999"; return c; }(), "Nincs 99999 azonosítójú"},
         {"withdrawn asset", movement("70", w, {}), "ki van vezetve"},
         {"empty new number", fresh([](Call& c) { c.leltsz = "   "; }), "Nincs megadva az új eszköz leltári száma"},
-        {"number in use", fresh([](Call& c) { c.leltsz = "g-1"; }), "g-1 leltári szám már foglalt"},
+        // The stored spelling in brackets only where it differs.
+        {"number in use, spelt otherwise", fresh([](Call& c) { c.leltsz = "g-1"; }),
+         "A(z) g-1 leltári szám már foglalt (G-1), új eszköz nem kaphatja meg!"},
+        {"number in use, spelt alike", fresh([](Call& c) { c.leltsz = "G-1"; }),
+         "A(z) G-1 leltári szám már foglalt, új eszköz nem kaphatja meg!"},
+        {"number in the journal only", fresh([](Call& c) { c.leltsz = "w-0"; }),
+         "A(z) w-0 leltári szám már foglalt (W-0), új eszköz nem kaphatja meg!"},
         {"number too long", fresh([](Call& c) { c.leltsz = "1234567890123456"; }), "legfeljebb 15 karakter"},
         {"no asset account", fresh([](Call& c) { c.fields.insert("fsz", " "); }), "Új eszközhöz meg kell adni: Főkönyvi szám"},
         {"no cost account", fresh([](Call& c) { c.fields.insert("ktgfsz", ""); }), "meg kell adni: Költségszámla!"},
@@ -582,7 +590,7 @@ TEST_P(RegisterPostingTest, TwoOperatorsCreatingOneNumber)
     QThread::msleep(300);
     EXPECT_FALSE(second.done()) << "the second waits for the parameter row";
     cn().commit();
-    EXPECT_TRUE(second.refusal().contains(text("uj-1 leltári szám már foglalt")));
+    EXPECT_EQ(second.refusal(), text("A(z) uj-1 leltári szám már foglalt (UJ-1), új eszköz nem kaphatja meg!"));
     EXPECT_EQ(cn().execute("select count(*) from t_vidrol where lower(leltsz)='uj-1'").value(0).toInt(), 1);
     EXPECT_EQ(reg->journalRows(), 1);
 }

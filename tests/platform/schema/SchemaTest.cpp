@@ -187,6 +187,68 @@ TEST_P(SchemaOnEmpty, TheUniqueColumnDefaultBecomesNoneOnUpgrade)
     }
 }
 
+// The letter-case-blind checks of inventory numbers go through their
+// index on both engines, in a database that gets it by the upgrade too
+// (PostgreSQL: told not to scan, so an empty table shows whether the
+// index can serve the statement at all).
+TEST_P(SchemaOnEmpty, CaseBlindNumberChecksGoThroughTheirIndex)
+{
+    server::createSchema(cn());
+    for (const char* t : {"t_vidrol", "t_forgalom"})
+        cn().execute(QStringLiteral("drop index ix_%1_lower_leltsz").arg(QLatin1String(t)));
+    cn().execute(QStringLiteral("update x_schemaver set verzio = 6"));
+    server::createSchema(cn());
+
+    const bool sqlite = GetParam() == ado::Engine::SQLite;
+    if (!sqlite)
+        cn().execute(QStringLiteral("set enable_seqscan = off"));
+    const QString starts = cn().dialect().startsWith(QStringLiteral("lower(leltsz)"));
+    const struct {
+        const char* what;
+        QString condition;
+        QVariantList values;
+    } cases[] = {
+        {"equal", QStringLiteral("lower(leltsz)=lower(?)"), {QStringLiteral("GEP-0001")}},
+        {"starts with", starts, ado::Dialect::prefixBounds(QStringLiteral("gep-"))},
+    };
+    for (const auto& c : cases)
+        for (const char* t : {"t_vidrol", "t_forgalom"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + t);
+            // The plan of the statement with its values written in: the
+            // plan of a prepared statement is not asked for on PostgreSQL.
+            QString sql = QStringLiteral("select leltsz from %1 where %2").arg(QLatin1String(t), c.condition);
+            for (const QVariant& v : c.values)
+                sql.replace(sql.indexOf(u'?'), 1, u'\'' + v.toString() + u'\'');
+            ado::Recordset plan =
+                cn().execute((sqlite ? QStringLiteral("explain query plan ") : QStringLiteral("explain ")) + sql);
+            QString text;
+            for (plan.moveFirst(); !plan.eof(); plan.moveNext())
+                text += plan.value(plan.fieldCount() - 1).toString() + u'\n';
+            EXPECT_TRUE(text.contains(QStringLiteral("ix_%1_lower_leltsz").arg(QLatin1String(t)))) << text.toStdString();
+        }
+}
+
+// The first text after every text with a prefix, by character code.
+TEST(PrefixBounds, TheLastCharacterGoesUpByOne)
+{
+    const struct {
+        QString prefix;
+        QString end;
+    } cases[] = {
+        {QStringLiteral("gep-"), QStringLiteral("gep.")},
+        {QStringLiteral("x%_"), QStringLiteral("x%`")},
+        {QStringLiteral("é"), QStringLiteral("ê")},
+        {QString(QChar(0xD7FF)), QString(QChar(0xE000))},
+        {QStringLiteral("a") + QString::fromUcs4(U"\U0010FFFF", 1), QStringLiteral("b")},
+        {QString::fromUcs4(U"a\U0001F600", 2), QString::fromUcs4(U"a\U0001F601", 2)},
+    };
+    for (const auto& c : cases) {
+        const QVariantList bounds = ado::Dialect::prefixBounds(c.prefix);
+        EXPECT_EQ(bounds.value(0).toString(), c.prefix);
+        EXPECT_EQ(bounds.value(1).toString(), c.end) << c.prefix.toStdString();
+    }
+}
+
 TEST_P(SchemaOnEmpty, RefusesADatabaseNewerThanTheProgram)
 {
     cn().execute(QStringLiteral("create table x_schemaver (verzio integer not null)"));
