@@ -452,7 +452,21 @@ void frmBackup::visszatoltes(ado::Connection& cn, const QString& adatbazis)
     std::unique_ptr<ado::Connection> sajat;
     ado::Connection* master = &cn;
     const bool rajta = cn.isOpen() && !cn.isMaster() && cn.databaseName().compare(adatbazis, Qt::CaseInsensitive) == 0;
-    bool sikeres = false;
+    // The dialog's connection back on the database; what stops it is told
+    // with what the work said.
+    const auto ujranyitas = [&]() -> QString {
+        sajat.reset();
+        if (!rajta || cn.isOpen())
+            return QString();
+        try {
+            cn.open();
+        } catch (...) {
+            return QStringLiteral("A(z) %1 adatbázis kapcsolata nem nyitható meg újra: %2\nLépjen ki a programból, "
+                                  "és indítsa újra!")
+                .arg(adatbazis, ui::currentErrorDescription());
+        }
+        return QString();
+    };
     try {
         if (rajta) {
             sajat = cn.connectionTo(QStringLiteral("master"));
@@ -461,31 +475,20 @@ void frmBackup::visszatoltes(ado::Connection& cn, const QString& adatbazis)
             master = sajat.get();
         }
         server::admin::restore(*master, adatbazis, forras, ellenorzott, [this](int p) { RestoreProgress(QString(), p); });
-        sikeres = true;
     } catch (...) {
         pb1->hide();
         munka.vege();
         const QString hiba = ui::currentErrorDescription();
-        if (rajta && !cn.isOpen()) {
-            try {
-                cn.open();
-            } catch (...) {
-            }
-        }
-        ui::error(hiba, QStringLiteral("Hiba!"), this);
+        const QString nyitas = ujranyitas();
+        ui::error(nyitas.isEmpty() ? hiba : hiba + QStringLiteral("\n\n") + nyitas, QStringLiteral("Hiba!"), this);
         return;
     }
-    if (rajta) {
-        sajat.reset();
-        try {
-            cn.open();
-        } catch (...) {
-        }
-    }
+    const QString nyitas = ujranyitas();
     pb1->hide();
     munka.vege();
-    if (sikeres)
-        RestoreCompleted(QString());
+    RestoreCompleted(QString());
+    if (!nyitas.isEmpty())
+        ui::error(nyitas, QStringLiteral("Hiba!"), this);
 }
 
 QString frmBackup::visszatoltesKerdes(const QString& adatbazis, const QString& fajl, const QString& mentettCeg,
