@@ -13,6 +13,7 @@
 PeriodForm::PeriodForm(QWidget* parent) : LibForm(parent)
 {
     ui::setFixedBorder(this);
+    ui::setWithoutMinimise(this);
 }
 
 bool PeriodForm::formKeyDown(QWidget*, QKeyEvent* ev)

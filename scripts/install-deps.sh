@@ -7,7 +7,7 @@ pkgs=(cmake g++ make pkg-config
       qt6-translations-l10n qt6-qpa-plugins
       libsodium-dev libshp-dev libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
       postgresql-client-15 libcups2-dev fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 ccache
-      libfreexl-dev libzip-dev libssl-dev)
+      libfreexl-dev libzip-dev libssl-dev libxcb1-dev)
 # The tests build with gtest, gmock and libxlsxwriter (their workbooks), run
 # a private PostgreSQL server, read printed reports with poppler's tools and
 # spreadsheet exports through LibreOffice; the real-window scenarios need an

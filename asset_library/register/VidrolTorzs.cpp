@@ -1,5 +1,7 @@
 #include "VidrolTorzs.h"
 
+#include "platform/ui/FixedBorder.h"
+
 #include "ErtekMezok.h"
 #include "KodKeresesek.h"
 #include "LeiroAdatok.h"
@@ -99,8 +101,8 @@ VidrolTorzs::VidrolTorzs(QWidget* parent) : LibForm(parent)
 {
     setObjectName(QStringLiteral("VidrolTorzs"));
     setWindowTitle(QStringLiteral("Vidrol eszközök állományváltozásai"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    ui::setFixedBorder(this);
+    ui::setWithoutMinimise(this);
     felepites();
     bekotes();
     ertekMezok_ = ErtekMezokBekotese(this, {[this] { return aktBtip_; }, [this] { return aktBtoElojel_; },

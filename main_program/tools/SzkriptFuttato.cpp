@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace tools {
 
 namespace {
@@ -100,29 +102,48 @@ void SzkriptFuttato::parancs(const QString& sql)
         } catch (...) {
         }
         if (hiba)
-            hiba(forras, ui::currentErrorDescription(), sql);
+            hiba(forras, ui::currentErrorDescription(), sql, ui::currentErrorDetail());
     }
+}
+
+void SzkriptFuttato::nemFuthat(const QString& fajl, const QString& leiras, const QString& reszletek)
+{
+    // Nothing runs, so the base data would only fail in turn.
+    if (hiba)
+        hiba(kForras, leiras, fajl, reszletek);
+    jelez(QString());
 }
 
 void SzkriptFuttato::futtat(const QString& fajl)
 {
     QFile f(fajl);
     if (!f.open(QIODevice::ReadOnly)) {
-        // Nothing was read, so the base data would only fail in turn.
-        if (hiba)
-            hiba(kForras, QStringLiteral("A generáló script nem nyitható meg: %1 (%2)").arg(fajl, f.errorString()),
-                 QString());
-        jelez(QString());
+        nemFuthat(fajl, QStringLiteral("A generáló script nem nyitható meg: %1").arg(fajl), f.errorString());
         return;
     }
-    const QList<QByteArray> lines = sorok(f.readAll());
+    const QByteArray tartalom = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        // What was read may end inside a statement: none of it runs.
+        nemFuthat(fajl, QStringLiteral("A generáló script nem olvasható: %1").arg(fajl), f.errorString());
+        return;
+    }
     f.close();
 
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray nyers = lines[i];
+    const QList<QByteArray> lines = sorok(tartalom);
+    const auto sorSzovege = [](QByteArray nyers) {
         if (nyers.size() > 2 && nyers.startsWith(kBom))
             nyers.remove(0, 2);
-        const QString sor = QString::fromUtf8(nyers);
+        return QString::fromUtf8(nyers);
+    };
+    if (std::none_of(lines.cbegin(), lines.cend(), [&](const QByteArray& l) {
+            return server::script::lineRule(sorSzovege(l)) != server::script::LineRule::None;
+        })) {
+        nemFuthat(fajl, QStringLiteral("A generáló script üres, nincs benne végrehajtható utasítás: %1").arg(fajl));
+        return;
+    }
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString sor = sorSzovege(lines[i]);
         const server::script::LineRule r = server::script::lineRule(sor);
         if (r == server::script::LineRule::None)
             continue;

@@ -43,6 +43,7 @@ UjadatB::UjadatB(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("UjadatB"));
     setWindowTitle(QStringLiteral("Új adatbázis létrehozása"));
     ui::setFixedBorder(this);
+    ui::setWithoutMinimise(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     Label1 = new QLabel(QStringLiteral("Adatbázis neve (minimum öt karakter)"), this);

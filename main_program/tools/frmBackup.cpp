@@ -86,6 +86,7 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Adatbázis mentés-visszatöltés"));
     ui::setFixedBorder(this);
+    ui::setWithoutMinimise(this);
     setAttribute(Qt::WA_DeleteOnClose);
     hatter(this, kHatter);
 

@@ -477,8 +477,8 @@ void frmabvalaszt::general(ado::Connection& cmd)
     f.vegrehajt = [&cmd](const QString& sql) { cmd.execute(sql); };
     f.allapot = [this](const QString& t) { Label1->setText(t); };
     f.esemenyek = [] { QApplication::processEvents(); };
-    f.hiba = [](const QString& forras, const QString& leiras, const QString& parancs) {
-        hibaParanccsal(forras, leiras, parancs);
+    f.hiba = [](const QString& forras, const QString& leiras, const QString& parancs, const QString& reszletek) {
+        hibaParanccsal(forras, leiras, parancs, reszletek);
     };
     f.alapadatok = chkalap->isChecked();
     f.maiNap = cmd.dialect().currentDate();
@@ -524,7 +524,7 @@ void frmabvalaszt::generalas()
                 forras = e.source();
         } catch (...) {
         }
-        hibauzenet(forras, ui::currentErrorDescription());
+        hibauzenet(forras, ui::currentErrorDescription(), ui::currentErrorDetail());
     }
 }
 

@@ -17,6 +17,7 @@ frmkesz::frmkesz(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmkesz"));
     setWindowTitle(QStringLiteral("Üzenet"));
     ui::setFixedBorder(this);
+    ui::setWithoutMinimise(this);
 
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));

@@ -78,6 +78,7 @@ frmkonv::frmkonv(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmkonv"));
     setWindowTitle(QStringLiteral("Konverzió régi programból"));
     ui::setFixedBorder(this);
+    ui::setWithoutMinimise(this);
 
     auto cimke = [this](const char* nev, const QString& szoveg, bool vastag) {
         auto* l = new QLabel(szoveg, this);

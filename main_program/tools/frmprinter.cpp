@@ -45,6 +45,7 @@ frmprinter::frmprinter(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmprinter"));
     setWindowTitle(QStringLiteral("Nyomtatók beállítása"));
     ui::setFixedBorder(this);
+    ui::setWithoutMinimise(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     Label1 = new QLabel(QStringLiteral("Rendelkezésre álló nyomtatók:"), this);

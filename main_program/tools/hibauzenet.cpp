@@ -41,6 +41,12 @@ frmhiba::frmhiba(QWidget* parent) : QDialog(parent)
     labuzenet->setObjectName(QStringLiteral("labuzenet"));
     labuzenet->setWordWrap(true);
     labuzenet->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    labreszletek = new QLabel(this);
+    labreszletek->setObjectName(QStringLiteral("labreszletek"));
+    labreszletek->setWordWrap(true);
+    labreszletek->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    labreszletek->setTextFormat(Qt::PlainText);
+    labreszletek->hide();
     lsthibak = new QListWidget(this);
     lsthibak->setObjectName(QStringLiteral("lsthibak"));
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
@@ -48,6 +54,7 @@ frmhiba::frmhiba(QWidget* parent) : QDialog(parent)
     cmdOK->setDefault(true);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(labuzenet);
+    lay->addWidget(labreszletek);
     lay->addWidget(lsthibak, 1);
     lay->addWidget(cmdOK, 0, Qt::AlignRight);
     resize(560, 320);
@@ -62,19 +69,23 @@ frmhiba& hibaAblak()
     return *w;
 }
 
-void hibauzenet(const QString& source, const QString& message)
+void hibauzenet(const QString& source, const QString& message, const QString& detail)
 {
     frmhiba& w = hibaAblak();
     w.setWindowTitle(source);
     w.labuzenet->setText(message);
+    w.labreszletek->setText(detail);
+    w.labreszletek->setVisible(!detail.isEmpty());
     mutat(w);
 }
 
-void hibaParanccsal(const QString& source, const QString& message, const QString& command)
+void hibaParanccsal(const QString& source, const QString& message, const QString& command, const QString& detail)
 {
-    hibauzenet(source, message);
+    hibauzenet(source, message, detail);
     frmhiba& w = hibaAblak();
     w.labuzenet->setText(message);
+    w.labreszletek->setText(detail);
+    w.labreszletek->setVisible(!detail.isEmpty());
     w.lsthibak->addItem(command);
     w.lsthibak->scrollToBottom();
     mutat(w);

@@ -9,14 +9,16 @@ class QPushButton;
 
 namespace tools {
 
-// The program's one error window: a caption, the message and the list of
-// the commands that failed while the program runs.
+// The program's one error window: a caption, the message, the engine's
+// own words (shown only when there are any) and the list of the commands
+// that failed while the program runs.
 class frmhiba : public QDialog {
     Q_OBJECT
 public:
     explicit frmhiba(QWidget* parent = nullptr);
 
     QLabel* labuzenet;
+    QLabel* labreszletek;
     QListWidget* lsthibak;
     QPushButton* cmdOK;
 };
@@ -24,13 +26,14 @@ public:
 // The window, made at its first use.
 frmhiba& hibaAblak();
 
-// Shows the error window modally with source as its caption and message
-// as its text.
-void hibauzenet(const QString& source, const QString& message);
+// Shows the error window modally with source as its caption, message as
+// its text and detail (the engine's words, may be empty) under it.
+void hibauzenet(const QString& source, const QString& message, const QString& detail = QString());
 
 // A failed command: the window with the error's source and description,
 // then once more with the command added to its list.
-void hibaParanccsal(const QString& source, const QString& message, const QString& command);
+void hibaParanccsal(const QString& source, const QString& message, const QString& command,
+                    const QString& detail = QString());
 
 // How the window is shown (exec() unless a test puts another in place;
 // an empty one restores it).

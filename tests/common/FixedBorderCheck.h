@@ -19,4 +19,12 @@ inline void expectFixedBorder(const QWidget* w)
     EXPECT_EQ(w->size(), w->minimumSize()) << name;
 }
 
+// The same, and no minimise button either (the window manager's part is
+// checked at a real window).
+inline void expectFixedBorderWithoutMinimise(const QWidget* w)
+{
+    expectFixedBorder(w);
+    EXPECT_TRUE(ui::isWithoutMinimise(w)) << (w ? w->objectName().toStdString() : std::string());
+}
+
 } // namespace testui

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every form of the menus opened once on a new company, each checked to
 # lie with its whole frame on the screen (its title bar with the close box
-# within reach), and closed by the window manager's close (Alt+F4); the
-# cost allocation is opened a second time, at the place it saved.
+# within reach), those of a fixed single border without minimise and
+# maximise, and closed by the window manager's close (Alt+F4); the cost
+# allocation is opened a second time, at the place it saved.
 . "$(dirname "$0")/lib.sh"
 . "$GUI_DIR/steps.sh"
 . "$GUI_DIR/errands.sh"
@@ -44,7 +45,19 @@ frame_on_screen() {  # window id description
   fi
 }
 
-form_on_screen() {  # menu key, index, description
+# A form of a fixed single border: openbox offers neither minimise nor
+# maximise on it (it draws the buttons it offers).
+no_minimise() {  # window id description
+  local a
+  a=$(prop "$1" _NET_WM_ALLOWED_ACTIONS)
+  log "$2: allowed $a"
+  if allows "$1" _NET_WM_ACTION_MINIMIZE || allows "$1" _NET_WM_ACTION_MAXIMIZE_HORZ \
+    || allows "$1" _NET_WM_ACTION_MAXIMIZE_VERT; then
+    miss "$2: the window manager offers minimise or maximise ($a)"
+  fi
+}
+
+form_on_screen() {  # menu key, index, description [fixed]
   menu_item "$1" "$2"
   wait_new_window "$3"
   local w=$FORM name
@@ -61,21 +74,22 @@ form_on_screen() {  # menu key, index, description
   done
   shot "form-$1-$2"
   frame_on_screen "$w" "$3 (\"$name\")"
+  [ "${4:-}" != fixed ] || no_minimise "$w" "$3 (\"$name\")"
   keys "$w" alt+F4
   wait_window_gone "$w"
   back_to_main
 }
 
 form_on_screen t 0 "general master data"
-form_on_screen t 1 "register"
+form_on_screen t 1 "register" fixed
 form_on_screen t 2 "asset list"
-form_on_screen t 3 "depreciation run"
-form_on_screen t 4 "reversal of the last run"
-form_on_screen t 5 "year-end closing"
-form_on_screen t 6 "conversion"
+form_on_screen t 3 "depreciation run" fixed
+form_on_screen t 4 "reversal of the last run" fixed
+form_on_screen t 5 "year-end closing" fixed
+form_on_screen t 6 "conversion" fixed
 form_on_screen t 7 "cost allocation"
 form_on_screen t 7 "cost allocation at its saved place"
-form_on_screen v 0 "backup"
-form_on_screen v 2 "printer settings"
+form_on_screen v 0 "backup" fixed
+form_on_screen v 2 "printer settings" fixed
 form_on_screen v 5 "client import"
 gui_done

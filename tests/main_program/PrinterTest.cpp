@@ -168,7 +168,7 @@ TEST_F(PrinterTest, NoticeClosesItself)
     tools::frmkesz k;
     EXPECT_EQ(k.windowTitle(), QStringLiteral("Üzenet"));
     EXPECT_EQ(k.Label1->text(), QStringLiteral("Sikeres..."));
-    QTimer::singleShot(0, &k, [&k] { testui::expectFixedBorder(&k); });
+    QTimer::singleShot(0, &k, [&k] { testui::expectFixedBorderWithoutMinimise(&k); });
     EXPECT_EQ(k.exec(), QDialog::Accepted);   // returns by itself
 }
 

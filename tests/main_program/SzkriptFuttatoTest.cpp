@@ -56,7 +56,7 @@ Futas futtat(const QByteArray& szkript, bool alapadatok = false)
         out.allapotok << t;
         out.utolsoAllapot = t;
     };
-    r.hiba = [&](const QString& forras, const QString& leiras, const QString& parancs) {
+    r.hiba = [&](const QString& forras, const QString& leiras, const QString& parancs, const QString&) {
         EXPECT_EQ(forras, QStringLiteral("szerver"));
         EXPECT_EQ(leiras, QStringLiteral("nincs ilyen tábla"));
         out.hibak << parancs;
@@ -145,18 +145,75 @@ TEST(SzkriptFuttato, FailingCommandsAreReportedAndPassedOver)
     EXPECT_EQ(f.utolsoAllapot, QString());
 }
 
-TEST(SzkriptFuttato, AMissingScriptRunsNothing)
+// A script that cannot be read or holds nothing to run is told once, with
+// the system's words where it has some, and nothing runs, not even the base data.
+TEST(SzkriptFuttato, AScriptThatDoesNotRunIsTold)
 {
+    QTemporaryDir dir;
+    const auto irott = [&](const char* nev, const QByteArray& tartalom) {
+        QFile f(dir.filePath(QString::fromLatin1(nev)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tartalom);
+        return f.fileName();
+    };
+    const struct {
+        const char* nev;
+        QString fajl;
+        QString kezdet;
+        bool rendszerSzavai;
+    } cases[] = {
+        {"missing", QStringLiteral("/nincs/ilyen/abmind.sql"),
+         QStringLiteral("A generáló script nem nyitható meg: /nincs/ilyen/abmind.sql"), true},
+        {"a folder", dir.path(), QStringLiteral("A generáló script nem nyitható meg: ") + dir.path(), true},
+        // Opens, and every read of it fails.
+        {"unreadable", QStringLiteral("/proc/self/mem"), QStringLiteral("A generáló script nem olvasható: /proc/self/mem"),
+         true},
+        {"empty", irott("ures.sql", ""), QStringLiteral("A generáló script üres, nincs benne végrehajtható utasítás: "),
+         false},
+        {"nothing to run", irott("semmi.sql", "\xFF\xFE\r\n-- megjegyzes\r\nSET ANSI_NULLS ON\r\nGO\r\n\r\n"),
+         QStringLiteral("A generáló script üres, nincs benne végrehajtható utasítás: "), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nev);
+        SzkriptFuttato r;
+        QStringList parancsok, hibak, fajlok, reszletek;
+        QString allapot = QStringLiteral("-");
+        r.vegrehajt = [&](const QString& sql) { parancsok << sql; };
+        r.allapot = [&](const QString& t) { allapot = t; };
+        r.hiba = [&](const QString&, const QString& leiras, const QString& parancs, const QString& reszlet) {
+            hibak << leiras;
+            fajlok << parancs;
+            reszletek << reszlet;
+        };
+        r.alapadatok = true;
+        r.futtat(c.fajl);
+        EXPECT_TRUE(parancsok.isEmpty());
+        ASSERT_EQ(hibak.size(), 1);
+        EXPECT_TRUE(hibak[0].startsWith(c.kezdet)) << hibak[0].toStdString();
+        EXPECT_TRUE(hibak[0].endsWith(c.fajl)) << hibak[0].toStdString();
+        EXPECT_EQ(fajlok[0], c.fajl);
+        EXPECT_EQ(reszletek[0].isEmpty(), !c.rendszerSzavai) << reszletek[0].toStdString();
+        EXPECT_EQ(allapot, QString());
+    }
+}
+
+// A failing command's report carries the engine's own words beside the description.
+TEST(SzkriptFuttato, AFailureCarriesTheEnginesWords)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("abmind.sql")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("insert into a values (1)\r\n");
+    f.close();
     SzkriptFuttato r;
-    QStringList parancsok;
-    QStringList hibak;
-    r.vegrehajt = [&](const QString& sql) { parancsok << sql; };
-    r.hiba = [&](const QString&, const QString& leiras, const QString&) { hibak << leiras; };
-    r.alapadatok = true;
-    r.futtat(QStringLiteral("/nincs/ilyen/abmind.sql"));
-    EXPECT_TRUE(parancsok.isEmpty());
-    ASSERT_EQ(hibak.size(), 1);
-    EXPECT_TRUE(hibak[0].startsWith(QStringLiteral("A generáló script nem nyitható meg: /nincs/ilyen/abmind.sql")));
+    QStringList reszletek;
+    r.vegrehajt = [](const QString&) {
+        throw ado::Error(QStringLiteral("Az adatbázis-kezelő hibát jelzett."), QStringLiteral("szerver"), 1,
+                         QStringLiteral("no such table: a"));
+    };
+    r.hiba = [&](const QString&, const QString&, const QString&, const QString& reszlet) { reszletek << reszlet; };
+    r.futtat(f.fileName());
+    EXPECT_EQ(reszletek, QStringList{QStringLiteral("no such table: a")});
 }
 
 TEST(SzkriptFuttato, ShippedScriptsAreCrLfAndEveryInsertRunsAlone)
@@ -199,7 +256,10 @@ protected:
         master = cn().connectionTo(QStringLiteral("master"));
         master->open();
         nev = QStringLiteral("gen%1").arg(QRandomGenerator::global()->generate() & 0xfffffff, 7, 16, QLatin1Char('0'));
-        tools::setHibaAblakMegjelenites([this](tools::frmhiba& w) { hibak << w.labuzenet->text(); });
+        tools::setHibaAblakMegjelenites([this](tools::frmhiba& w) {
+            hibak << w.labuzenet->text();
+            reszletek << (w.labreszletek->isHidden() ? QString() : w.labreszletek->text());
+        });
     }
     void TearDown() override
     {
@@ -218,6 +278,7 @@ protected:
     std::unique_ptr<ado::Connection> master;
     QString nev;
     QStringList hibak;
+    QStringList reszletek;   // the engine's words under each report's text
 };
 
 QStringList oszlopok(ado::Connection& cn, const QString& tabla)
@@ -314,10 +375,16 @@ TEST_P(GeneralasTest, WithoutTheBaseDataTheTemplateTablesStayThere)
     EXPECT_EQ(uj->execute(QStringLiteral("select count(*) from F_UJNAPLO")).value(0).toInt(), 3);
     EXPECT_EQ(uj->execute(QStringLiteral("select count(*) from f_tukor")).value(0).toInt(), 23);
 
-    // Run again over the made database: every create fails, each is reported and listed.
+    // Run again over the made database: every create fails, each is reported and listed,
+    // with the engine's reason under the text.
     w.general(*uj);
     EXPECT_GT(hibak.size(), 10);
     EXPECT_EQ(tools::hibaAblak().lsthibak->count() * 2, hibak.size());
+    ASSERT_EQ(reszletek.size(), hibak.size());
+    EXPECT_TRUE(reszletek[0].contains(QLatin1String("already exists"), Qt::CaseInsensitive))
+        << reszletek[0].toStdString();
+    for (qsizetype i = 0; i < reszletek.size(); ++i)
+        EXPECT_FALSE(reszletek[i].isEmpty()) << hibak[i].toStdString();
 }
 
 VIDROL_ENGINES(GeneralasTest);

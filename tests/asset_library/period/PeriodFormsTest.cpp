@@ -667,7 +667,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
 
     // Conversion: the folder, the parameters ticked, Rendben, then the close box.
     whileShown([&](QWidget* form) {
-        testui::expectFixedBorder(form);
+        testui::expectFixedBorderWithoutMinimise(form);
         EXPECT_EQ(form->windowTitle(), QString("Adatok konvertálása"));
         QTest::keyClicks(form->findChild<QLineEdit*>("Uc_Utvonal"), dir.path());
         form->findChild<QCheckBox*>("C_Paramok")->setChecked(true);
@@ -683,7 +683,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // the button, Enter on the button starts the run.
     boxes.clear();
     whileShown([&](QWidget* form) {
-        testui::expectFixedBorder(form);
+        testui::expectFixedBorderWithoutMinimise(form);
         EXPECT_EQ(form->windowTitle(), QString("ECS elszámolás"));
         waitFilled(form, "Lb_Aktev");
         EXPECT_EQ(label(form, "Lb_Utmoz"), y + ".01.01");
@@ -703,7 +703,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // Reverse it.
     boxes.clear();
     whileShown([&](QWidget* form) {
-        testui::expectFixedBorder(form);
+        testui::expectFixedBorderWithoutMinimise(form);
         EXPECT_EQ(form->windowTitle(), QString("Utolsó Écs Visszavonása"));
         waitFilled(form, "Lb_Aktev");
         EXPECT_TRUE(button(form)->isEnabled());
@@ -718,7 +718,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // One run to the year's end.
     boxes.clear();
     whileShown([&](QWidget* form) {
-        testui::expectFixedBorder(form);
+        testui::expectFixedBorderWithoutMinimise(form);
         waitFilled(form, "Lb_Aktev");
         EXPECT_EQ(label(form, "Lb_Utelsz"), "");
         form->findChild<ui::DateEdit*>("DatVal")->setDate(QDate(year, 12, 31));
@@ -733,7 +733,7 @@ TEST_P(PeriodFormsTest, ANewUserConvertsRunsReversesAndClosesTheYear)
     // Close the year.
     boxes.clear();
     whileShown([&](QWidget* form) {
-        testui::expectFixedBorder(form);
+        testui::expectFixedBorderWithoutMinimise(form);
         EXPECT_EQ(form->windowTitle(), QString("Év zárása"));
         waitFilled(form, "Lb_Aktev");
         EXPECT_TRUE(button(form)->isEnabled());
