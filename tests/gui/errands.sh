@@ -17,10 +17,8 @@ back_to_main() {
   wait_focused_window "$(window_name "$MAIN")" >/dev/null
 }
 
-# Closes the focused form with a key and waits for the main window. On
-# a heavily loaded machine an Esc right after a message box was once seen
-# to leave the form open; the key is then given once more, and that is
-# logged (and kept in notes.txt beside the log) rather than failed.
+# Closes the focused form with a key, waits until it is gone and the main
+# window has the focus again.
 close_form() {  # window key
   keys "$1" "$2"
   wait_window_gone "$1"

@@ -4,6 +4,7 @@
 #include "main_program/tools/basBrowse.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +20,14 @@ class BrowseForFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A home of the test's own with the special folders the cases start in.
+        ASSERT_TRUE(home.isValid());
+        for (const char* v : {"HOME", "XDG_CONFIG_HOME"})
+            regi << qMakePair(QByteArray(v), qgetenv(v));
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        for (const char* f : {"Desktop", "Documents"})
+            ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromLatin1(f)));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("gyoker/al")));
         gyoker = QDir(dir.path()).filePath(QStringLiteral("gyoker"));
         al = QDir(gyoker).filePath(QStringLiteral("al"));
@@ -27,8 +36,18 @@ protected:
             return valasz;
         });
     }
-    void TearDown() override { tools::setMappaValaszto({}); }
+    void TearDown() override
+    {
+        tools::setMappaValaszto({});
+        for (const auto& [nev, ertek] : regi)
+            if (ertek.isNull())
+                qunsetenv(nev.constData());
+            else
+                qputenv(nev.constData(), ertek);
+    }
 
+    QTemporaryDir home;
+    QList<QPair<QByteArray, QByteArray>> regi;
     QTemporaryDir dir;
     QString gyoker;
     QString al;
@@ -41,6 +60,9 @@ TEST_F(BrowseForFolderTest, PickerArguments)
     const QString home = QDir::homePath();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_EQ(home, this->home.path());
+    ASSERT_EQ(desktop, QDir(home).filePath(QStringLiteral("Desktop")));
+    ASSERT_EQ(docs, QDir(home).filePath(QStringLiteral("Documents")));
     const struct {
         const char* nev;
         QVariant kezdo;
@@ -66,9 +88,7 @@ TEST_F(BrowseForFolderTest, PickerArguments)
         ASSERT_EQ(kert.size(), 1) << c.nev;
         EXPECT_EQ(kert[0].cim, QStringLiteral("Válasszon mappát")) << c.nev;
         EXPECT_EQ(kert[0].gyoker, c.vartGyoker) << c.nev;
-        if (QFileInfo(c.vartKezdo).isDir() || c.vartKezdo == gyoker) {
-            EXPECT_EQ(kert[0].kezdo, c.vartKezdo) << c.nev;
-        }
+        EXPECT_EQ(kert[0].kezdo, c.vartKezdo) << c.nev;
     }
 }
 

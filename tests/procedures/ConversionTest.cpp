@@ -1,7 +1,7 @@
 // Taking over the older program's dBase files: a small fixture written with
 // shapelib, in code page 852 as that program wrote its texts.
 
-#include "PeriodFixture.h"
+#include "../asset_library/period/PeriodFixture.h"
 
 #include "platform/ado/Error.h"
 #include "procedures/Conversion.h"
