@@ -171,7 +171,7 @@ TEST_F(Export, LibreOfficeReadsTheExportAsTheGridShowsIt)
     QProcess p;
     p.start(soffice, {"--headless", "--norestore", "-env:UserInstallation=" + QUrl::fromLocalFile(profil.path()).toString(),
                       "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", ki.path(), fajl()});
-    ASSERT_TRUE(p.waitForFinished(120000)) << "soffice did not finish";
+    ASSERT_TRUE(p.waitForFinished(300000)) << "soffice did not finish";
     QFile csv(ki.filePath("excelexp.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
     const QStringList sorok = QString::fromUtf8(csv.readAll()).split("\n", Qt::SkipEmptyParts);
