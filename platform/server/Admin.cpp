@@ -18,7 +18,7 @@
 
 namespace server::admin {
 
-namespace detail {
+namespace engines {
 
 [[noreturn]] void fail(const QString& text)
 {
@@ -78,11 +78,11 @@ void upgradeTemplate(ado::Connection& master)
     checkedTemplates().insert(key);
 }
 
-} // namespace detail
+} // namespace engines
 
 namespace {
 
-using namespace detail;
+using namespace engines;
 
 void requireOpen(ado::Connection& master)
 {

@@ -9,7 +9,7 @@
 #include <QSet>
 #include <QString>
 
-namespace server::admin::detail {
+namespace server::admin::engines {
 
 inline const QString kSource = QStringLiteral("server::admin");
 inline const QString kTemplate = QString::fromLatin1(kTemplateDatabase);
@@ -26,4 +26,4 @@ QSet<QString>& checkedTemplates();
 // Brings an existing template up to date, once per process and server.
 void upgradeTemplate(ado::Connection& master);
 
-} // namespace server::admin::detail
+} // namespace server::admin::engines

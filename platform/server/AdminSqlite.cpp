@@ -14,7 +14,7 @@ namespace server::admin {
 
 namespace {
 
-using namespace detail;
+using namespace engines;
 
 QString sqliteFolder(ado::Connection& master)
 {
