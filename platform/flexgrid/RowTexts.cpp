@@ -195,6 +195,22 @@ QString RowTexts::text(int r, int c) const
     return QString::fromLatin1(static_cast<const char*>(p.data), p.size);
 }
 
+void RowTexts::read(int r, int c, QString& out) const
+{
+    const Part p = part(rows_[std::size_t(r)], c);
+    out.resize(p.size);
+    if (p.size == 0)
+        return;
+    QChar* d = out.data();
+    if (p.wide) {
+        std::memcpy(static_cast<void*>(d), p.data, std::size_t(p.size) * 2);
+    } else {
+        const auto* s = static_cast<const std::uint8_t*>(p.data);
+        for (qsizetype i = 0; i < p.size; ++i)
+            d[i] = QChar(char16_t(s[i]));
+    }
+}
+
 qsizetype RowTexts::length(int r, int c) const
 {
     return part(rows_[std::size_t(r)], c).size;
