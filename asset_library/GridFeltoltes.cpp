@@ -70,13 +70,14 @@ void GridFeltoltes(QString& FormNev, flexgrid::FlexGrid* grid, QList<ado::Record
             return;
         rs.removeFirst();
     }
-    const ado::Recordset& set = rs.first();
+    // The grid keeps the rows' texts; the result keeps its fields only.
+    ado::Recordset& set = rs.first();
     if (set.recordCount() < 1) {
         grid->unbind();
         grid->setCols(set.fieldCount());
         UresGridSor(grid);
     } else {
-        grid->bind(set);
+        grid->bindTaking(set);
     }
 
     gx.Connection = state().AktKapcsolat;

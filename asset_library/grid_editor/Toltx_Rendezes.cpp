@@ -75,20 +75,27 @@ void Toltx::OszlopRendezes(qint16 K, qint16 S)
             const QString kiformat = attrText(C, 9);
             const bool csoportos = kiformat.contains(u',');
             lepes([&] {
-                if (csoportos && !EzresKar.isEmpty())
-                    for (int r = g.FixedRows(); r < g.Rows(); ++r)
-                        g.setTextMatrix(r, C, g.TextMatrix(r, C).remove(EzresKar));
+                if (csoportos && !EzresKar.isEmpty()) {
+                    QString x;
+                    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+                        g.readTextMatrix(r, C, x);
+                        if (x.contains(EzresKar))
+                            g.setTextMatrix(r, C, x.remove(EzresKar));
+                    }
+                }
             });
             const bool novekvo = !felkover || RendezesMod == 4;
             lepes([&] { g.Sort(novekvo ? 3 : 4); });
             RendezesMod = novekvo ? 3 : 4;
             lepes([&] {
-                if (csoportos)
+                if (csoportos) {
+                    QString x;
                     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
-                        QString x = g.TextMatrix(r, C);
-                        if (!x.trimmed().isEmpty())
+                        g.readTextMatrix(r, C, x);
+                        if (!QStringView(x).trimmed().isEmpty())
                             g.setTextMatrix(r, C, kimenoForma(x, kiformat));
                     }
+                }
             });
         } else {
             const bool novekvo = !felkover || RendezesMod == 8;

@@ -504,6 +504,12 @@ QString FlexGrid::TextMatrix(int r, int c) const
     return text_.text(r, c);
 }
 
+void FlexGrid::readTextMatrix(int r, int c, QString& into) const
+{
+    checkCell(r, c);
+    text_.read(r, c, into);
+}
+
 void FlexGrid::setTextMatrix(int r, int c, const QString& text)
 {
     checkCell(r, c);
@@ -1233,8 +1239,21 @@ void FlexGrid::setHeight(int t) { QWidget::resize(width(), ui::twipsToPixelsY(t)
 
 void FlexGrid::bind(const ado::Recordset& rs)
 {
-    const int nf = rs.fieldCount();
-    const int nr = rs.recordCount();
+    bindRows(rs.fields(), rs.rows(), nullptr);
+}
+
+void FlexGrid::bindTaking(ado::Recordset& rs)
+{
+    QList<QVariantList> rows = rs.rows();
+    rs = ado::Recordset(rs.fields(), {});
+    // Rows shared with another copy of the result cannot be freed here.
+    bindRows(rs.fields(), rows, rows.isDetached() ? &rows : nullptr);
+}
+
+void FlexGrid::bindRows(const QList<ado::FieldInfo>& fields, const QList<QVariantList>& rows, QList<QVariantList>* owned)
+{
+    const int nf = int(fields.size());
+    const int nr = int(rows.size());
     model_->beginReset();
     fixedRows_ = 1;
     rows_ = 1 + qMax(1, nr);
@@ -1249,15 +1268,16 @@ void FlexGrid::bind(const ado::Recordset& rs)
     const QChar decimal = decimalOf(QLocale());
     std::vector<QString> cells(size_t(qMax(0, nf)));
     for (int c = 0; c < nf; ++c)
-        cells[size_t(c)] = rs.fields().at(c).name;
+        cells[size_t(c)] = fields.at(c).name;
     if (nf > 0)
         text_.setRow(0, cells.data());
-    const QList<QVariantList>& rows = rs.rows();
     for (int r = 0; r < nr && nf > 0; ++r) {
         const QVariantList& row = rows.at(r);
         for (int c = 0; c < nf; ++c)
             cells[size_t(c)] = text(row.at(c), decimal);
         text_.setRow(r + 1, cells.data());
+        if (owned)
+            (*owned)[r] = QVariantList();
     }
     row_ = rowSel_ = qMin(1, rows_ - 1);
     col_ = colSel_ = qMin(fixedCols_, qMax(0, cols_ - 1));
@@ -1383,19 +1403,23 @@ void FlexGrid::Sort(int mode)
 
     QCollator coll(QLocale(QLocale::Hungarian, QLocale::Hungary));
     coll.setCaseSensitivity(mode == 5 || mode == 6 ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    const auto cell = [&](int r, int k) { return text_.text(r, c1 + k); };
 
     if (mode <= 4) {
         const bool desc = mode == 2 || mode == 4;
+        // Each cell is read once: a number keeps its value, a text its
+        // collation key; the numbers share one empty key.
         std::vector<NumKey> nums(size_t(n) * nkeys);
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < nkeys; ++k)
-                nums[size_t(i) * nkeys + k] = readNumber(cell(first + i, k), sortDecimal_, sortGroup_);
         std::vector<QCollatorSortKey> texts;
         texts.reserve(size_t(n) * nkeys);
+        const QCollatorSortKey none = coll.sortKey(QString());
+        QString buf;
         for (int i = 0; i < n; ++i)
-            for (int k = 0; k < nkeys; ++k)
-                texts.push_back(coll.sortKey(nums[size_t(i) * nkeys + k].number ? QString() : cell(first + i, k)));
+            for (int k = 0; k < nkeys; ++k) {
+                text_.read(first + i, c1 + k, buf);
+                NumKey& key = nums[size_t(i) * nkeys + k];
+                key = readNumber(buf, sortDecimal_, sortGroup_);
+                texts.push_back(key.number ? none : coll.sortKey(buf));
+            }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const size_t ia = size_t(a - first) * nkeys, ib = size_t(b - first) * nkeys;
             for (int k = 0; k < nkeys; ++k) {
@@ -1418,9 +1442,12 @@ void FlexGrid::Sort(int mode)
         const bool desc = mode == 6 || mode == 8;
         std::vector<QCollatorSortKey> texts;
         texts.reserve(size_t(n) * nkeys);
+        QString buf;
         for (int i = 0; i < n; ++i)
-            for (int k = 0; k < nkeys; ++k)
-                texts.push_back(coll.sortKey(cell(first + i, k)));
+            for (int k = 0; k < nkeys; ++k) {
+                text_.read(first + i, c1 + k, buf);
+                texts.push_back(coll.sortKey(buf));
+            }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const size_t ia = size_t(a - first) * nkeys, ib = size_t(b - first) * nkeys;
             for (int k = 0; k < nkeys; ++k) {

@@ -10,7 +10,10 @@
 #include <stdexcept>
 #include <vector>
 
-namespace ado { class Recordset; }
+namespace ado {
+class Recordset;
+struct FieldInfo;
+}
 
 // The hierarchical flex grid: rows and columns indexed from 0, the fixed
 // ones first, sizes in twips and colours as Windows colour values
@@ -124,6 +127,8 @@ public:
 
     Q_INVOKABLE QString TextMatrix(int r, int c) const;
     void setTextMatrix(int r, int c, const QString& text);
+    // TextMatrix(r, c) into a buffer kept by the caller across a walk.
+    void readTextMatrix(int r, int c, QString& into) const;
     Q_INVOKABLE void TextMatrix(int r, int c, const QVariant& value) { setTextMatrix(r, c, valueText(value)); }
     QString Text() const { return TextMatrix(row_, col_); }
     void setText(const QString& t) { setTextMatrix(row_, col_, t); }
@@ -221,6 +226,10 @@ public:
     // Copies the rows of a recordset: Cols = fields, one fixed row with the
     // field names, one data row per record.
     void bind(const ado::Recordset& rs);
+    // The same, taking the recordset's rows (its fields stay): each row is
+    // freed once the grid holds its texts, so a large result is not held
+    // twice.
+    void bindTaking(ado::Recordset& rs);
     void unbind();
 
     // Default sizes, twips.
@@ -252,6 +261,8 @@ protected:
 
 private:
     friend class FlexGridModel;
+    // owned, when given, is rows itself: each row is freed once copied.
+    void bindRows(const QList<ado::FieldInfo>& fields, const QList<QVariantList>& rows, QList<QVariantList>* owned);
     struct Attr {
         std::optional<quint32> back;
         std::optional<quint32> fore;

@@ -27,6 +27,9 @@ public:
     int cols() const { return cols_; }
 
     QString text(int r, int c) const;
+    // The same text into out, whose characters are reused when it holds
+    // them alone: a walk over many cells allocates once.
+    void read(int r, int c, QString& out) const;
     qsizetype length(int r, int c) const;
     void setText(int r, int c, QStringView t);
     // Writes every cell of row r: texts holds cols() of them.

@@ -265,24 +265,43 @@ TEST(FlexGridBind, CellTextsFollowTheValues)
         {QVariant(), -7, 0.1, QVariant(), QVariant()},
         {QStringLiteral(""), 0, 12.0, QDate(1999, 12, 31), QVariant()},
     };
-    FlexGrid grid;
-    grid.bind(ado::Recordset(fields, rows));
-    EXPECT_EQ(grid.Cols(), 5);
-    EXPECT_EQ(grid.Rows(), 4);
-    EXPECT_EQ(grid.TextMatrix(0, 2), "szam");
     const QStringList expected[] = {
         {"Ház", "42", "1234,5", "2024.03.05", "2024.03.05 08:09:10"},
         {"", "-7", "0,1", "", ""},
         {"", "0", "12", "1999.12.31", ""},
     };
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 5; ++c)
-            EXPECT_EQ(grid.TextMatrix(r + 1, c), expected[r][c]) << r << "," << c;
+    // Bound from a result kept whole; taking its rows alone; taking rows a
+    // copy of the result still shares, which keeps them.
+    enum Way { Keep, Take, TakeShared };
+    for (Way way : {Keep, Take, TakeShared}) {
+        SCOPED_TRACE(int(way));
+        FlexGrid grid;
+        ado::Recordset rs(fields, rows);
+        const ado::Recordset copy = rs;
+        if (way == Keep)
+            grid.bind(rs);
+        else if (way == Take) {
+            ado::Recordset own(fields, QList<QVariantList>(rows.begin(), rows.end()));   // a list of its own
+            grid.bindTaking(own);
+            EXPECT_EQ(own.recordCount(), 0);
+            EXPECT_EQ(own.fieldCount(), 5);
+        } else {
+            grid.bindTaking(rs);
+            EXPECT_EQ(rs.recordCount(), 0);
+            EXPECT_EQ(copy.rows(), rows);
+        }
+        EXPECT_EQ(grid.Cols(), 5);
+        EXPECT_EQ(grid.Rows(), 4);
+        EXPECT_EQ(grid.TextMatrix(0, 2), "szam");
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 5; ++c)
+                EXPECT_EQ(grid.TextMatrix(r + 1, c), expected[r][c]) << r << "," << c;
+        EXPECT_EQ(grid.styledCellCount(), 0);
+        grid.unbind();
+        EXPECT_EQ(grid.Rows(), 2);
+        EXPECT_EQ(grid.TextMatrix(1, 0), "");
+    }
     EXPECT_EQ(flexgrid::valueText(QStringLiteral("1234.50").toDouble()), "1234,5");
-    EXPECT_EQ(grid.styledCellCount(), 0);
-    grid.unbind();
-    EXPECT_EQ(grid.Rows(), 2);
-    EXPECT_EQ(grid.TextMatrix(1, 0), "");
     QLocale::setDefault(QLocale::c());
 }
 
@@ -301,12 +320,16 @@ TEST(RowTexts, CellsReadBackAsWrittenThroughEveryChange)
     flexgrid::RowTexts t(4, 3);
     for (int r = 0; r < 4; ++r)
         t.setRow(r, cases[r]);
+    // One buffer read into across every cell, long texts and short ones.
+    QString buf;
     const auto same = [&](const std::vector<int>& order, int cols) {
         for (int r = 0; r < t.rows(); ++r)
             for (int c = 0; c < t.cols(); ++c) {
                 const QString want = order[size_t(r)] < 0 || c >= cols ? QString() : cases[order[size_t(r)]][c];
                 EXPECT_EQ(t.text(r, c), want) << r << "," << c;
                 EXPECT_EQ(t.length(r, c), want.size()) << r << "," << c;
+                t.read(r, c, buf);
+                EXPECT_EQ(buf, want) << r << "," << c;
             }
     };
     same({0, 1, 2, 3}, 3);
@@ -318,6 +341,15 @@ TEST(RowTexts, CellsReadBackAsWrittenThroughEveryChange)
     EXPECT_EQ(t.text(0, 2), "Ház");
     t.setText(0, 1, QString());
     t.setText(2, 0, QString());
+    same({0, 1, 2, 3}, 3);
+    // Longer and shorter texts in place, in a narrow and in a wide row.
+    for (int r : {0, 1}) {
+        const QString regi = t.text(r, 0);
+        t.setText(r, 0, regi + QStringLiteral(" és még"));
+        EXPECT_EQ(t.text(r, 0), regi + QStringLiteral(" és még"));
+        EXPECT_EQ(t.text(r, 2), cases[r][2]);
+        t.setText(r, 0, regi);
+    }
     same({0, 1, 2, 3}, 3);
 
     t.insertRows(1, 2);
