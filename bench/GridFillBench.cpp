@@ -3,8 +3,9 @@
 // baseline fetches the rows with execute alone; the fill is the same
 // execute plus GridFeltoltes into a shown grid (offscreen) until it
 // returns. Prints both times, their ratio, the fill's time per row, the
-// cells that hold a look of their own and the process's peak resident
-// memory so far (the rows fetched and the grid filled from them).
+// cells that hold a look of their own, the resident memory once the rows
+// are fetched (before the grid is filled from them) and the process's peak
+// so far: the grid's own share is about their difference.
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
@@ -29,6 +30,7 @@
 
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <memory>
 
 #include "BenchServer.h"
@@ -45,6 +47,18 @@ double peakMb()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
+}
+
+// Resident memory now, MB.
+double residentMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 const QString kSelect = QStringLiteral(
@@ -78,7 +92,7 @@ double baseline(ado::Connection& cn)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double fill(ado::Connection& cn, int* styled)
+double fill(ado::Connection& cn, int* styled, double* fetchedMb)
 {
     QWidget form;
     form.setObjectName(QStringLiteral("GridFillBench"));
@@ -95,10 +109,13 @@ double fill(ado::Connection& cn, int* styled)
     QElapsedTimer t;
     t.start();
     QList<ado::Recordset> rs{cn.execute(kSelect)};
+    const qint64 fetchNs = t.nsecsElapsed();
+    *fetchedMb = residentMb();
+    t.start();
     Toltx gx;
     QString nev;
     ModVidroldll::GridFeltoltes(nev, grid, rs, gx, mezo, kereso, QStringLiteral("#,0.00"));
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(fetchNs + t.nsecsElapsed()) / 1e6;
     *styled = grid->styledCellCount();
     return ms;
 }
@@ -107,8 +124,8 @@ void benchEngine(const Server& s, const QList<int>& sizes)
 {
     auto master = open(s.masterString);
     server::admin::ensureTemplate(*master);
-    std::printf("%-10s %8s %12s %12s %7s %12s %8s %9s\n", "engine", "rows", "fill ms", "baseline ms", "ratio",
-                "fill us/row", "styled", "peak MB");
+    std::printf("%-10s %8s %12s %12s %7s %12s %8s %10s %9s\n", "engine", "rows", "fill ms", "baseline ms", "ratio",
+                "fill us/row", "styled", "fetched MB", "peak MB");
     for (int n : sizes) {
         const QString name = QStringLiteral("bench_grid_%1_%2").arg(n).arg(QCoreApplication::applicationPid());
         if (server::admin::databaseExists(*master, name))
@@ -117,20 +134,21 @@ void benchEngine(const Server& s, const QList<int>& sizes)
                                       QUuid::createUuid().toString(QUuid::WithoutBraces));
         double fillMs = 0, baseMs = 0;
         int styled = 0;
+        double fetchedMb = 0;
         {
             auto cn = open(connectionString(s, name));
             populate(*cn, n);
             ModVidroldll::state().AktKapcsolat = cn.get();
             baseline(*cn);   // warms the caches for both
             baseMs = baseline(*cn);
-            fillMs = fill(*cn, &styled);
+            fillMs = fill(*cn, &styled, &fetchedMb);
             ModVidroldll::state().AktKapcsolat = nullptr;
             cn->close();
         }
         server::admin::dropDatabase(*master, name);
-        std::printf("%-10s %8d %12.1f %12.1f %7.2f %12.2f %8d %9.0f\n",
+        std::printf("%-10s %8d %12.1f %12.1f %7.2f %12.2f %8d %10.0f %9.0f\n",
                     s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL", n, fillMs, baseMs, fillMs / baseMs,
-                    fillMs * 1000.0 / n, styled, peakMb());
+                    fillMs * 1000.0 / n, styled, fetchedMb, peakMb());
         std::fflush(stdout);
     }
 }

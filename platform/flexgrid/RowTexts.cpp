@@ -30,6 +30,53 @@ std::uint32_t endOf(const std::uint8_t* b, int c)
     return v;
 }
 
+// A cell changed in a row whose characters can hold the new text: the
+// block is resized and its tail moved, the other cells are not copied one
+// by one. False when the row has to be built again.
+bool replaceInPlace(std::uint8_t*& slot, int cols, int c, QStringView t)
+{
+    std::uint8_t* b = slot;
+    const std::uint8_t flags = b[0];
+    const bool wide = flags & kWide;
+    if (!wide && std::any_of(t.begin(), t.end(), [](QChar ch) { return ch.unicode() > 0xFF; }))
+        return false;
+    const std::uint32_t total = endOf(b, cols - 1);
+    const std::uint32_t from = c == 0 ? 0 : endOf(b, c - 1);
+    const std::uint32_t to = endOf(b, c);
+    const std::int64_t delta = std::int64_t(t.size()) - std::int64_t(to - from);
+    const std::int64_t newTotal = std::int64_t(total) + delta;
+    if (newTotal <= 0 || (!(flags & kLongOffsets) && newTotal > 0xFFFF))
+        return false;
+    const std::size_t w = wide ? 2 : 1;
+    const std::size_t head = kHead + std::size_t(cols) * offsetSize(flags);
+    if (delta > 0) {
+        auto* grown = static_cast<std::uint8_t*>(std::realloc(b, head + std::size_t(newTotal) * w));
+        if (!grown)
+            throw std::bad_alloc();
+        slot = b = grown;
+    }
+    std::uint8_t* chars = b + head;
+    std::memmove(chars + (std::size_t(to) + std::size_t(delta)) * w, chars + std::size_t(to) * w,
+                 std::size_t(total - to) * w);
+    std::uint8_t* out = chars + std::size_t(from) * w;
+    const char16_t* in = reinterpret_cast<const char16_t*>(t.utf16());
+    if (wide)
+        std::memcpy(out, in, std::size_t(t.size()) * 2);
+    else
+        for (qsizetype i = 0; i < t.size(); ++i)
+            out[i] = std::uint8_t(in[i]);
+    for (int k = c; k < cols && delta != 0; ++k) {
+        const std::uint32_t e = std::uint32_t(std::int64_t(endOf(b, k)) + delta);
+        if (flags & kLongOffsets)
+            std::memcpy(b + kHead + std::size_t(k) * 4, &e, 4);
+        else {
+            const std::uint16_t e16 = std::uint16_t(e);
+            std::memcpy(b + kHead + std::size_t(k) * 2, &e16, 2);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // The parts of one row: on the stack for the usual widths.
@@ -157,6 +204,8 @@ void RowTexts::setText(int r, int c, QStringView t)
 {
     std::uint8_t*& slot = rows_[std::size_t(r)];
     if (!slot && t.isEmpty())
+        return;
+    if (slot && replaceInPlace(slot, cols_, c, t))
         return;
     PartBuffer buf(cols_);
     Part* parts = buf.data();

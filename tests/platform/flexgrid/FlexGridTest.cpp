@@ -319,6 +319,15 @@ TEST(RowTexts, CellsReadBackAsWrittenThroughEveryChange)
     t.setText(0, 1, QString());
     t.setText(2, 0, QString());
     same({0, 1, 2, 3}, 3);
+    // Longer and shorter texts in place, in a narrow and in a wide row.
+    for (int r : {0, 1}) {
+        const QString regi = t.text(r, 0);
+        t.setText(r, 0, regi + QStringLiteral(" és még"));
+        EXPECT_EQ(t.text(r, 0), regi + QStringLiteral(" és még"));
+        EXPECT_EQ(t.text(r, 2), cases[r][2]);
+        t.setText(r, 0, regi);
+    }
+    same({0, 1, 2, 3}, 3);
 
     t.insertRows(1, 2);
     same({0, -1, -1, 1, 2, 3}, 3);
