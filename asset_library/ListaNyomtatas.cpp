@@ -22,16 +22,6 @@ QString& konyvtarOverride()
     return folder;
 }
 
-// The ODBC driver of an engine, by the name unixODBC's odbcinst.ini gives it.
-QString odbcDriver(ado::Engine engine)
-{
-    switch (engine) {
-    case ado::Engine::SQLite: return QStringLiteral("SQLite3");
-    case ado::Engine::PostgreSQL: return QStringLiteral("PostgreSQL Unicode");
-    default: return QString();
-    }
-}
-
 } // namespace
 
 QString KonyvtarUtvonal()
@@ -73,34 +63,18 @@ bool OdbcForrasIras(const QString& server, const QString& user, const QString& d
 {
     const State& s = state();
     const ado::Engine engine = s.AktKapcsolat ? s.AktKapcsolat->engine() : ado::Engine::None;
-    const QString driver = odbcDriver(engine);
-    if (driver.isEmpty())
+    if (engine == ado::Engine::None)
         return false;   // no engine, no driver: the old entry stays
-    // The SQLite driver opens the file it is given: the database's own file
-    // in the live connection's data folder, never a name in its own folder.
-    QString adatbazis = database;
-    if (engine == ado::Engine::SQLite && !database.isEmpty())
-        adatbazis = QDir(s.AktKapcsolat->dataSource()).absoluteFilePath(database + QStringLiteral(".sqlite"));
+    const ado::Driver& engineDriver = s.AktKapcsolat->driver();
+    const QString driver = engineDriver.odbcDriverName();
     QList<QPair<QString, QString>> values = {
-        {QStringLiteral("Database"), adatbazis},
+        {QStringLiteral("Database"), engineDriver.odbcDatabase(s.AktKapcsolat->dataSource(), database)},
         {QStringLiteral("Description"), QStringLiteral("MSMQ Information Server Database")},
         {QStringLiteral("Driver"), driver},
         {QStringLiteral("LastUser"), user},
         {QStringLiteral("Server"), server},
     };
-    if (engine == ado::Engine::PostgreSQL) {
-        // What the PostgreSQL driver reads: "host[,port]" split, the user.
-        QString host = server.trimmed();
-        QString port = QStringLiteral("5432");
-        const qsizetype vesszo = host.lastIndexOf(QLatin1Char(','));
-        if (vesszo >= 0) {
-            port = host.mid(vesszo + 1).trimmed();
-            host = host.left(vesszo).trimmed();
-        }
-        values.append({QStringLiteral("Servername"), host});
-        values.append({QStringLiteral("Port"), port});
-        values.append({QStringLiteral("Username"), user});
-    }
+    values.append(engineDriver.odbcServerEntries(server, user));
     return reports::odbc::writeUserDataSource(QStringLiteral("MQIS"), values, driver);
 }
 

@@ -376,34 +376,39 @@ private:
     qint64 value_[3] = {0, 0, 0};    // what the year holds up to day_ - 1
 };
 
-// The rows the year's depreciation reads of the assets the filter names
-// (narrowing t_vidrol v, "and ..."), in one statement: each asset's
+// The rows the year's depreciation reads, in one statement: each asset's
 // balances before the year with the state of its latest item before it
-// (sor 0), and its counted items of the year up to the day (sor 1). The
+// (sor 0), and its counted items of the year up to the day (sor 1).
+// journal narrows the journal rows read by their asset ("and torzs_id=?",
+// the alias f left out), asset the assets (on t_vidrol v, "and ..."). The
 // parameters: rowsParams.
-QString rowsSql(const QString& filter)
+QString rowsSql(const QString& journal, const QString& asset)
 {
+    QString items = journal;
+    items.replace(QStringLiteral("torzs_id"), QStringLiteral("f.torzs_id"));
     return QStringLiteral(
                "select 0 as sor, s.torzs_id, s.utolso_id, cast(null as date) as datum, '' as mn, s.brutto, "
                "s.brutto_egyeb, s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, v.aktdat "
                "from (select torzs_id, max(id) as utolso_id, sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
                "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb from t_forgalom "
-               "where stno=1 and datum<? group by torzs_id) s "
-               "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id where 1=1 %1 "
+               "where stno=1 and datum<? %1 group by torzs_id) s "
+               "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id where 1=1 %2 "
                "union all "
                "select 1, f.torzs_id, f.id, f.datum, f.mn, f.brutto, f.brutto_egyeb, f.ecs, f.ecsado, f.ecsegyeb, "
                "f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, v.aktdat "
-               "from t_forgalom f join t_vidrol v on v.id=f.torzs_id where f.stno=1 and f.datum>=? and f.datum<=? %1")
-        .arg(filter);
+               "from t_forgalom f join t_vidrol v on v.id=f.torzs_id where f.stno=1 and f.datum>=? and f.datum<=? %3 %2")
+        .arg(journal, asset, items);
 }
 
-ado::Params rowsParams(const ado::Params& filterParams, const QDate& datum)
+ado::Params rowsParams(const ado::Params& journal, const ado::Params& asset, const QDate& datum)
 {
     const QVariant yearStart = dbDate(QDate(datum.year(), 1, 1));
     ado::Params p = ado::positional({yearStart});
-    p += filterParams;
+    p += journal;
+    p += asset;
     p += ado::positional({yearStart, dbDate(datum)});
-    p += filterParams;
+    p += journal;
+    p += asset;
     return p;
 }
 
@@ -449,8 +454,8 @@ std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
 {
     QSqlQuery q(ctx.cn.sqlDatabase());
     q.setForwardOnly(ctx.cn.engine() == ado::Engine::SQLite);
-    check(ctx, q, q.prepare(rowsSql(QStringLiteral("and v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?)"))));
-    const ado::Params params = rowsParams(ado::positional({dbDate(datum)}), datum);
+    check(ctx, q, q.prepare(rowsSql(QString(), QStringLiteral("and v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?)"))));
+    const ado::Params params = rowsParams({}, ado::positional({dbDate(datum)}), datum);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i).value);
     check(ctx, q, q.exec());
@@ -465,8 +470,9 @@ std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
 // One asset, by a statement prepared once per connection.
 Posting assetPosting(ProcContext& ctx, qint64 torzsId, const QDate& datum)
 {
-    static const QString sql = rowsSql(QStringLiteral("and v.id=?"));
-    const ado::Recordset rs = ctx.prepared(sql, rowsParams(ado::positional({torzsId}), datum));
+    // Through the journal's (torzs_id, stno) index.
+    static const QString sql = rowsSql(QStringLiteral("and torzs_id=?"), QString());
+    const ado::Recordset rs = ctx.prepared(sql, rowsParams(ado::positional({torzsId}), {}, datum));
     std::vector<Row> rows;
     rows.reserve(size_t(rs.rows().size()));
     for (const QVariantList& row : rs.rows())

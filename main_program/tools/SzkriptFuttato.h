@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace ado { class Connection; class Dialect; }
+namespace ado { class Connection; class Driver; using Dialect = Driver; }
 
 namespace tools {
 

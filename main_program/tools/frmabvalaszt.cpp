@@ -283,7 +283,7 @@ void frmabvalaszt::betoltes()
     Vidrol::Allapot& s = Vidrol::allapot();
     ado::Connection* cn = s.AktKapcsolat;
     // SQLite's server is this computer's own data folder.
-    const bool helyi = cn && (cn->engine() == ado::Engine::SQLite ||
+    const bool helyi = cn && (cn->driver().isEmbedded() ||
                               cn->dataSource().compare(s.GepNev, Qt::CaseInsensitive) == 0);
     cmdMent->setVisible(helyi);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialect.h"
+#include "Driver.h"
 #include "Error.h"
 #include "Params.h"
 #include "Recordset.h"
@@ -19,7 +20,6 @@ enum CursorLocation { adUseServer = 2, adUseClient = 3 };
 enum State { adStateClosed = 0, adStateOpen = 1 };
 
 class Connection;
-class Dialect;
 
 // Runs the stored procedures of the database server stand-in. The server
 // layer installs one; a connection without one refuses every call.
@@ -128,7 +128,10 @@ public:
     // session is noted as above.
     Error failure(const QSqlError& err, const QString& source = QStringLiteral("ado"));
 
-    const Dialect& dialect() const;
+    // The engine's driver: the open connection's, or the one its Provider
+    // names while closed (SQLite's when it names none).
+    const Driver& driver() const;
+    const Dialect& dialect() const { return driver(); }
     // The underlying Qt connection, for the server stand-in and tests.
     QSqlDatabase sqlDatabase() const;
 

@@ -1,3 +1,6 @@
+// Dates and moments as the engines and the forms write them, and today
+// (or the day a test pinned).
+
 #include "Dates.h"
 
 #include <QRegularExpression>

@@ -1,3 +1,6 @@
+// The data layer's failure: the operator's text, its source, the engine's
+// code and words.
+
 #include "Error.h"
 
 namespace ado {

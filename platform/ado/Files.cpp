@@ -1,3 +1,5 @@
+// File names the operator gives: found regardless of letter case.
+
 #include "Files.h"
 
 #include <QDir>

@@ -28,14 +28,33 @@ struct ConnProps {
     QString format() const;
 };
 
-Engine engineOf(const QString& provider);
+// The database is the server itself: "master", or none named.
+bool isMasterName(const QString& catalog);
 
-// Values as they travel to the engine: dates as ISO text, booleans as
-// 0/1 on SQLite.
-QVariant toDb(const QVariant& v, Engine e);
+// Values as they travel to the engine: dates as ISO text, money and
+// booleans as the driver takes them.
+QVariant toDb(const QVariant& v, const Driver& driver);
 
 // Binds params to a prepared query: named ones by ":name", the rest in order.
-void bind(QSqlQuery& q, const Params& params, Engine e);
+void bind(QSqlQuery& q, const Params& params, const Driver& driver);
+
+// A result column as its declared type gives it.
+struct Column {
+    FieldInfo info;
+    bool fromValues = false;   // expression: type from the values
+    bool scaled = false;       // numeric(p, s); otherwise the scale comes from the values
+};
+
+constexpr int kLongTextSize = 2147483647;
+constexpr int kDateSize = 10;        // yyyy.mm.dd
+constexpr int kTimeStampSize = 16;   // as ADO reports datetime
+constexpr int kNumericSize = 19;
+
+FieldInfo fieldInfo(const QString& name, int type, int size, int precision = 0, int scale = 0);
+
+// The names in the first column of rs that start with prefix (letter case
+// ignored).
+QStringList filteredNames(Recordset rs, const QString& prefix);
 
 // The columns of a prepared statement's result as fetch first read them;
 // they stay as they are for every run of the statement.
@@ -44,7 +63,7 @@ struct FetchColumns;
 // The rows of an executed select as a static recordset, with field types
 // from the declared column types. With shape, the columns are read once
 // into it and taken from it on later runs.
-Recordset fetch(QSqlQuery& q, Engine e, std::shared_ptr<FetchColumns>* shape = nullptr);
+Recordset fetch(QSqlQuery& q, const Driver& driver, std::shared_ptr<FetchColumns>* shape = nullptr);
 
 // The engine's failure as an Error: waiting on another operator past the
 // command time-out, work that took longer than it (commandTimeout seconds,
@@ -60,7 +79,8 @@ bool isConnectionLost(const QSqlError& err);
 // lost; at a commit it is not known whether it was recorded.
 QString lostConnectionText(bool atCommit);
 
-const Dialect& dialectFor(Engine e);
+const Driver& sqliteDriver();
+const Driver& postgresDriver();
 
 // A stored procedure call written as text: "NAME arg, ..." or
 // "exec NAME @a='x', ...".

@@ -1,3 +1,5 @@
+// Bound parameters of a statement or a procedure call.
+
 #include "Params.h"
 
 namespace ado {

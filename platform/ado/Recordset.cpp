@@ -1,3 +1,5 @@
+// The static recordset: every row read, moved through by position.
+
 #include "Recordset.h"
 
 #include "Error.h"

@@ -1,3 +1,6 @@
+// A prepared statement of a connection, run again and again with other
+// values; its result columns read once where the engine keeps them.
+
 #include "Statement.h"
 
 #include "Internal.h"
@@ -8,11 +11,11 @@ struct Statement::Impl {
     Connection& cn;
     QString sql;
     QSqlQuery q;
-    Engine engine;
+    const Driver& driver;
     QString connName;   // the Qt connection it was prepared on
     std::shared_ptr<detail::FetchColumns> shape;   // the result's columns, read on the first run
     Impl(Connection& c, const QString& s)
-        : cn(c), sql(s), q(c.sqlDatabase()), engine(c.engine()), connName(c.sqlDatabase().connectionName())
+        : cn(c), sql(s), q(c.sqlDatabase()), driver(c.driver()), connName(c.sqlDatabase().connectionName())
     {
     }
 
@@ -22,7 +25,7 @@ struct Statement::Impl {
         if (cn.sqlDatabase().connectionName() != connName)
             throw Error(QStringLiteral("A kapcsolat az utasítás előkészítése óta újranyílt; az utasítást újra elő kell készíteni."),
                         QStringLiteral("ado.Connection"));
-        detail::bind(q, params, engine);
+        detail::bind(q, params, driver);
         cn.countStatement();
         if (!q.exec())
             throw detail::numberInputError(cn.failure(q.lastError(), QStringLiteral("ado")), sql, params);
@@ -35,7 +38,7 @@ Statement::Statement(Connection& cn, const QString& sql)
 {
     cn.requireSession();
     d = std::make_unique<Impl>(cn, sql);
-    if (d->engine == Engine::SQLite)
+    if (d->driver.forwardOnly())
         d->q.setForwardOnly(true);
     if (!d->q.prepare(sql))
         throw cn.failure(d->q.lastError(), QStringLiteral("ado"));
@@ -59,7 +62,7 @@ Recordset Statement::execute(const Params& params, int* recordsAffected)
         d->q.finish();
         return Recordset();
     }
-    Recordset rs = detail::fetch(d->q, d->engine, &d->shape);
+    Recordset rs = detail::fetch(d->q, d->driver, &d->shape);
     // Every row is read: the engine may let go of the statement's cursor.
     d->q.finish();
     return rs;

@@ -91,7 +91,7 @@ LineRule lineRule(const QString& line)
 
 QString engineFolder(ado::Engine e)
 {
-    return e == ado::Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+    return ado::Driver::of(e).key();
 }
 
 QString rendered(ado::Engine e)

@@ -1,3 +1,6 @@
+// The movement kinds of the register: which bound fields each one opens
+// for editing.
+
 #include "MovementKinds.h"
 
 #include <QSet>

@@ -1,3 +1,6 @@
+// The stored procedures' catalog: registered by name, each run in one
+// transaction with its arguments checked against its declaration.
+
 #include "Procedures.h"
 
 #include "../ado/Dates.h"

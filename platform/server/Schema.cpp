@@ -68,8 +68,8 @@ void applyDeclaredDefault(ado::Connection& cn, const QString& tableName, const Q
     if (ci < 0)
         return;
     const schema::Column& c = t->columns[ci];
-    if (cn.engine() != ado::Engine::SQLite) {
-        cn.execute(QStringLiteral("alter table %1 alter column %2 set default %3").arg(t->name, c.name, c.defaultSql));
+    if (const QString inPlace = cn.driver().setColumnDefault(t->name, c.name, c.defaultSql); !inPlace.isEmpty()) {
+        cn.execute(inPlace);
         return;
     }
     ado::Recordset info = cn.execute(QStringLiteral("pragma table_info(%1)").arg(t->name));
@@ -141,22 +141,23 @@ void addMissingColumns(ado::Connection& cn, const schema::Table& t)
 // could not be changed at all.
 void guardAmounts(ado::Connection& cn, const schema::Table& t)
 {
-    const bool sqlite = cn.engine() == ado::Engine::SQLite;
-    for (const char* event : {"insert", "update"}) {
-        const QString name = schema::guardName(t, event);
-        cn.execute(sqlite ? QStringLiteral("drop trigger if exists %1").arg(name)
-                          : QStringLiteral("drop trigger if exists %1 on %2").arg(name, t.name));
+    const ado::Driver& driver = cn.driver();
+    for (const char* event : {"insert", "update"})
+        cn.execute(driver.dropTriggerIfExists(schema::guardName(t, event), t.name));
+    for (const schema::Column& c : t.columns) {
+        if (!schema::isAmount(c))
+            continue;
+        const QString drop =
+            driver.dropCheckIfExists(t.name, QStringLiteral("%1_%2_hatar").arg(t.name.toLower(), c.name.toLower()));
+        if (!drop.isEmpty())
+            cn.execute(drop);
     }
-    if (!sqlite)
-        for (const schema::Column& c : t.columns)
-            if (schema::isAmount(c))
-                cn.execute(QStringLiteral("alter table %1 drop constraint if exists %2_%3_hatar")
-                               .arg(t.name, t.name.toLower(), c.name.toLower()));
     for (const QString& statement : schema::guardStatements(t, cn.engine()))
         cn.execute(statement);
 }
 
-// The advisory lock of an upgrade on PostgreSQL ("vupg").
+// The lock of an upgrade where the transaction's own does not serialise
+// them (PostgreSQL's advisory lock, "vupg").
 constexpr qint64 kUpgradeLockKey = 0x76757067;
 
 // What an upgrade the login has no right to is told with; the database
@@ -209,8 +210,7 @@ void createSchema(ado::Connection& cn)
     // database meanwhile waits here, then finds the work done. Nobody sees
     // the schema half made: the whole upgrade is one transaction.
     ado::Transaction tr(cn);
-    if (cn.engine() == ado::Engine::PostgreSQL)
-        cn.execute(QStringLiteral("select pg_advisory_xact_lock(?)"), ado::positional({kUpgradeLockKey}));
+    cn.driver().lockForTransaction(cn, kUpgradeLockKey);
     const int installed = installedVersion(cn);
     if (installed == kSchemaVersion) {
         tr.commit();
@@ -222,7 +222,7 @@ void createSchema(ado::Connection& cn)
                              .arg(installed)
                              .arg(kSchemaVersion),
                          kSource);
-    if (cn.engine() == ado::Engine::PostgreSQL)
+    if (cn.driver().hasLogins())
         requireUpgradeRights(cn, installed);
 
     try {
@@ -250,7 +250,7 @@ void createSchema(ado::Connection& cn)
                    ado::positional({kSchemaVersion, QDateTime::currentDateTime()}));
     } catch (const ado::Error& e) {
         // 42501 insufficient_privilege: a right the check above cannot see.
-        if (cn.engine() == ado::Engine::PostgreSQL && e.nativeError() == 42501)
+        if (cn.driver().hasLogins() && e.nativeError() == 42501)
             throw ado::Error(rightsText(cn, installed, e.description()), kSource, e.nativeError(), e.detail());
         throw;
     }

@@ -630,7 +630,8 @@ QStringList guardStatements(const Table& t, ado::Engine engine)
     if (amounts.isEmpty())
         return {};
     const QString limit = money::Money::maxStored().toString();
-    return engine == ado::Engine::SQLite ? sqliteGuard(t, amounts, limit) : postgresGuard(t, amounts, limit);
+    using Guard = QStringList (*)(const Table&, const QList<Column>&, const QString&);
+    return ado::Driver::of(engine).pick<Guard>(sqliteGuard, postgresGuard)(t, amounts, limit);
 }
 
 } // namespace server::schema

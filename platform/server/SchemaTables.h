@@ -5,7 +5,8 @@
 #include <QStringList>
 
 namespace ado {
-class Dialect;
+class Driver;
+using Dialect = Driver;
 enum class Engine;
 }
 

@@ -1,3 +1,6 @@
+// The grid editor's work tables X_Grd_<guid>: names validated, read and
+// dropped by the procedures that store them.
+
 #include "WorkTable.h"
 
 #include "../ado/Dialect.h"

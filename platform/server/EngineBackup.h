@@ -1,0 +1,23 @@
+#pragma once
+
+// The backup, check and restore of one engine, as Backup.h's entry points
+// hand them on: each engine's backup files implement it, and the entry
+// points choose the engine's part from the connection's driver,
+//   master.driver().pick(sqliteBackup(), postgresBackup())
+// so that no entry point tests the engine.
+
+#include "Backup.h"
+
+namespace server::admin {
+
+class EngineBackup {
+public:
+    virtual ~EngineBackup() = default;
+    virtual void backup(ado::Connection& master, const QString& database, const QString& file,
+                        const BackupProgress& progress) const = 0;
+    virtual BackupInfo check(ado::Connection& master, const QString& file, const QString& database) const = 0;
+    virtual void restore(ado::Connection& master, const QString& database, const QString& file,
+                         const BackupInfo& checked, const BackupProgress& progress) const = 0;
+};
+
+} // namespace server::admin
