@@ -230,6 +230,7 @@ QList<ado::Recordset> vidrolKarton(ProcContext& ctx)
                        "where torzs_id=? and stno=1 order by id")
             .arg(QLatin1String(track.brutto), QLatin1String(track.ecs)),
         ado::positional({asset.id}));
+    items.reserve(rs.recordCount());
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         items << CardItem{rs.value(0).toLongLong(), ado::dateOf(rs.value(1)), textOf(rs.value(2)), textOf(rs.value(3)),
                           textOf(rs.value(4)),      textOf(rs.value(5)),      amountOf(rs.value(6)),
@@ -238,6 +239,7 @@ QList<ado::Recordset> vidrolKarton(ProcContext& ctx)
     const QHash<QString, QString> names = movementNames(ctx);
     const QString ecsnem = QString::fromUtf8(track.nev);
     QList<QVariantList> rows;
+    rows.reserve(items.size() + 1);
     const auto row = [&](qint64 idd, const CardItem& it, const QString& mnev) {
         rows << QVariantList{idd,        it.datum,         it.mn,           mnev,
                              it.bizsz,   it.leltsz,        it.nev,          it.menny.toVariant(),

@@ -90,6 +90,10 @@ void Toltx::EditKezd(bool FormazniKell, bool EgybolEdit)
             const QLocale locale;
             const QString group = reports::groupCharacter(locale);
             const QString decimal = locale.decimalPoint();
+            // The cursor's colouring above turned the drawing back on: the
+            // cells are rewritten with one repaint at the end, not one each.
+            const bool rajzol = g.Redraw();
+            g.setRedraw(false);
             for (int c = g.FixedCols(); c < g.Cols(); ++c) {
                 const QString forma = attrText(c, 9);
                 if (tipus(c) != u"n" || forma.isEmpty())
@@ -101,6 +105,7 @@ void Toltx::EditKezd(bool FormazniKell, bool EgybolEdit)
                         g.setTextMatrix(r, c, reports::formatNumber(d, forma, group, decimal));
                 }
             }
+            g.setRedraw(rajzol);
         });
     }
     if (!RekordSetStringUtolagosTolteshez.isEmpty())
@@ -148,9 +153,15 @@ void Toltx::OszlopSzelessegMentes()
     flexgrid::FlexGrid& g = grid();
     // One write of the store for the whole grid.
     QList<QPair<QString, QString>> szelessegek;
-    for (int c = 0; c < g.Cols(); ++c)
+    bool valtozott = false;
+    for (int c = 0; c < g.Cols(); ++c) {
         szelessegek.append({szelessegKulcs(c), QString::number(NagyobbErtek(g.ColWidth(c), 150).toInt())});
-    settings::saveAll(HivoProgramNev, kSzakasz, szelessegek);
+        // The store is written only when a width differs from what it holds.
+        if (!valtozott && settings::get(HivoProgramNev, kSzakasz, szelessegek.last().first) != szelessegek.last().second)
+            valtozott = true;
+    }
+    if (valtozott)
+        settings::saveAll(HivoProgramNev, kSzakasz, szelessegek);
 }
 
 void Toltx::OszlopSzelessegVisszaallitas()

@@ -64,6 +64,26 @@ QString shortestDecimal(QString t, QChar decimal)
     return t;
 }
 
+// "-12", "1234.56": an optional minus, digits, and digits after one point.
+bool plainDecimal(QStringView t)
+{
+    qsizetype i = t.startsWith(u'-') ? 1 : 0;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+            ++i;
+        return i > from;
+    };
+    if (!digits())
+        return false;
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    return i == t.size();
+}
+
 // yyyy.mm.dd without a format parser (a grid writes many).
 QString dateText(const QDate& d)
 {
@@ -110,8 +130,7 @@ QString text(const QVariant& v, QChar decimal)
     default: {
         // Exact decimals (money) give their digits as "1234.56".
         const QString t = v.toString();
-        static const QRegularExpression number(QStringLiteral(R"(^-?\d+(\.\d+)?$)"));
-        if (number.match(t).hasMatch())
+        if (plainDecimal(t))
             return shortestDecimal(t, decimal);
         return t;
     }

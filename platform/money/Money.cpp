@@ -3,6 +3,7 @@
 #include "Decimal.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace money {
@@ -143,10 +144,10 @@ QString Money::toString() const
     const bool negative = filler_ < 0;
     const unsigned long long a = negative ? 0ULL - static_cast<unsigned long long>(filler_)
                                           : static_cast<unsigned long long>(filler_);
-    return QStringLiteral("%1%2.%3")
-        .arg(negative ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(uint(a % 100), 2, 10, QLatin1Char('0'));
+    // Written by hand: a grid of amounts turns many of these into text.
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%s%llu.%02u", negative ? "-" : "", a / 100, unsigned(a % 100));
+    return QString::fromLatin1(buf, n);
 }
 
 QVariant Money::toVariant() const

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QStyle>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -641,6 +642,45 @@ TEST_F(ToltxFixture, SavedWidthsComeBackForTheSameFormGridAndTag)
     delete lone;
     t.reset();
     EXPECT_EQ(settings::get("Vidroldllproj", "Gridek", "Ktgoszt.Grd9..0", "-"), "-");
+}
+
+// Reloading with the widths the store holds leaves the store alone; a
+// changed width is written. A hand-written comment shows whether the file
+// was rewritten (the store drops comments when it writes).
+TEST_F(ToltxFixture, WidthsAreWrittenOnlyWhenTheyChanged)
+{
+    QTemporaryDir dir;
+    settings::setStoreFolder(dir.path());
+    auto start = [&] {
+        t.reset();
+        host.fill(3, 4);
+        t = std::make_unique<Toltx>();
+        t->HivoProgramNev = QStringLiteral("Vidroldllproj");
+        attach();
+        describe({true, true, true, true});
+        t->EditKezd();
+    };
+    const QString file = settings::storeFile(QStringLiteral("Vidroldllproj"));
+    const auto readStore = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    start();
+    t.reset();
+    ASSERT_EQ(settings::get("Vidroldllproj", "Gridek", "Ktgoszt.Grd2..2"), "1320");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("; kezzel\n");
+    }
+    start();
+    t.reset();
+    EXPECT_TRUE(readStore().contains(QStringLiteral("; kezzel")));
+    start();
+    g().setColWidth(2, 2500);
+    t.reset();
+    EXPECT_EQ(settings::get("Vidroldllproj", "Gridek", "Ktgoszt.Grd2..2"), "2500");
+    EXPECT_FALSE(readStore().contains(QStringLiteral("; kezzel")));
 }
 
 TEST_F(ToltxFixture, EditStartTwiceOpensTheGate)
