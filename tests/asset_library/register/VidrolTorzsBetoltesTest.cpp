@@ -171,12 +171,15 @@ TEST_P(VidrolTorzsBetoltesTest, ExistingAssetIsLoadedIntoTheBoundFields)
     EXPECT_EQ(mezo("Uc_Fsz")->Text(), QStringLiteral("131"));
     EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto")->Text()), 1000000.0);
     EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Ecskulcs")->Text()), 14.5);
-    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Ecs")->Text()), 30000.0);
+    // A decrease shows the depreciation as it stands after the item booked
+    // first up to its day: 157 days of 2026 at 14.5 % is 62 369.86; the tax
+    // and other tracks have no rate, so their year holds nothing.
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Ecs")->Text()), 62370.0);
     // Loaded amounts in the tags, plain numbers.
     EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Menny")->Tag()), 4.0);
     EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto")->Tag()), 1000000.0);
     EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto_egyeb")->Tag()), 800000.0);
-    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Ecsado")->Tag()), 20000.0);
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Ecsado")->Tag()), 0.0);
     EXPECT_FALSE(mezo("Uc_Brutto")->Tag().contains(QLatin1Char(' ')));
     // The leaving step: the tab control opens with the descriptive tab.
     EXPECT_TRUE(form->SSTab1->isEnabled());
