@@ -172,10 +172,11 @@ QString uctlTrusol::formazott() const
 void uctlTrusol::kijelzes()
 {
     const QString shown = hasFocus() ? ertek_ : formazott();
-    if (QLineEdit::text() != shown)
-        QLineEdit::setText(shown);
-    // Left, the field shows the start of a value wider than itself.
-    if (!hasFocus() && cursorPosition() != 0)
+    if (QLineEdit::text() == shown)
+        return;
+    QLineEdit::setText(shown);
+    // A number shown by its pattern, wider than the field, shows its start.
+    if (shown != ertek_)
         setCursorPosition(0);
 }
 
