@@ -49,6 +49,11 @@ QString errorLogFile()
     return g_file;
 }
 
+void failureTold()
+{
+    g_lastDetail.clear();
+}
+
 QString withoutPasswords(const QString& text)
 {
     static const QRegularExpression password(

@@ -15,6 +15,9 @@ QString errorLogFile();
 // One line: the time, the source, the told text and the detail. The same
 // detail twice in a row is written once.
 void logFailure(const QString& told, const QString& detail, const QString& source = QString());
+// The failure logged last was told in its box: a later one with the same
+// detail is another failure, and is written.
+void failureTold();
 
 // The text without the values of password keywords ("Password=x;",
 // "password=x", "PGPASSWORD=x").

@@ -184,9 +184,10 @@ QMessageBox::StandardButton show(const Message& msg, QWidget* parent)
         m.detail = handledDetail(m.text, &source);
     if (!m.detail.isEmpty())
         logFailure(m.text, m.detail, source.isEmpty() ? m.title : source);
-    if (g_responder)
-        return g_responder(m);
-    return realBox(m, parent);
+    const QMessageBox::StandardButton answer = g_responder ? g_responder(m) : realBox(m, parent);
+    if (!m.detail.isEmpty())
+        failureTold();
+    return answer;
 }
 
 QMessageBox::StandardButton info(const QString& text, const QString& title, QWidget* parent)

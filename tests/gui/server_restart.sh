@@ -2,8 +2,10 @@
 # The database server stopped and started under an open register form: the
 # posting keyed before is told lost in one Hungarian box (the server's own
 # words only in its details part) and writes nothing; the next posting, with
-# the server back, connects again by itself and goes through. The server is
-# a cluster of the scenario's own: the shared one never stops.
+# the server back, connects again by itself and goes through. Then under an
+# open asset list: the read that follows is told lost with the plain text
+# (nothing was being recorded), the server's code once in the details. The
+# server is a cluster of the scenario's own: the shared one never stops.
 . "$(dirname "$0")/lib.sh"
 . "$GUI_DIR/steps.sh"
 . "$GUI_DIR/errands.sh"
@@ -79,4 +81,59 @@ shot posted-after-restart
 keys "$REG" alt+F4
 wait_window_gone "$REG"
 back_to_main
+
+# --- the server restarts under the open asset list ----------------------------------
+open_item t 2 "$LIST"
+L=$FORM
+COL=200
+geometry "$L"
+TOP=26
+BOTTOM=$((GH - 20))
+expect_eq "rows of the list" "$(grid_row_count "$L" $COL $TOP $BOTTOM)" 1
+click "$L" 60 "$(row_middle "$L" $COL $TOP $BOTTOM 1)"
+wait_current_row "$L" $COL $TOP $BOTTOM 1 "the list after the click"
+"$CLUSTER_SCRIPT" down "$OWN_PG" || die "the cluster did not stop"
+"$CLUSTER_SCRIPT" up "$OWN_PG" || die "the cluster did not start again"
+log "the server was stopped and started under the list"
+lines_before=$(wc -l <"$LOG_FILE")
+# The card of the current asset: its reads are the first to find the
+# session gone.
+keys "$L" alt+k
+box=$(wait_focused_window "Hiba!")
+shot list-lost-connection-box
+expect_eq "the list's lost box belongs to" "$(transient_for "$box")" "$(window_hex "$(windows_named "$CARD" | head -n1)")"
+# The details part, opened (the focus starts on "OK", one Tab reaches the
+# details button): the server's words with its code once. The box grows.
+geometry "$box"
+closed_height=$GH
+box_taller() { geometry "$box"; [ "$GH" -gt "$closed_height" ]; }
+keys "$box" Tab space
+wait_until "$WAIT_WINDOW" "the details part" box_taller || miss "the details part of the lost box did not open"
+shot list-lost-connection-details
+keys "$box" Escape
+wait_window_gone "$box"
+pause 1
+no_box "Hiba!" || miss "a second error box followed the lost connection under the list"
+card=$(windows_named "$CARD" | head -n1)
+if [ -n "$card" ]; then keys "$card" Escape; wait_window_gone "$card"; fi
+wait_focused_window "$LIST" >/dev/null
+# The log's lines of this loss alone.
+lost=$(tail -n +$((lines_before + 1)) "$LOG_FILE")
+log "log lines of the list's loss: $lost"
+[ -n "$lost" ] || miss "the list's lost connection is not in the log"
+grep -q "lezárása közben" <<<"$lost" && miss "a read was told as lost at a commit: $lost"
+grep -q "A folyamatban lévő művelet elveszett" <<<"$lost" || miss "the plain lost-connection text is not in the log: $lost"
+while IFS= read -r line; do
+  for c in $(grep -o '([0-9A-Z]\{5\})' <<<"$line" | sort | uniq -d); do
+    miss "the code $c is told twice: $line"
+  done
+done <<<"$lost"
+# With the server back the card opens.
+keys "$L" alt+k
+C=$(wait_focused_window "$CARD")
+shot card-after-restart
+keys "$C" Escape
+wait_window_gone "$C"
+wait_focused_window "$LIST" >/dev/null
+close_form "$L" Escape
 gui_done

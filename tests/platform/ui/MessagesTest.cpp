@@ -220,4 +220,30 @@ TEST(ErrorLog, WritesTheDetailPrivatelyWithoutPasswords)
             << folder.toStdString();
 }
 
+// Two losses with the same words, each told in its own box, are two lines.
+TEST(ErrorLog, SameDetailToldAgainLaterIsWrittenAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("Naplo/hibanaplo.log"));
+    ui::setErrorLogFile(file);
+    {
+        ui::ScriptedResponder boxes;
+        for (int i = 0; i < 2; ++i) {
+            try {
+                throw ado::Error(QStringLiteral("Megszakadt a kapcsolat."), QStringLiteral("Lista"), 0,
+                                 QStringLiteral("server closed the connection unexpectedly (57P01)"));
+            } catch (...) {
+                ui::error(ui::currentErrorDescription());
+            }
+        }
+    }
+    ui::setErrorLogFile(QString());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(log.split(u'\n', Qt::SkipEmptyParts).size(), 2) << log.toStdString();
+}
+
 } // namespace
+
