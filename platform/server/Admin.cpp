@@ -18,7 +18,7 @@
 
 namespace server::admin {
 
-namespace detail {
+namespace internal {
 
 [[noreturn]] void fail(const QString& text)
 {
@@ -78,11 +78,11 @@ void upgradeTemplate(ado::Connection& master)
     checkedTemplates().insert(key);
 }
 
-} // namespace detail
+} // namespace internal
 
 namespace {
 
-using namespace detail;
+using namespace internal;
 
 void requireOpen(ado::Connection& master)
 {

@@ -14,7 +14,7 @@ namespace server::admin {
 
 namespace {
 
-using namespace detail;
+using namespace internal;
 
 QString sqliteFolder(ado::Connection& master)
 {
