@@ -15,6 +15,7 @@
 #include "Register.h"
 #include "platform/ado/Dates.h"
 #include "platform/ado/Files.h"
+#include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementKinds.h"
 #include "platform/server/Procedures.h"
@@ -145,15 +146,10 @@ QVariant exactNumber(const QString& text, const schema::Column& c, QString* why,
 }
 
 // An exact decimal text of at most three decimals ("500", "12.5") in
-// thousandths.
+// thousandths; exactNumber has already refused anything else.
 qint64 thousandths(const QString& exact)
 {
-    const bool negative = exact.startsWith(u'-');
-    const QString t = negative || exact.startsWith(u'+') ? exact.mid(1) : exact;
-    const qsizetype dot = t.indexOf(u'.');
-    const QString frac = dot < 0 ? QString() : t.mid(dot + 1);
-    const qint64 n = (dot < 0 ? t : t.left(dot)).toLongLong() * 1000 + frac.leftJustified(3, u'0').toLongLong();
-    return negative ? -n : n;
+    return money::readDecimal(exact, {3, money::Written::Plain, false}).units;
 }
 
 // Amount and rate columns of the journal are not null.

@@ -17,6 +17,8 @@
 
 #include "Operator.h"
 #include "Period.h"
+#include "Register.h"
+#include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
@@ -34,34 +36,10 @@
 
 namespace server {
 
-namespace period {
-
-qint64 trackAmount(qint64 baseFiller, qint64 rateMilli, qint64 accumulatedFiller, const QDate& from, const QDate& to)
-{
-    if (baseFiller <= 0 || rateMilli <= 0 || !from.isValid() || !to.isValid() || from > to)
-        return 0;
-    const qint64 remaining = baseFiller - accumulatedFiller;
-    if (remaining <= 0)
-        return 0;
-    // Days weighted by the length of their year, over 365 × 366.
-    constexpr qint64 kCommon = 365LL * 366LL;
-    __int128 weightedDays = 0;
-    for (int y = from.year(); y <= to.year(); ++y) {
-        const QDate a = qMax(from, QDate(y, 1, 1));
-        const QDate b = qMin(to, QDate(y, 12, 31));
-        const qint64 days = a.daysTo(b) + 1;
-        weightedDays += __int128(days) * (kCommon / (QDate::isLeapYear(y) ? 366 : 365));
-    }
-    // fillér = base × rate / (1000 × 100) × weightedDays / kCommon; whole forints.
-    const __int128 num = __int128(baseFiller) * rateMilli * weightedDays;
-    const __int128 den = __int128(100000) * kCommon * 100;
-    const qint64 forints = qint64((2 * num + den) / (2 * den));
-    return qMin(forints * 100, remaining);
-}
-
-} // namespace period
-
 namespace {
+
+using reg::dbDate;
+using reg::dotted;
 
 const QString kEcsMn = QStringLiteral("99");
 
@@ -88,72 +66,18 @@ const QStringList& attributeColumns()
     return cols;
 }
 
-// A plain decimal text ("-123.456") in units of 10^-scale, the first
-// dropped digit rounding half away from zero; false for anything else (an
-// exponent, more digits than a qint64 holds). Read in place: the run reads
-// several amounts of every asset.
-bool plainScaled(QStringView s, int scale, qint64& out)
-{
-    s = s.trimmed();
-    bool neg = false;
-    if (!s.isEmpty() && (s.front() == u'-' || s.front() == u'+')) {
-        neg = s.front() == u'-';
-        s = s.mid(1);
-    }
-    qint64 r = 0;
-    int digits = 0;
-    int fracDigits = -1;   // -1 before the point
-    bool roundUp = false;
-    for (const QChar c : s) {
-        if (c == u'.') {
-            if (fracDigits >= 0)
-                return false;
-            fracDigits = 0;
-            continue;
-        }
-        if (c < u'0' || c > u'9')
-            return false;
-        if (fracDigits >= scale) {
-            if (fracDigits == scale)
-                roundUp = c >= u'5';
-            ++fracDigits;
-            continue;
-        }
-        if (fracDigits >= 0)
-            ++fracDigits;
-        if (++digits > 18)
-            return false;
-        r = r * 10 + (c.unicode() - u'0');
-    }
-    for (int i = qMax(fracDigits, 0); i < scale; ++i) {
-        if (++digits > 18)
-            return false;
-        r *= 10;
-    }
-    if (roundUp)
-        ++r;
-    out = neg ? -r : r;
-    return true;
-}
-
-// Decimal text or a number as hundredths (scale 2) or thousandths (scale 3).
+// Decimal text or a number as hundredths (scale 2) or thousandths (scale 3):
+// a NUMERIC's text, or a REAL by its 15 significant digits.
 qint64 scaled(const QVariant& v, int scale)
 {
     if (v.isNull() || !v.isValid())
         return 0;
-    if (money::Money::isMoney(v)) {
-        const qint64 filler = money::Money::fromVariant(v).filler();
-        return scale >= 2 ? filler * (scale == 3 ? 10 : 1) : filler / 100;
-    }
-    qint64 unit = 1;
-    for (int i = 0; i < scale; ++i)
-        unit *= 10;
-    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
-        qint64 r = 0;
-        if (plainScaled(v.toString(), scale, r))
-            return r;
-    }
-    return qRound64(v.toDouble() * double(unit));
+    const money::Decimal d = money::readDecimalValue(v, {scale, money::Written::Plain});
+    if (!d.ok())
+        throw money::Error(d.fault == money::DecimalFault::TooLarge ? money::rangeSentence()
+                                                                    : money::notANumberText(v.toString()),
+                           d.fault == money::DecimalFault::TooLarge);
+    return d.units;
 }
 
 QDate toDate(const QVariant& v)
@@ -180,17 +104,6 @@ QDate toDate(const QVariant& v)
     };
     const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
     return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
-}
-
-// Dates travel as ISO text, which both engines read into a date column.
-QVariant dbDate(const QDate& d)
-{
-    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
-}
-
-QString dotted(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy.MM.dd"));
 }
 
 // Fillér as the value of an amount column.
@@ -453,7 +366,7 @@ std::vector<Posting> duePostings(const std::vector<Row>& rows, const QDate& datu
 std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
 {
     QSqlQuery q(ctx.cn.sqlDatabase());
-    q.setForwardOnly(ctx.cn.engine() == ado::Engine::SQLite);
+    q.setForwardOnly(ctx.cn.driver().forwardOnly());
     check(ctx, q, q.prepare(rowsSql(QString(), QStringLiteral("and v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?)"))));
     const ado::Params params = rowsParams({}, ado::positional({dbDate(datum)}), datum);
     for (int i = 0; i < params.size(); ++i)
@@ -573,7 +486,7 @@ ado::Params arrayParams(const std::vector<Posting>& postings)
 // account of the depreciation).
 void postItems(ProcContext& ctx, const std::vector<Posting>& postings, const QDate& datum, qint64 bizsz, qint64 kezelo)
 {
-    const bool server = ctx.cn.engine() == ado::Engine::PostgreSQL;
+    const bool server = !ctx.cn.driver().isEmbedded();
     // The select list's values first, then the arrays of the from clause.
     ado::Params params = ado::positional({kEcsMn, dbDate(datum), QStringLiteral("Écs %1").arg(bizsz), bizsz, kezelo});
     QString amounts;

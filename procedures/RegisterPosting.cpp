@@ -295,11 +295,19 @@ QString lockSql(const ado::Dialect& d)
         .arg(kindList(movement::createsAsset), kindList(movesStock), d.forUpdate(), d.forShare());
 }
 
+// The statement's text made once per engine: each instance is asked only
+// with its own engine's driver.
+template <bool Embedded>
+const QString& lockSqlOnce(const ado::Dialect& d)
+{
+    static const QString sql = lockSql(d);
+    return sql;
+}
+
 ado::Recordset Posting::lockAndRead(const QString& mn)
 {
-    static const QString sqlite = lockSql(ado::Dialect::of(ado::Engine::SQLite));
-    static const QString postgres = lockSql(ado::Dialect::of(ado::Engine::PostgreSQL));
-    return ctx_.prepared(ctx_.cn.engine() == ado::Engine::SQLite ? sqlite : postgres,
+    const ado::Dialect& d = ctx_.cn.driver();
+    return ctx_.prepared(d.isEmbedded() ? lockSqlOnce<true>(d) : lockSqlOnce<false>(d),
                          ado::positional({mn, idOrZero(QStringLiteral("leltszid")), idOrZero(QStringLiteral("termekid")),
                                           idOrZero(QStringLiteral("kezelo_id"))}));
 }

@@ -18,7 +18,7 @@
 
 namespace server::admin {
 
-namespace engines {
+namespace internal {
 
 [[noreturn]] void fail(const QString& text)
 {
@@ -78,11 +78,11 @@ void upgradeTemplate(ado::Connection& master)
     checkedTemplates().insert(key);
 }
 
-} // namespace engines
+} // namespace internal
 
 namespace {
 
-using namespace engines;
+using namespace internal;
 
 void requireOpen(ado::Connection& master)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared by the database administration of the engines; not for callers.
+// Shared by the database administration of the engines; not for callers
+// (its own namespace: backup/Internal.h has server::admin::detail).
 
 #include "Admin.h"
 
@@ -9,7 +10,7 @@
 #include <QSet>
 #include <QString>
 
-namespace server::admin::engines {
+namespace server::admin::internal {
 
 inline const QString kSource = QStringLiteral("server::admin");
 inline const QString kTemplate = QString::fromLatin1(kTemplateDatabase);
@@ -26,4 +27,4 @@ QSet<QString>& checkedTemplates();
 // Brings an existing template up to date, once per process and server.
 void upgradeTemplate(ado::Connection& master);
 
-} // namespace server::admin::engines
+} // namespace server::admin::internal

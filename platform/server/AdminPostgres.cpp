@@ -14,7 +14,7 @@ namespace server::admin {
 
 namespace {
 
-using namespace engines;
+using namespace internal;
 
 // Serialises template and database creation between the processes using
 // one PostgreSQL cluster (CREATE DATABASE ... TEMPLATE needs the template

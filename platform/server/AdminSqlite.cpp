@@ -14,7 +14,7 @@ namespace server::admin {
 
 namespace {
 
-using namespace engines;
+using namespace internal;
 
 QString sqliteFolder(ado::Connection& master)
 {

@@ -1,7 +1,8 @@
-// Backup and restore of one database of the server: the entry points,
-// the only place that chooses between the engines. SQLite: the backup a
-// copy of the database file under a read transaction, the restore through
-// the library's online backup (backup/SqliteBackup.cpp); PostgreSQL through
+// Backup and restore of one database of the server: the entry points and
+// their common checks. Each engine's part implements EngineBackup and is
+// chosen by the connection's driver. SQLite: the backup a copy of the
+// database file under a read transaction, the restore through the
+// library's online backup (backup/SqliteBackup.cpp); PostgreSQL through
 // pg_dump and pg_restore (backup/PgTools.cpp, PgBackup.cpp), a restore
 // filling a new database beside the live one and swapping the two names in
 // one transaction (backup/PgRestore.cpp). Both take the database's lock
@@ -10,6 +11,7 @@
 #include "Backup.h"
 
 #include "Admin.h"
+#include "EngineBackup.h"
 #include "backup/Internal.h"
 
 #include "../ado/Dialect.h"
@@ -41,7 +43,8 @@ void checkDatabase(ado::Connection& master, const QString& database)
 
 DatabaseLock::Kind lockKind(const ado::Connection& master)
 {
-    return master.engine() == ado::Engine::SQLite ? DatabaseLock::File : DatabaseLock::Advisory;
+    static const DatabaseLock::Kind file = DatabaseLock::File, advisory = DatabaseLock::Advisory;
+    return master.driver().pick(file, advisory);
 }
 
 } // namespace
@@ -53,10 +56,7 @@ void backup(ado::Connection& master, const QString& database, const QString& fil
     clearRestoreLeftovers(master);
     const DatabaseLock lock(master, database, DatabaseLock::Backup, lockKind(master));
     try {
-        if (master.engine() == ado::Engine::SQLite)
-            backupSqlite(master, database, file, progress);
-        else
-            backupPg(master, database, file, progress);
+        engineBackup(master).backup(master, database, file, progress);
     } catch (const ado::Error& e) {
         inOurWords(e, QStringLiteral("A(z) %1 adatbázis mentése nem sikerült.").arg(database));
     }
@@ -66,11 +66,7 @@ BackupInfo checkBackup(ado::Connection& master, const QString& file, const QStri
 {
     if (!QFileInfo(file).isFile())
         fail(QStringLiteral("A mentésfájl nem található: %1").arg(file));
-    if (master.engine() != ado::Engine::SQLite)
-        return checkPg(file, nullptr);
-    if (!database.isEmpty())
-        refuseLiveFile(master, database, file);
-    return checkSqlite(file);
+    return engineBackup(master).check(master, file, database);
 }
 
 void restore(ado::Connection& master, const QString& database, const QString& file, const BackupProgress& progress)
@@ -86,21 +82,12 @@ void restore(ado::Connection& master, const QString& database, const QString& fi
         fail(QStringLiteral("A(z) \"%1\" adatbázis nem tölthető vissza, amíg ez a kapcsolat rajta áll.").arg(database));
     if (!QFileInfo(file).isFile())
         fail(QStringLiteral("A mentésfájl nem található: %1").arg(file));
-    if (master.engine() == ado::Engine::SQLite)
-        refuseLiveFile(master, database, file);
-    else
-        requireRestoreRights(master, database);
+    const EngineBackup& engine = engineBackup(master);
+    engine.admitRestore(master, database, file);
     const DatabaseLock lock(master, database, DatabaseLock::Restore, lockKind(master));
     try {
         removeStalePartials(QFileInfo(file).absolutePath());
-        if (master.engine() == ado::Engine::SQLite) {
-            const BackupInfo info = stillAsChecked(checked, file) ? checked : checkSqlite(file);
-            restoreSqlite(master, database, file, info, progress);
-        } else {
-            int tables = 0;
-            const BackupInfo info = checkPg(file, &tables);
-            restorePg(master, database, file, info, tables, progress);
-        }
+        engine.restore(master, database, file, checked, progress);
     } catch (const ado::Error& e) {
         inOurWords(e, QStringLiteral("A(z) %1 adatbázis visszatöltése nem sikerült.").arg(database));
     }
@@ -122,11 +109,11 @@ QString companyName(ado::Connection& master, const QString& database)
 
 void clearRestoreLeftovers(ado::Connection& master)
 {
-    if (master.engine() != ado::Engine::PostgreSQL || !master.isOpen() || master.inTransaction())
+    if (!master.isOpen() || master.inTransaction())
         return;
     // Clearing is no part of the caller's work: a failure waits for the next.
     try {
-        clearLeftovers(master, false);
+        engineBackup(master).clearLeftovers(master);
     } catch (const ado::Error&) {
     }
 }

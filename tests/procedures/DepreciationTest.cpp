@@ -415,32 +415,4 @@ TEST_P(DepreciationTest, ARunWaitingPastItsTimeOutSaysAnotherOperatorIsWorking)
 
 VIDROL_ENGINES(DepreciationTest);
 
-TEST(TrackAmount, RoundsEachPeriodAndStopsAtTheBase)
-{
-    using server::period::trackAmount;
-    struct Case {
-        qint64 base, rate, accumulated;
-        QDate from, to;
-        qint64 expected;   // fillér
-    };
-    const Case cases[] = {
-        // 900 000 × 33 % × 31 / 365 = 25 224.66
-        {90000000, 33000, 0, QDate(2022, 1, 1), QDate(2022, 1, 31), 2522500},
-        // half a forint rounds up: 13 322 682.50 × 100 % × 1 / 365 = 36 500.50
-        {1332268250, 100000, 0, QDate(2022, 6, 1), QDate(2022, 6, 1), 3650100},
-        // leap year: 366 000 × 10 % × 29 / 366 = 2 900
-        {36600000, 10000, 0, QDate(2024, 2, 1), QDate(2024, 2, 29), 290000},
-        // across a year end each year counts its own days: 365 000 × 10 % × (1/365 + 1/366)
-        {36500000, 10000, 0, QDate(2023, 12, 31), QDate(2024, 1, 1), 20000},
-        // the remainder, fillér included, and nothing past the base
-        {100050, 100000, 50000, QDate(2022, 1, 1), QDate(2022, 12, 31), 50050},
-        {100000, 100000, 100000, QDate(2022, 1, 1), QDate(2022, 12, 31), 0},
-        {100000, 0, 0, QDate(2022, 1, 1), QDate(2022, 12, 31), 0},
-        {100000, 10000, 0, QDate(2022, 2, 1), QDate(2022, 1, 31), 0},
-    };
-    for (const Case& k : cases)
-        EXPECT_EQ(trackAmount(k.base, k.rate, k.accumulated, k.from, k.to), k.expected)
-            << k.from.toString().toStdString() << " " << k.base;
-}
-
 } // namespace

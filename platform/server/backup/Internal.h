@@ -1,7 +1,7 @@
 // What the files of backup and restore share among themselves: raising a
 // refusal and telling its cause, the temporary file of a backup, and the
-// functions each engine's files offer the entry points (Backup.cpp), which
-// alone choose between the engines. Not for use outside them.
+// functions behind each engine's EngineBackup (EngineBackup.h). Not for
+// use outside them.
 #pragma once
 
 #include "../Backup.h"
@@ -141,8 +141,8 @@ void backupSqlite(ado::Connection& master, const QString& database, const QStrin
                   const BackupProgress& progress);
 // The whole backup read: digest, schema version, integrity_check.
 BackupInfo checkSqlite(const QString& file);
-// The check handed over holds for file as it stands now.
-bool stillAsChecked(const BackupInfo& checked, const QString& file);
+// The check handed over, made on engine, holds for file as it stands now.
+bool stillAsChecked(const BackupInfo& checked, const QString& file, ado::Engine engine);
 void restoreSqlite(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& info,
                    const BackupProgress& progress);
 // A file that is the live database itself (its path, a link to it) is refused.

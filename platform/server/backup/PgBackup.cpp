@@ -1,8 +1,10 @@
 // The PostgreSQL backup (a pg_dump archive) and the check of an archive
 // before a restore: this system's, of a schema version this program knows,
-// its company and when it was made.
+// its company and when it was made; the PostgreSQL part of EngineBackup.
 
 #include "Internal.h"
+
+#include "../EngineBackup.h"
 
 #include "../Schema.h"
 
@@ -133,7 +135,6 @@ BackupInfo checkPg(const QString& file, int* tableCount)
     if (tableCount)
         *tableCount = tables;
     BackupInfo info;
-    info.engine = ado::Engine::PostgreSQL;
     info.schemaVersion = version;
     info.company = company;
     info.made = archiveMade(list.out);
@@ -141,3 +142,48 @@ BackupInfo checkPg(const QString& file, int* tableCount)
 }
 
 } // namespace server::admin::detail
+
+namespace server::admin {
+
+namespace {
+
+using namespace detail;
+
+class PgEngineBackup final : public EngineBackup {
+public:
+    void backup(ado::Connection& master, const QString& database, const QString& file,
+                const BackupProgress& progress) const override
+    {
+        backupPg(master, database, file, progress);
+    }
+    BackupInfo check(ado::Connection& master, const QString& file, const QString&) const override
+    {
+        BackupInfo info = checkPg(file, nullptr);
+        info.engine = master.driver().engine();
+        return info;
+    }
+    void admitRestore(ado::Connection& master, const QString& database, const QString&) const override
+    {
+        requireRestoreRights(master, database);
+    }
+    // The archive is read again in any case: its table count drives the progress.
+    void restore(ado::Connection& master, const QString& database, const QString& file, const BackupInfo&,
+                 const BackupProgress& progress) const override
+    {
+        int tables = 0;
+        BackupInfo info = checkPg(file, &tables);
+        info.engine = master.driver().engine();
+        restorePg(master, database, file, info, tables, progress);
+    }
+    void clearLeftovers(ado::Connection& master) const override { detail::clearLeftovers(master, false); }
+};
+
+} // namespace
+
+const EngineBackup& postgresBackup()
+{
+    static const PgEngineBackup b;
+    return b;
+}
+
+} // namespace server::admin

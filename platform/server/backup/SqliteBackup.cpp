@@ -1,10 +1,12 @@
 // The SQLite backup and restore: the database file copied under a read
 // transaction (the online backup for a database with a write-ahead log),
 // the whole-file check of a backup, and the restore through the online
-// backup on the Qt driver's own handle.
+// backup on the Qt driver's own handle; the SQLite part of EngineBackup.
 
 #include "Digest.h"
 #include "Internal.h"
+
+#include "../EngineBackup.h"
 
 #include "../Schema.h"
 
@@ -396,7 +398,6 @@ BackupInfo checkSqlite(const QString& file)
     if (found != QLatin1String("ok"))
         damaged(file, found);
     BackupInfo info;
-    info.engine = ado::Engine::SQLite;
     info.schemaVersion = int(version);
     QString company;
     if (db.text("select vallnev from x_vallalat order by 1 limit 1", &company, &why))
@@ -407,10 +408,10 @@ BackupInfo checkSqlite(const QString& file)
     return info;
 }
 
-// The check handed over holds for file as it stands now.
-bool stillAsChecked(const BackupInfo& checked, const QString& file)
+// The check handed over, made on engine, holds for file as it stands now.
+bool stillAsChecked(const BackupInfo& checked, const QString& file, ado::Engine engine)
 {
-    return checked.engine == ado::Engine::SQLite && !checked.checked.path.isEmpty() && stampOf(file) == checked.checked;
+    return checked.engine == engine && !checked.checked.path.isEmpty() && stampOf(file) == checked.checked;
 }
 
 void restoreSqlite(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& info,
@@ -459,3 +460,48 @@ void refuseLiveFile(ado::Connection& master, const QString& database, const QStr
 }
 
 } // namespace server::admin::detail
+
+namespace server::admin {
+
+namespace {
+
+using namespace detail;
+
+class SqliteEngineBackup final : public EngineBackup {
+public:
+    void backup(ado::Connection& master, const QString& database, const QString& file,
+                const BackupProgress& progress) const override
+    {
+        backupSqlite(master, database, file, progress);
+    }
+    BackupInfo check(ado::Connection& master, const QString& file, const QString& database) const override
+    {
+        if (!database.isEmpty())
+            refuseLiveFile(master, database, file);
+        BackupInfo info = checkSqlite(file);
+        info.engine = master.driver().engine();
+        return info;
+    }
+    void admitRestore(ado::Connection& master, const QString& database, const QString& file) const override
+    {
+        refuseLiveFile(master, database, file);
+    }
+    void restore(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& checked,
+                 const BackupProgress& progress) const override
+    {
+        const BackupInfo info = stillAsChecked(checked, file, master.driver().engine()) ? checked : checkSqlite(file);
+        restoreSqlite(master, database, file, info, progress);
+    }
+    // A restore works on the live file itself: nothing is left beside it.
+    void clearLeftovers(ado::Connection&) const override {}
+};
+
+} // namespace
+
+const EngineBackup& sqliteBackup()
+{
+    static const SqliteEngineBackup b;
+    return b;
+}
+
+} // namespace server::admin
