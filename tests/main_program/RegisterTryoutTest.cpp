@@ -278,6 +278,9 @@ TEST_P(RegisterTryoutTest, ActivationWithVoucherThenDecreaseWithout)
         EXPECT_TRUE(gepel("Uc_Menny", QStringLiteral("0")));
         EXPECT_TRUE(gepel("Uc_Brutto", QStringLiteral("250000")));
         EXPECT_TRUE(gepel("Uc_Fsz_Esz", QStringLiteral("8693")));
+        // The depreciation up to the day is booked first, so its share
+        // taken out needs its contra account too.
+        EXPECT_TRUE(gepel("Uc_Ecs_esz", QStringLiteral("8693")));
         QTest::mouseClick(mezo("Uc_Brutto"), Qt::LeftButton);
         kep(urlap(), QStringLiteral("07_csokkenes"));
         QTimer::singleShot(0, [this] { billentyu(Qt::Key_R, Qt::AltModifier); });
@@ -330,9 +333,10 @@ TEST_P(RegisterTryoutTest, ActivationWithVoucherThenDecreaseWithout)
     EXPECT_TRUE(dobozok.contains(QStringLiteral("Üzenet | A mozgáshoz nem tartozik bizonylat!")));
     const ado::Recordset rs = cn().execute(
         QStringLiteral("select mn, brutto from t_forgalom where leltsz='IR-0001' and stno=1 order by id"));
-    ASSERT_EQ(rs.recordCount(), 2);
+    ASSERT_EQ(rs.recordCount(), 3);
     EXPECT_EQ(rs.rows()[0][0].toString(), QStringLiteral("00"));
-    EXPECT_EQ(rs.rows()[1][0].toString(), QStringLiteral("50"));
+    EXPECT_EQ(rs.rows()[1][0].toString(), QStringLiteral("99"));
+    EXPECT_EQ(rs.rows()[2][0].toString(), QStringLiteral("50"));
 }
 
 VIDROL_ENGINES(RegisterTryoutTest);
