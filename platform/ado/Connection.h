@@ -1,5 +1,8 @@
 #pragma once
 
+// A connection to a database in ADO's terms: opening, statements, transactions
+// and the calls of the stored procedures.
+
 #include "Dialect.h"
 #include "Driver.h"
 #include "Error.h"

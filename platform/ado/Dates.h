@@ -1,12 +1,13 @@
 #pragma once
 
+// Dates written as text, read in one place: the server's 'yyyy.mm.dd', ISO
+// 'yyyy-mm-dd' and the Hungarian short format 'yyyy. mm. dd.'.
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 
-// Dates written as text, read in one place: the server's 'yyyy.mm.dd', ISO
-// 'yyyy-mm-dd' and the Hungarian short format 'yyyy. mm. dd.'.
 namespace ado {
 
 // Year, month and day (one or two digits each) separated by ".", ". ", "-"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The error of the data-access layer and of the stored procedures.
+
 #include <QString>
 #include <stdexcept>
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
-
 // Plain file-name helpers shared by the forms and the procedures that read
 // files the operator names (kept here because every binary links this folder).
+
+#include <QString>
+
 namespace ado {
 
 // The path of the file of that name in the folder, letter case of the name

@@ -1,5 +1,7 @@
 #pragma once
 
+// The arguments of a statement or of a procedure call.
+
 #include <QList>
 #include <QString>
 #include <QVariant>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The rows a statement or a procedure returns, with their fields, as ADO
+// reads them.
+
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A statement prepared once and run with new parameters.
+
 #include "Connection.h"
 
 #include <memory>

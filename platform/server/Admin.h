@@ -1,5 +1,8 @@
 #pragma once
 
+// The databases of the server: listing, creating and dropping them, the
+// template.
+
 #include "../ado/Connection.h"
 
 #include <QStringList>

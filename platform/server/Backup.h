@@ -1,5 +1,7 @@
 #pragma once
 
+// Backup, check and restore of one database of the server: the entry points.
+
 #include "../ado/Connection.h"
 
 #include <QDateTime>

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "../ado/Connection.h"
-
-#include <QString>
-
 // The generation script: a text that fills an empty database with the
 // schema and the basic rows, run line by line by the program's script
 // runner. Each statement of the schema is one line followed by a line
 // "GO" (an amount guard's after a comment line that starts its batch);
 // each basic row is one insert line.
+
+#include "../ado/Connection.h"
+
+#include <QString>
+
 namespace server::script {
 
 // How the runner treats a line (the first rule that matches; searches

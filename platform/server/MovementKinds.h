@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-
 // Which bound fields of the register each movement kind (t_mozgas.btip)
 // opens for editing. The one source of the rule: the register form enables
 // its fields from it, and the posting (T_mozgaskonyv) takes from a call only
@@ -31,6 +27,11 @@
 //   any other text unchanged    (the form leaves its fields as they are; the server refuses it)
 //
 // Kinds "0"-"3" create a new asset, the others change an existing one.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 namespace server::movement {
 
 // What a posting column holds.

@@ -1,5 +1,8 @@
 #pragma once
 
+// The stored procedures: what one sees of its call, and the catalogue that
+// runs them.
+
 #include "../ado/Connection.h"
 #include "../ui/Registration.h"
 #include "platform/money/Money.h"

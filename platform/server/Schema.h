@@ -1,5 +1,7 @@
 #pragma once
 
+// The schema of a database: creating and upgrading its tables, its basic rows.
+
 #include "../ado/Connection.h"
 
 #include <QMetaType>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The declaration of every table of the database: one list of columns per
+// table, from which the statements of both engines are made (Schema.cpp).
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,8 +13,6 @@ using Dialect = Driver;
 enum class Engine;
 }
 
-// The declaration of every table of the database: one list of columns per
-// table, from which the statements of both engines are made (Schema.cpp).
 namespace server::schema {
 
 enum class ColType { Integer, SmallInt, VarChar, Numeric, Date, Timestamp };

@@ -1,5 +1,7 @@
 #pragma once
 
+// A grid's work table as the storing procedures read it.
+
 #include "../ado/Connection.h"
 
 #include <QString>
