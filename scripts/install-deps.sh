@@ -15,7 +15,7 @@ pkgs=(cmake g++ make pkg-config
 # headers of Xlib, its shared-memory extension and zlib for their probe.
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev libgmock-dev libxlsxwriter-dev postgresql-15 poppler-utils libreoffice-calc-nogui
-         xvfb openbox xdotool x11-utils x11-xkb-utils libx11-dev libxext-dev zlib1g-dev sqlite3)
+         xvfb openbox xdotool x11-utils x11-xkb-utils libx11-dev libxext-dev libxfixes-dev zlib1g-dev sqlite3)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -42,12 +42,19 @@
 //                                        W holds the focus and the box around
 //                                        COLOR lies inside the rectangle
 //   probe wait-change X Y W H SUM        the rectangle's checksum is not SUM
+//   probe cursor                         a checksum of the pointer's image
+//   probe wait-cursor-not SUM            the pointer shows another image
+//                                        (told by the server as it changes,
+//                                        so a short change is seen too; a
+//                                        blank 1x1 pointer does not count)
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <time.h>
@@ -438,6 +445,24 @@ int waitFor(const std::function<bool(std::string &)> &check) {
   }
 }
 
+// A checksum of the pointer's image as the server shows it now: its size,
+// hot spot and pixels; empty when the server cannot tell.
+std::string cursorSum() {
+  XFixesCursorImage *c = XFixesGetCursorImage(dpy);
+  if (!c) return {};
+  std::vector<uint8_t> px;
+  px.reserve(size_t(c->width) * c->height * 4);
+  for (size_t i = 0; i < size_t(c->width) * c->height; ++i) {
+    const uint32_t v = uint32_t(c->pixels[i]);
+    for (int k = 0; k < 4; ++k) px.push_back(uint8_t(v >> (8 * k)));
+  }
+  const uLong a = adler32(adler32(0, nullptr, 0), px.data(), uInt(px.size()));
+  char b[96];
+  std::snprintf(b, sizeof b, "%dx%d@%d,%d-%08lx", c->width, c->height, c->xhot, c->yhot, a);
+  XFree(c);
+  return b;
+}
+
 // The rectangle on the screen: from the window's client origin when one
 // is given. Nothing when that window is gone.
 std::optional<Rect> onScreen(Window base, Rect r) {
@@ -635,6 +660,52 @@ int main(int argc, char **argv) {
       seen.clear();
       return true;
     });
+  }
+  if (cmd == "cursor" && n == 0) {
+    const std::string c = cursorSum();
+    if (c.empty()) return 1;
+    std::printf("%s\n", c.c_str());
+    return 0;
+  }
+  if (cmd == "wait-cursor-not" && n == 1) {
+    int event = 0, error = 0;
+    if (!XFixesQueryExtension(dpy, &event, &error)) return 2;
+    const std::string before = arg[0];
+    XFixesSelectCursorInput(dpy, DefaultRootWindow(dpy), XFixesDisplayCursorNotifyMask);
+    XSync(dpy, False);
+    // Woken by each change the server tells, the image read at once: a
+    // pointer shown for a moment is not missed.
+    const double end = now() + seconds;
+    // A blank pointer (1x1), shown for a moment while windows change, is
+    // no image of its own.
+    auto other = [&](const std::string &c) { return !c.empty() && c != before && c.rfind("1x1@", 0) != 0; };
+    std::string seen = cursorSum();
+    while (!other(seen)) {
+      if (pidToWatch > 0 && ended(pidToWatch)) {
+        std::printf("%s\n", seen.c_str());
+        return 3;
+      }
+      const double left = end - now();
+      if (left <= 0) {
+        std::printf("%s\n", seen.c_str());
+        return 1;
+      }
+      if (!XPending(dpy)) {
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(ConnectionNumber(dpy), &fds);
+        const double step = std::min(left, 0.2);
+        timeval tv{long(step), long((step - double(long(step))) * 1e6)};
+        select(ConnectionNumber(dpy) + 1, &fds, nullptr, nullptr, &tv);
+      }
+      while (XPending(dpy)) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+      }
+      seen = cursorSum();
+    }
+    std::printf("%s\n", seen.c_str());
+    return 0;
   }
   return usage();
 }
