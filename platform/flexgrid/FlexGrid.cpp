@@ -1258,21 +1258,23 @@ void FlexGrid::setHeight(int t) { QWidget::resize(width(), ui::twipsToPixelsY(t)
 
 void FlexGrid::bind(const ado::Recordset& rs)
 {
-    bindRows(rs.fields(), rs.rows(), nullptr);
+    bindRows(rs);
 }
 
 void FlexGrid::bindTaking(ado::Recordset& rs)
 {
-    QList<QVariantList> rows = rs.rows();
-    rs = ado::Recordset(rs.fields(), {});
-    // Rows shared with another copy of the result cannot be freed here.
-    bindRows(rs.fields(), rows, rows.isDetached() ? &rows : nullptr);
+    // The cells are let go once the grid holds their texts (unless another
+    // copy of the result still shares them).
+    const ado::Recordset rows = rs;
+    rs = ado::Recordset(rs.fields(), QList<QVariantList>());
+    bindRows(rows);
 }
 
-void FlexGrid::bindRows(const QList<ado::FieldInfo>& fields, const QList<QVariantList>& rows, QList<QVariantList>* owned)
+void FlexGrid::bindRows(const ado::Recordset& rs)
 {
+    const QList<ado::FieldInfo>& fields = rs.fields();
     const int nf = int(fields.size());
-    const int nr = int(rows.size());
+    const int nr = rs.recordCount();
     model_->beginReset();
     fixedRows_ = 1;
     rows_ = 1 + qMax(1, nr);
@@ -1285,18 +1287,22 @@ void FlexGrid::bindRows(const QList<ado::FieldInfo>& fields, const QList<QVarian
     colAlign_.assign(cols_, flexAlignGeneral);
     colAlignFixed_.assign(cols_, flexAlignGeneral);
     const QChar decimal = decimalOf(QLocale());
+    // Texts are read in place; other values are written out into cells.
     std::vector<QString> cells(size_t(qMax(0, nf)));
+    std::vector<QStringView> views(size_t(qMax(0, nf)));
     for (int c = 0; c < nf; ++c)
         cells[size_t(c)] = fields.at(c).name;
     if (nf > 0)
         text_.setRow(0, cells.data());
     for (int r = 0; r < nr && nf > 0; ++r) {
-        const QVariantList& row = rows.at(r);
-        for (int c = 0; c < nf; ++c)
-            cells[size_t(c)] = text(row.at(c), decimal);
-        text_.setRow(r + 1, cells.data());
-        if (owned)
-            (*owned)[r] = QVariantList();
+        for (int c = 0; c < nf; ++c) {
+            QStringView& view = views[size_t(c)];
+            if (!rs.textAt(r, c, &view)) {
+                cells[size_t(c)] = text(rs.at(r, c), decimal);
+                view = cells[size_t(c)];
+            }
+        }
+        text_.setRow(r + 1, views.data());
     }
     row_ = rowSel_ = qMin(1, rows_ - 1);
     col_ = colSel_ = qMin(fixedCols_, qMax(0, cols_ - 1));
