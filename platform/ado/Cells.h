@@ -13,20 +13,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <type_traits>
 #include <vector>
 
 namespace ado::detail {
 
-// A growing array of plain values on malloc: a large one grows in place
-// (realloc remaps the pages) instead of being copied.
+// A growing array of plain values. A large one lives in pages of its own
+// that grow by remapping, never copied.
 template <typename T>
 class PlainBuffer {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
     PlainBuffer() = default;
-    ~PlainBuffer() { std::free(data_); }
+    ~PlainBuffer() { release(); }
     PlainBuffer(const PlainBuffer&) = delete;
     PlainBuffer& operator=(const PlainBuffer&) = delete;
     PlainBuffer(PlainBuffer&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_)
@@ -37,7 +38,7 @@ public:
     PlainBuffer& operator=(PlainBuffer&& o) noexcept
     {
         if (this != &o) {
-            std::free(data_);
+            release();
             data_ = o.data_;
             size_ = o.size_;
             cap_ = o.cap_;
@@ -73,40 +74,93 @@ public:
         if (cap_ == size_)
             return;
         if (size_ == 0) {
-            std::free(data_);
-            data_ = nullptr;
-            cap_ = 0;
+            release();
             return;
         }
-        if (void* p = std::realloc(data_, size_ * sizeof(T))) {
-            data_ = static_cast<T*>(p);
-            cap_ = size_;
-        }
+        resize(size_);
     }
-    void clear()
-    {
-        std::free(data_);
-        data_ = nullptr;
-        size_ = cap_ = 0;
-    }
+    void clear() { release(); }
 
 private:
+    static constexpr std::size_t kMapped = std::size_t(1) << 20;   // bytes
+
     void grow(std::size_t need)
     {
-        std::size_t cap = cap_ < 16 ? 16 : cap_ + cap_ / 2;
+        std::size_t cap = cap_ < 16 ? 16 : cap_ * 2;
         if (cap < need)
             cap = need;
-        void* p = std::realloc(data_, cap * sizeof(T));
-        if (!p)
-            throw std::bad_alloc();
-        data_ = static_cast<T*>(p);
-        cap_ = cap;
+        resize(cap);
     }
+    static std::size_t pages(std::size_t bytes)
+    {
+        const std::size_t page = 4096;
+        return (bytes + page - 1) / page * page;
+    }
+    bool mapped() const { return cap_ * sizeof(T) >= kMapped; }
+    void resize(std::size_t cap);
+    void release();
 
     T* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t cap_ = 0;
 };
+
+template <typename T>
+void PlainBuffer<T>::resize(std::size_t cap)
+{
+    const bool wasMapped = mapped();
+    const std::size_t size = size_ < cap ? size_ : cap;
+    std::size_t bytes = cap * sizeof(T);
+    const bool toMapped = bytes >= kMapped;
+    if (toMapped) {
+        bytes = pages(bytes);
+        cap = bytes / sizeof(T);
+    }
+    void* p = nullptr;
+    if (toMapped && wasMapped) {
+        p = ::mremap(data_, pages(cap_ * sizeof(T)), bytes, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+    } else if (!toMapped && !wasMapped) {
+        p = std::realloc(data_, bytes);
+        if (!p)
+            throw std::bad_alloc();
+    } else {
+        p = toMapped ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                     : std::malloc(bytes);
+        if (p == MAP_FAILED || !p)
+            throw std::bad_alloc();
+        if (size > 0)
+            std::memcpy(p, data_, size * sizeof(T));
+        release();
+    }
+    if (toMapped) {
+        // Large pages, and the new ones taken at once, not one fault each
+        // (advice only: an older kernel ignores it).
+#ifdef MADV_HUGEPAGE
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+        const std::size_t kept = wasMapped ? pages(cap_ * sizeof(T)) : 0;
+        if (bytes > kept)
+            ::madvise(static_cast<char*>(p) + kept, bytes - kept, MADV_POPULATE_WRITE);
+#endif
+    }
+    data_ = static_cast<T*>(p);
+    cap_ = cap;
+    size_ = size;
+}
+
+template <typename T>
+void PlainBuffer<T>::release()
+{
+    if (mapped())
+        ::munmap(data_, pages(cap_ * sizeof(T)));
+    else
+        std::free(data_);
+    data_ = nullptr;
+    size_ = cap_ = 0;
+}
 
 // One column's cells.
 class CellColumn {

@@ -347,16 +347,37 @@ Recordset fetch(QSqlQuery& q, const Driver& driver, std::shared_ptr<FetchColumns
         byValues[size_t(i)] = cols[i].fromValues || (cols[i].info.type == adNumeric && !cols[i].scaled);
     std::vector<std::vector<QVariant>> raw(static_cast<size_t>(n));
     auto cells = std::make_shared<Cells>(n);
+    // Rows are read in batches and then converted: reading and converting
+    // each keep their own code hot.
+    constexpr int kBatch = 256;
+    std::vector<QVariant> batch(size_t(n) * kBatch);
+    int inBatch = 0;
+    const auto flush = [&] {
+        for (int i = 0; i < n; ++i) {
+            if (byValues[size_t(i)])
+                continue;
+            CellColumn& column = cells->column(i);
+            for (int r = 0; r < inBatch; ++r) {
+                QVariant& v = batch[size_t(r) * size_t(n) + size_t(i)];
+                column.append(convert(v, cols[i].info));
+                v = QVariant();
+            }
+        }
+        inBatch = 0;
+    };
     while (q.next()) {
         for (int i = 0; i < n; ++i) {
             if (byValues[size_t(i)])
                 raw[size_t(i)].push_back(q.value(i));
             else
-                cells->column(i).append(convert(q.value(i), cols[i].info));
+                batch[size_t(inBatch) * size_t(n) + size_t(i)] = q.value(i);
         }
         if (n == 0)
             cells->addEmptyRow();
+        else if (++inBatch == kBatch)
+            flush();
     }
+    flush();
     if (q.lastError().isValid())
         throw sqlError(q.lastError());
     q.finish();

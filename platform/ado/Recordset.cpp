@@ -28,6 +28,12 @@ bool fitsInt(qlonglong n)
     return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
 }
 
+// The text a QString value holds, read in place.
+const QString& textOf(const QVariant& v)
+{
+    return *static_cast<const QString*>(v.constData());
+}
+
 bool plainDate(const QDate& d)
 {
     return d.isValid() && fitsInt(d.toJulianDay());
@@ -86,7 +92,7 @@ bool CellColumn::fits(const QVariant& v) const
         return t == QMetaType::Double;
     case Kind::Text:
         return t == QMetaType::QString
-               && chars_.size() + std::size_t(v.toString().size()) <= std::numeric_limits<std::uint32_t>::max();
+               && chars_.size() + std::size_t(textOf(v).size()) <= std::numeric_limits<std::uint32_t>::max();
     case Kind::General:
         return true;
     }
@@ -144,7 +150,7 @@ void CellColumn::store(const QVariant& v)
         wide_.push_back(std::bit_cast<std::int64_t>(v.toDouble()));
         break;
     case Kind::Text: {
-        const QString s = v.toString();
+        const QString& s = textOf(v);
         chars_.append(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()));
         ends_.push_back(std::uint32_t(chars_.size()));
         break;

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace flexgrid {
 
@@ -135,6 +136,52 @@ QString text(const QVariant& v, QChar decimal)
         return t;
     }
     }
+}
+
+void assignText(QString& out, const char16_t* chars, qsizetype n)
+{
+    out.resize(n);   // keeps its characters when it holds them alone
+    std::memcpy(static_cast<void*>(out.data()), chars, size_t(n) * sizeof(char16_t));
+}
+
+// The same text as text(), into out: whole numbers and dates, which a large
+// fill writes most, without a new string per cell.
+void textInto(const QVariant& v, QChar decimal, QString& out)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const qlonglong n = v.toLongLong();
+        unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+        char16_t buf[24];
+        int i = 24;
+        do {
+            buf[--i] = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (n < 0)
+            buf[--i] = u'-';
+        assignText(out, buf + i, 24 - i);
+        return;
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        int y = 0, m = 0, day = 0;
+        d.getDate(&y, &m, &day);
+        if (!d.isValid() || y < 0 || y > 9999)
+            break;
+        const char16_t buf[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                                  char16_t(u'0' + y % 10),    u'.',
+                                  char16_t(u'0' + m / 10),    char16_t(u'0' + m % 10),
+                                  u'.',                       char16_t(u'0' + day / 10),
+                                  char16_t(u'0' + day % 10)};
+        assignText(out, buf, 10);
+        return;
+    }
+    default:
+        break;
+    }
+    out = text(v, decimal);
 }
 
 } // namespace
@@ -1298,7 +1345,7 @@ void FlexGrid::bindRows(const ado::Recordset& rs)
         for (int c = 0; c < nf; ++c) {
             QStringView& view = views[size_t(c)];
             if (!rs.textAt(r, c, &view)) {
-                cells[size_t(c)] = text(rs.at(r, c), decimal);
+                textInto(rs.at(r, c), decimal, cells[size_t(c)]);
                 view = cells[size_t(c)];
             }
         }
