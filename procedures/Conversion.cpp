@@ -401,9 +401,9 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
     QSet<QString> leltszamok;
     {
         const ado::Recordset have = ctx.query(QStringLiteral("select leltsz from t_forgalom union select leltsz from t_vidrol"));
-        for (const QVariantList& r : have.rows())
-            if (!r.value(0).isNull())
-                leltszamok.insert(r.value(0).toString().trimmed().toUpper());
+        for (int i = 0; i < have.recordCount(); ++i)
+            if (!have.isNull(i, 0))
+                leltszamok.insert(have.at(i, 0).toString().trimmed().toUpper());
     }
     QSet<QString> inFile;
     for (int i = 0; i < v->rows.size(); ++i) {

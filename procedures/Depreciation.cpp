@@ -387,9 +387,9 @@ Posting assetPosting(ProcContext& ctx, qint64 torzsId, const QDate& datum)
     static const QString sql = rowsSql(QStringLiteral("and torzs_id=?"), QString());
     const ado::Recordset rs = ctx.prepared(sql, rowsParams(ado::positional({torzsId}), {}, datum));
     std::vector<Row> rows;
-    rows.reserve(size_t(rs.rows().size()));
-    for (const QVariantList& row : rs.rows())
-        rows.push_back(rowOf([&row](int i) { return row.at(i); }));
+    rows.reserve(size_t(rs.recordCount()));
+    for (int r = 0; r < rs.recordCount(); ++r)
+        rows.push_back(rowOf([&rs, r](int i) { return rs.at(r, i); }));
     sortRows(rows);
     const std::vector<Posting> p = duePostings(rows, datum);
     return p.empty() ? Posting{} : p.front();

@@ -247,9 +247,9 @@ QSet<QString> codes(ProcContext& ctx, const QString& sql)
 {
     QSet<QString> s;
     const ado::Recordset rs = ctx.query(sql);
-    for (const QVariantList& r : rs.rows())
-        if (!r.value(0).isNull())
-            s.insert(r.value(0).toString().trimmed());
+    for (int i = 0; i < rs.recordCount(); ++i)
+        if (!rs.isNull(i, 0))
+            s.insert(rs.at(i, 0).toString().trimmed());
     return s;
 }
 
@@ -293,7 +293,8 @@ QList<ado::Recordset> konverzioTorzs(ProcContext& ctx)
     QList<Ugyfel> clients;
     QStringList newTypes;
     int n = 0;
-    for (const QVariantList& r : rs.rows()) {
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        const QVariantList r = rs.row(i);
         ++n;
         Ugyfel u{r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
                  r.value(3).toString().trimmed(), QString()};

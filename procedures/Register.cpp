@@ -13,7 +13,7 @@ ado::Recordset renamed(const ado::Recordset& rs, const QStringList& names)
     QList<ado::FieldInfo> fields = rs.fields();
     for (int i = 0; i < fields.size() && i < names.size(); ++i)
         fields[i].name = names.at(i);
-    return ado::Recordset(fields, rs.rows());
+    return rs.withFields(fields);
 }
 
 QVariant typedEmpty(const ado::FieldInfo& f)

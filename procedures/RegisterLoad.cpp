@@ -76,7 +76,7 @@ QList<ado::Recordset> vidrolelovezetEgyeb(ProcContext& ctx)
         ado::positional({id}));
     QVariantList row;
     for (int i = 0; i < values.fieldCount(); ++i) {
-        const QVariant v = values.recordCount() > 0 ? values.rows().first().value(i) : QVariant();
+        const QVariant v = values.at(0, i);
         row << (v.isNull() ? typedEmpty(values.fields().at(i)) : v);
     }
     return {renamed(ado::Recordset(values.fields(), {row}), labels), second};
@@ -225,7 +225,7 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
             row << typedEmpty(f);
             break;
         case movement::Role::Attribute: {
-            const QVariant v = hasState && item.recordCount() > 0 ? item.rows().first().value(i) : QVariant();
+            const QVariant v = hasState ? item.at(0, i) : QVariant();
             row << (v.isNull() ? typedEmpty(f) : v);
             break;
         }

@@ -382,13 +382,13 @@ void Posting::checkHeaderTexts()
 Asset Posting::lockedAsset(const ado::Recordset& locked, qint64 id, const QString& role)
 {
     const int idAt = locked.indexOf(QStringLiteral("id"));
-    const QVariantList* row = nullptr;
-    for (const QVariantList& r : locked.rows())
-        if (!r.at(idAt).isNull() && r.at(idAt).toLongLong() == id)
-            row = &r;
-    if (!row)
+    int row = -1;
+    for (int r = 0; r < locked.recordCount(); ++r)
+        if (!locked.isNull(r, idAt) && locked.at(r, idAt).toLongLong() == id)
+            row = r;
+    if (row < 0)
         refuse(s("Nincs %1 azonosítójú eszköz (%2)!").arg(id).arg(role));
-    const auto value = [&](const char* col) { return row->at(locked.indexOf(QString::fromLatin1(col))); };
+    const auto value = [&](const char* col) { return locked.at(row, locked.indexOf(QString::fromLatin1(col))); };
     Asset a;
     a.id = id;
     a.leltsz = value("leltsz").toString();
@@ -446,7 +446,7 @@ void Posting::readState(Asset& a, bool withCodes)
     const ado::Recordset rs = ctx_.prepared(sql, params);
     // The columns in the statement's order: the amounts, the latest day,
     // the attributes, the codes.
-    const QVariantList& row = rs.rows().at(0);
+    const QVariantList row = rs.row(0);
     int at = 0;
     a.balance.clear();
     a.state.clear();
@@ -481,11 +481,11 @@ void Posting::checkNewNumber(const QString& leltsz)
         return;
     // The stored spelling in brackets where it differs from the typed one.
     QString stored;
-    for (const QVariantList& row : used.rows()) {
-        if (row.value(0).toString() == leltsz)
+    for (int r = 0; r < used.recordCount(); ++r) {
+        if (used.at(r, 0).toString() == leltsz)
             refuse(s("A(z) %1 leltári szám már foglalt, új eszköz nem kaphatja meg!").arg(leltsz));
         if (stored.isEmpty())
-            stored = row.value(0).toString();
+            stored = used.at(r, 0).toString();
     }
     refuse(s("A(z) %1 leltári szám már foglalt (%2), új eszköz nem kaphatja meg!").arg(leltsz, stored));
 }

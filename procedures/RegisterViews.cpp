@@ -108,7 +108,7 @@ QList<ado::Recordset> vidrollek(ProcContext& ctx)
         textField(QStringLiteral("Aktiválva"), 10),   textField(QStringLiteral("Beszerezve"), 10),
         textField(QStringLiteral("Kivezetve"), 10),   textField(QStringLiteral("Megszüntetve"), 10),
         integerField(QStringLiteral("Azonosító"))};
-    return {ado::Recordset(fields, rs.rows())};
+    return {rs.withFields(fields)};
 }
 
 // ------------------------------------------------------------ t_vidrol_karton
@@ -332,10 +332,12 @@ QList<ado::Recordset> felosztando(ProcContext& ctx)
             amountField(QStringLiteral("Bruttó")),       amountField(QStringLiteral("Halm_Écs"))};
         QList<QVariantList> rows;
         rows.reserve(rs.recordCount());
-        for (const QVariantList& r : rs.rows())
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            const QVariantList r = rs.row(i);
             rows << QVariantList{r.at(0), r.at(1), r.at(2), rateOf(r.at(3)),
                                  r.at(4), QString(), r.at(5), r.at(6),
                                  amountOf(r.at(7)).toVariant(), amountOf(r.at(8)).toVariant()};
+        }
         return {ado::Recordset(fields, rows)};
     }
 
@@ -359,7 +361,8 @@ QList<ado::Recordset> felosztando(ProcContext& ctx)
                        "coalesce(szervezet, ''), coalesce(munkaszam, ''), id from t_feloszt where torzs_id=? order by id"),
         ado::positional({id}));
     QList<QVariantList> rows;
-    for (const QVariantList& r : rs.rows()) {
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        const QVariantList r = rs.row(i);
         const money::Money arany = amountOf(r.at(0));
         // Hundredths of a percent: the share is balance × arany / 10000.
         rows << QVariantList{arany.toVariant(), r.at(1), rateOf(r.at(2)), r.at(3), r.at(4), r.at(5), r.at(6),

@@ -95,9 +95,10 @@ void Toltx::listaToltesSqlbol(const QString& forras)
         const QList<ado::Recordset> eredmeny = UtasitasFuttatas(u);
         if (eredmeny.isEmpty())
             return;
-        for (const QVariantList& sor : eredmeny.first().rows())
-            if (!sor.isEmpty() && !sor.first().isNull())
-                cb->addItem(sor.first().toString());
+        const ado::Recordset& rs = eredmeny.first();
+        for (int r = 0; r < rs.recordCount() && rs.fieldCount() > 0; ++r)
+            if (!rs.isNull(r, 0))
+                cb->addItem(rs.at(r, 0).toString());
     } catch (const ado::Error& e) {
         ui::Message m;
         m.title = QStringLiteral("Hiba!");

@@ -508,7 +508,7 @@ void Toltx::Akcio2Vegrehajtas(const QString& lista)
                             break;
                         const QString cel = celok.left(vege);
                         celok = celok.mid(vege + 2);
-                        MakroErtekadas(cel, rs->rows().first().at(f));
+                        MakroErtekadas(cel, rs->at(0, f));
                     }
                 }
             } catch (...) {

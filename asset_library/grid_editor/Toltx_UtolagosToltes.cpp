@@ -76,7 +76,8 @@ QString Toltx::UtolagosCellakitoltes()
     const QLocale locale;
     const QString csoport = reports::groupCharacter(locale);
     const QString tizedes = locale.decimalPoint();
-    for (const QVariantList& sor : rs.rows()) {
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        const QVariantList sor = rs.row(i);
         for (int k = 0; k < celOszlop.size(); ++k) {
             if (k >= sor.size())
                 return QStringLiteral("Az eredménysornak kevesebb mezője van (%1), mint ahány céloszlop (%2).")

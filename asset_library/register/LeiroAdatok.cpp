@@ -222,7 +222,7 @@ void LeiroAdatok::LeiroMezokFelepitese(const ado::Recordset& rs)
         }
         m->setText(fj.tipus == u"n" ? QStringLiteral("0") : QString());
         if (vanSor) {
-            const QVariant v = rs.rows().first().value(j);
+            const QVariant v = rs.at(0, j);
             if (!v.isNull())
                 m->setText(mezoSzoveg(v, fj.tipus, m->tiz()));
         }

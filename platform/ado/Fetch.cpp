@@ -3,6 +3,7 @@
 // driver reads them; expression columns, which have no declared type, are
 // typed from their values.
 
+#include "Cells.h"
 #include "Dates.h"
 #include "Internal.h"
 
@@ -260,13 +261,12 @@ bool isIsoDateTime(const QString& s)
 }
 
 // The type of an expression column from its values.
-void typeFromValues(FieldInfo& f, int col, const QList<QVariantList>& rows, const Driver& driver)
+void typeFromValues(FieldInfo& f, const std::vector<QVariant>& values, const Driver& driver)
 {
     bool any = false, allInt = true, allNum = true, allDate = true, allDateTime = true, allText = true,
          allBool = true;
     int maxLen = 0;
-    for (const QVariantList& row : rows) {
-        const QVariant& v = row.at(col);
+    for (const QVariant& v : values) {
         if (v.isNull() || !v.isValid())
             continue;
         any = true;
@@ -311,11 +311,11 @@ void typeFromValues(FieldInfo& f, int col, const QList<QVariantList>& rows, cons
 
 // An unconstrained numeric (an expression on PostgreSQL) takes the most
 // decimals its values carry.
-int scaleFromValues(int col, const QList<QVariantList>& rows)
+int scaleFromValues(const std::vector<QVariant>& values)
 {
     int scale = 0;
-    for (const QVariantList& row : rows)
-        if (const auto d = decimalOf(row.at(col)))
+    for (const QVariant& v : values)
+        if (const auto d = decimalOf(v))
             scale = qMax(scale, d->scale);
     return scale;
 }
@@ -339,32 +339,67 @@ Recordset fetch(QSqlQuery& q, const Driver& driver, std::shared_ptr<FetchColumns
             *shape = std::make_shared<FetchColumns>(FetchColumns{cols});
     }
 
-    QList<QVariantList> rows;
+    // A column typed by its values keeps what the engine gave until every
+    // row is read; the others go into their compact form at once.
+    const int n = int(cols.size());
+    std::vector<char> byValues(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        byValues[size_t(i)] = cols[i].fromValues || (cols[i].info.type == adNumeric && !cols[i].scaled);
+    std::vector<std::vector<QVariant>> raw(static_cast<size_t>(n));
+    auto cells = std::make_shared<Cells>(n);
+    // Rows are read in batches and then converted: reading and converting
+    // each keep their own code hot.
+    constexpr int kBatch = 256;
+    std::vector<QVariant> batch(size_t(n) * kBatch);
+    int inBatch = 0;
+    const auto flush = [&] {
+        for (int i = 0; i < n; ++i) {
+            if (byValues[size_t(i)])
+                continue;
+            CellColumn& column = cells->column(i);
+            for (int r = 0; r < inBatch; ++r) {
+                QVariant& v = batch[size_t(r) * size_t(n) + size_t(i)];
+                column.append(convert(v, cols[i].info));
+                v = QVariant();
+            }
+        }
+        inBatch = 0;
+    };
     while (q.next()) {
-        QVariantList row;
-        row.reserve(cols.size());
-        for (int i = 0; i < cols.size(); ++i)
-            row.append(q.value(i));
-        rows.append(std::move(row));
+        for (int i = 0; i < n; ++i) {
+            if (byValues[size_t(i)])
+                raw[size_t(i)].push_back(q.value(i));
+            else
+                batch[size_t(inBatch) * size_t(n) + size_t(i)] = q.value(i);
+        }
+        if (n == 0)
+            cells->addEmptyRow();
+        else if (++inBatch == kBatch)
+            flush();
     }
+    flush();
     if (q.lastError().isValid())
         throw sqlError(q.lastError());
     q.finish();
 
     QList<FieldInfo> fields;
-    fields.reserve(cols.size());
-    for (int i = 0; i < cols.size(); ++i) {
+    fields.reserve(n);
+    for (int i = 0; i < n; ++i) {
         Column& c = cols[i];
-        if (c.fromValues)
-            typeFromValues(c.info, i, rows, driver);
-        if (c.info.type == adNumeric && !c.scaled)
-            c.info.numericScale = scaleFromValues(i, rows);
+        if (byValues[size_t(i)]) {
+            std::vector<QVariant>& values = raw[size_t(i)];
+            if (c.fromValues)
+                typeFromValues(c.info, values, driver);
+            if (c.info.type == adNumeric && !c.scaled)
+                c.info.numericScale = scaleFromValues(values);
+            for (const QVariant& v : values)
+                cells->column(i).append(convert(v, c.info));
+            std::vector<QVariant>().swap(values);
+        }
         fields.append(c.info);
     }
-    for (QVariantList& row : rows)
-        for (int i = 0; i < fields.size(); ++i)
-            row[i] = convert(row.at(i), fields.at(i));
-    return Recordset(std::move(fields), std::move(rows));
+    cells->finish();
+    return Recordset(std::move(cells), std::move(fields));
 }
 
 QVariant toDb(const QVariant& v, const Driver& driver)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace ado {
 
 // ADO type codes reported per field.
@@ -33,6 +35,10 @@ struct FieldInfo {
 };
 
 class Recordset;
+
+namespace detail {
+class Cells;
+}
 
 // Values of numeric columns are exact, never double, by the column's scale
 // (for an unconstrained numeric, such as an expression on PostgreSQL, the
@@ -70,21 +76,40 @@ private:
     int index_;
 };
 
-// Static client-side recordset: every row is fetched when it is made.
+// Static client-side recordset: every row is fetched when it is made. The
+// cells are kept by column in compact form and handed out as the QVariant
+// values above; copies share them.
 class Recordset {
 public:
     Recordset() = default;
-    Recordset(QList<FieldInfo> fields, QList<QVariantList> rows);
+    // A recordset built by hand: each row holds a value per field (a
+    // missing one is NULL).
+    Recordset(QList<FieldInfo> fields, const QList<QVariantList>& rows);
+    // The rows an engine returned (see Fetch.cpp).
+    Recordset(std::shared_ptr<const detail::Cells> cells, QList<FieldInfo> fields);
 
-    int recordCount() const { return int(rows_.size()); }
+    // The same cells under other descriptions of the fields (as many).
+    Recordset withFields(QList<FieldInfo> fields) const;
+
+    int recordCount() const;
     int fieldCount() const { return int(fields_.size()); }
     const QList<FieldInfo>& fields() const { return fields_; }
-    const QList<QVariantList>& rows() const { return rows_; }
 
-    bool eof() const { return pos_ >= rows_.size() || rows_.isEmpty(); }
-    bool bof() const { return pos_ < 0 || rows_.isEmpty(); }
+    // The value of a cell, null QVariant for NULL (and outside the rows
+    // or fields).
+    QVariant at(int row, int col) const;
+    bool isNull(int row, int col) const;
+    // Every value of a row.
+    QVariantList row(int r) const;
+    // The characters of a text cell, read in place (valid while a copy of
+    // the recordset lives); false when the field does not keep texts so
+    // (then at() gives its value).
+    bool textAt(int row, int col, QStringView* out) const;
+
+    bool eof() const { return pos_ >= recordCount() || recordCount() == 0; }
+    bool bof() const { return pos_ < 0 || recordCount() == 0; }
     void moveFirst() { pos_ = 0; }
-    void moveLast() { pos_ = int(rows_.size()) - 1; }
+    void moveLast() { pos_ = recordCount() - 1; }
     void moveNext();
     void movePrevious();
     int absolutePosition() const { return pos_; }   // zero-based
@@ -105,7 +130,7 @@ private:
     void checkRow() const;
 
     QList<FieldInfo> fields_;
-    QList<QVariantList> rows_;
+    std::shared_ptr<const detail::Cells> cells_;
     int pos_ = 0;
 };
 

@@ -104,10 +104,10 @@ void Karbantartas::Megmutat(bool, bool, bool, bool)
     }
     lista->setColumnCount(mezok);
     lista->setHorizontalHeaderLabels(fejlec);
-    lista->setRowCount(int(rs.rows().size()));
-    for (int r = 0; r < int(rs.rows().size()); ++r)
+    lista->setRowCount(rs.recordCount());
+    for (int r = 0; r < rs.recordCount(); ++r)
         for (int f = 0; f < mezok; ++f)
-            lista->setItem(r, f, new QTableWidgetItem(rs.rows()[r].value(f).toString()));
+            lista->setItem(r, f, new QTableWidgetItem(rs.at(r, f).toString()));
     auto* gombok = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     auto* l = new QVBoxLayout(&d);
     l->addWidget(szuro);

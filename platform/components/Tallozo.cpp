@@ -78,10 +78,13 @@ public:
         QCollator coll(QLocale(QLocale::Hungarian, QLocale::Hungary));
         coll.setCaseSensitivity(Qt::CaseInsensitive);
         coll.setNumericMode(false);
-        const auto& sorok = rs_.rows();
+        // The sort column read once.
+        std::vector<QVariant> kulcsok(sorrend_.size());
+        for (int i = 0; i < int(kulcsok.size()); ++i)
+            kulcsok[size_t(i)] = rs_.at(i, rendezo);
         std::stable_sort(sorrend_.begin(), sorrend_.end(), [&](int a, int b) {
-            const QVariant& x = sorok[a].value(rendezo);
-            const QVariant& y = sorok[b].value(rendezo);
+            const QVariant& x = kulcsok[size_t(a)];
+            const QVariant& y = kulcsok[size_t(b)];
             if (x.isNull() || y.isNull())
                 return x.isNull() && !y.isNull();
             if (szamErtek(x) && szamErtek(y))
@@ -100,7 +103,7 @@ public:
     {
         if (!i.isValid())
             return {};
-        const QVariant& v = ertek(i.row(), i.column());
+        const QVariant v = ertek(i.row(), i.column());
         if (role == Qt::DisplayRole)
             return cellaSzoveg(v);
         if (role == Qt::TextAlignmentRole && szamErtek(v))
@@ -115,7 +118,7 @@ public:
         return QAbstractTableModel::headerData(s, o, role);
     }
 
-    const QVariant& ertek(int sor, int oszlop) const { return rs_.rows()[sorrend_[sor]][oszlop]; }
+    QVariant ertek(int sor, int oszlop) const { return rs_.at(sorrend_[sor], oszlop); }
     QString szoveg(int sor, int oszlop) const { return cellaSzoveg(ertek(sor, oszlop)); }
 
 private:

@@ -173,7 +173,7 @@ void racsKitoltes(QTableWidget* racs, const ado::Recordset& rs)
     const QLocale loc;
     for (int r = 0; r < rs.recordCount(); ++r) {
         for (int c = 0; c < rs.fieldCount(); ++c) {
-            const QVariant v = rs.rows()[r][c];
+            const QVariant v = rs.at(r, c);
             QString szoveg;
             bool szam = false;
             if (money::Money::isMoney(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {

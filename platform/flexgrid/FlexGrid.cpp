@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace flexgrid {
 
@@ -135,6 +136,52 @@ QString text(const QVariant& v, QChar decimal)
         return t;
     }
     }
+}
+
+void assignText(QString& out, const char16_t* chars, qsizetype n)
+{
+    out.resize(n);   // keeps its characters when it holds them alone
+    std::memcpy(static_cast<void*>(out.data()), chars, size_t(n) * sizeof(char16_t));
+}
+
+// The same text as text(), into out: whole numbers and dates, which a large
+// fill writes most, without a new string per cell.
+void textInto(const QVariant& v, QChar decimal, QString& out)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const qlonglong n = v.toLongLong();
+        unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+        char16_t buf[24];
+        int i = 24;
+        do {
+            buf[--i] = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (n < 0)
+            buf[--i] = u'-';
+        assignText(out, buf + i, 24 - i);
+        return;
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        int y = 0, m = 0, day = 0;
+        d.getDate(&y, &m, &day);
+        if (!d.isValid() || y < 0 || y > 9999)
+            break;
+        const char16_t buf[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                                  char16_t(u'0' + y % 10),    u'.',
+                                  char16_t(u'0' + m / 10),    char16_t(u'0' + m % 10),
+                                  u'.',                       char16_t(u'0' + day / 10),
+                                  char16_t(u'0' + day % 10)};
+        assignText(out, buf, 10);
+        return;
+    }
+    default:
+        break;
+    }
+    out = text(v, decimal);
 }
 
 } // namespace
@@ -1258,21 +1305,23 @@ void FlexGrid::setHeight(int t) { QWidget::resize(width(), ui::twipsToPixelsY(t)
 
 void FlexGrid::bind(const ado::Recordset& rs)
 {
-    bindRows(rs.fields(), rs.rows(), nullptr);
+    bindRows(rs);
 }
 
 void FlexGrid::bindTaking(ado::Recordset& rs)
 {
-    QList<QVariantList> rows = rs.rows();
-    rs = ado::Recordset(rs.fields(), {});
-    // Rows shared with another copy of the result cannot be freed here.
-    bindRows(rs.fields(), rows, rows.isDetached() ? &rows : nullptr);
+    // The cells are let go once the grid holds their texts (unless another
+    // copy of the result still shares them).
+    const ado::Recordset rows = rs;
+    rs = ado::Recordset(rs.fields(), QList<QVariantList>());
+    bindRows(rows);
 }
 
-void FlexGrid::bindRows(const QList<ado::FieldInfo>& fields, const QList<QVariantList>& rows, QList<QVariantList>* owned)
+void FlexGrid::bindRows(const ado::Recordset& rs)
 {
+    const QList<ado::FieldInfo>& fields = rs.fields();
     const int nf = int(fields.size());
-    const int nr = int(rows.size());
+    const int nr = rs.recordCount();
     model_->beginReset();
     fixedRows_ = 1;
     rows_ = 1 + qMax(1, nr);
@@ -1285,18 +1334,22 @@ void FlexGrid::bindRows(const QList<ado::FieldInfo>& fields, const QList<QVarian
     colAlign_.assign(cols_, flexAlignGeneral);
     colAlignFixed_.assign(cols_, flexAlignGeneral);
     const QChar decimal = decimalOf(QLocale());
+    // Texts are read in place; other values are written out into cells.
     std::vector<QString> cells(size_t(qMax(0, nf)));
+    std::vector<QStringView> views(size_t(qMax(0, nf)));
     for (int c = 0; c < nf; ++c)
         cells[size_t(c)] = fields.at(c).name;
     if (nf > 0)
         text_.setRow(0, cells.data());
     for (int r = 0; r < nr && nf > 0; ++r) {
-        const QVariantList& row = rows.at(r);
-        for (int c = 0; c < nf; ++c)
-            cells[size_t(c)] = text(row.at(c), decimal);
-        text_.setRow(r + 1, cells.data());
-        if (owned)
-            (*owned)[r] = QVariantList();
+        for (int c = 0; c < nf; ++c) {
+            QStringView& view = views[size_t(c)];
+            if (!rs.textAt(r, c, &view)) {
+                textInto(rs.at(r, c), decimal, cells[size_t(c)]);
+                view = cells[size_t(c)];
+            }
+        }
+        text_.setRow(r + 1, views.data());
     }
     row_ = rowSel_ = qMin(1, rows_ - 1);
     col_ = colSel_ = qMin(fixedCols_, qMax(0, cols_ - 1));

@@ -226,9 +226,9 @@ public:
     // Copies the rows of a recordset: Cols = fields, one fixed row with the
     // field names, one data row per record.
     void bind(const ado::Recordset& rs);
-    // The same, taking the recordset's rows (its fields stay): each row is
-    // freed once the grid holds its texts, so a large result is not held
-    // twice.
+    // The same, taking the recordset's rows (its fields stay): the cells
+    // are freed once the grid holds their texts, unless another copy of the
+    // result shares them.
     void bindTaking(ado::Recordset& rs);
     void unbind();
 
@@ -262,7 +262,7 @@ protected:
 private:
     friend class FlexGridModel;
     // owned, when given, is rows itself: each row is freed once copied.
-    void bindRows(const QList<ado::FieldInfo>& fields, const QList<QVariantList>& rows, QList<QVariantList>* owned);
+    void bindRows(const ado::Recordset& rs);
     struct Attr {
         std::optional<quint32> back;
         std::optional<quint32> fore;

@@ -245,6 +245,18 @@ void RowTexts::setRow(int r, const QString* texts)
     slot = b;
 }
 
+void RowTexts::setRow(int r, const QStringView* texts)
+{
+    PartBuffer buf(cols_);
+    Part* parts = buf.data();
+    for (int i = 0; i < cols_; ++i)
+        parts[i] = {texts[i].utf16(), texts[i].size(), true};
+    std::uint8_t* b = build(parts, cols_);
+    std::uint8_t*& slot = rows_[std::size_t(r)];
+    std::free(slot);
+    slot = b;
+}
+
 void RowTexts::resize(int rows, int cols)
 {
     rows = std::max(0, rows);

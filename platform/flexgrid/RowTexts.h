@@ -34,6 +34,7 @@ public:
     void setText(int r, int c, QStringView t);
     // Writes every cell of row r: texts holds cols() of them.
     void setRow(int r, const QString* texts);
+    void setRow(int r, const QStringView* texts);
 
     // Keeps the texts of the rows and columns both sizes share.
     void resize(int rows, int cols);

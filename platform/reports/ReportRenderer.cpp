@@ -47,7 +47,7 @@ Qt::Alignment qtAlign(Align a)
 
 ReportRenderer::ReportRenderer(ReportDefinition def, const ado::Recordset& rs,
                                const QHash<QString, QString>& params, bool headerFooter)
-    : def_(std::move(def)), rows_(rs.rows()), headerFooter_(headerFooter)
+    : def_(std::move(def)), rows_(rs), headerFooter_(headerFooter)
 {
     for (const ado::FieldInfo& f : rs.fields())
         fieldNames_.append(f.name);
@@ -190,11 +190,11 @@ void ReportRenderer::validate() const
 
 QVariant ReportRenderer::fieldValue(const QString& name, int row) const
 {
-    if (row < 0 || row >= rows_.size())
+    if (row < 0 || row >= rows_.recordCount())
         return QVariant();
     for (int i = 0; i < fieldNames_.size(); ++i)
         if (fieldNames_[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i < rows_[row].size() ? rows_[row][i] : QVariant();
+            return rows_.at(row, i);
     return QVariant();
 }
 
@@ -258,7 +258,7 @@ QVariant ReportRenderer::numberAt(const QString& expr, int row) const
 QVariant ReportRenderer::sumOf(const QString& expr, int uptoRow) const
 {
     Total t;
-    const int last = std::min<int>(uptoRow, int(rows_.size()) - 1);
+    const int last = std::min<int>(uptoRow, rows_.recordCount() - 1);
     for (int r = 0; r <= last; ++r)
         t.add(numberAt(expr, r), 1);
     return t.value();
@@ -272,7 +272,7 @@ QString ReportRenderer::resolve(const Reference& r, int row, bool running) const
     const Expr e = parseExpr(r.name);
     if (e.running) {
         const QString inner = QString(r.name).trimmed().mid(1).remove(QLatin1Char('?'));
-        return formatValue(sumOf(inner, running ? row : int(rows_.size()) - 1), r.format);
+        return formatValue(sumOf(inner, running ? row : rows_.recordCount() - 1), r.format);
     }
     if (!hasField(e.whole) && e.compound())
         return formatValue(numberAt(e.whole, row), r.format);
@@ -582,14 +582,14 @@ int ReportRenderer::paint(QPrinter* printer) const
             // Headings stay with the first row.
             L.ensure(headingHeight() + L.lineHeight(rowFont) + 2 * pad);
             headings();
-            if (rows_.isEmpty() && !d->empty.isEmpty()) {
+            if (rows_.recordCount() == 0 && !d->empty.isEmpty()) {
                 const QString text = expandAt(d->empty, -1);
                 const double h = L.textHeight(rowFont, tableWidth - 2 * pad, text) + 2 * pad;
                 L.text(QRectF(L.left() + pad, L.y() + pad, tableWidth - 2 * pad, h - 2 * pad), text, rowFont,
                        Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap);
                 L.advance(h);
             }
-            for (int r = 0; r < rows_.size(); ++r) {
+            for (int r = 0; r < rows_.recordCount(); ++r) {
                 QStringList texts;
                 double h = 0;
                 for (int c = 0; c < d->columns.size(); ++c) {
@@ -633,7 +633,7 @@ int ReportRenderer::paint(QPrinter* printer) const
                         QString expr = ref.name.trimmed().remove(QLatin1Char('?'));
                         if (expr.startsWith(QLatin1Char('+')))
                             expr = expr.mid(1);
-                        const QString text = formatValue(sumOf(expr, int(rows_.size()) - 1), ref.format);
+                        const QString text = formatValue(sumOf(expr, rows_.recordCount() - 1), ref.format);
                         L.text(QRectF(x + pad, L.y() + pad, widths[c] - 2 * pad, h - 2 * pad), text, f,
                                int(qtAlign(d->columns[c].align)) | Qt::AlignVCenter);
                     }

@@ -2,6 +2,8 @@
 
 #include "ReportDefinition.h"
 
+#include "platform/ado/Recordset.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -9,8 +11,6 @@
 
 class QPagedPaintDevice;
 class QPrinter;
-
-namespace ado { class Recordset; }
 
 namespace reports {
 
@@ -54,7 +54,7 @@ private:
 
     ReportDefinition def_;
     QList<QString> fieldNames_;
-    QList<QVariantList> rows_;
+    ado::Recordset rows_;   // shares the cells of the caller's result
     QHash<QString, QString> params_;
     bool headerFooter_;
 };

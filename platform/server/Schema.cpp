@@ -73,9 +73,9 @@ void applyDeclaredDefault(ado::Connection& cn, const QString& tableName, const Q
         return;
     }
     ado::Recordset info = cn.execute(QStringLiteral("pragma table_info(%1)").arg(t->name));
-    for (const QVariantList& row : info.rows())
-        if (row.value(1).toString().compare(c.name, Qt::CaseInsensitive) == 0
-            && row.value(4).toString().trimmed() == c.defaultSql)
+    for (int r = 0; r < info.recordCount(); ++r)
+        if (info.at(r, 1).toString().compare(c.name, Qt::CaseInsensitive) == 0
+            && info.at(r, 4).toString().trimmed() == c.defaultSql)
             return;
     schema::Table uj = *t;
     uj.name = t->name + QStringLiteral("_uj");

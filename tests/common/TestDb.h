@@ -59,6 +59,16 @@ protected:
     std::unique_ptr<Database> db;
 };
 
+// Every row of a (small) result.
+inline QList<QVariantList> rowsOf(const ado::Recordset& rs)
+{
+    QList<QVariantList> out;
+    out.reserve(rs.recordCount());
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out.append(rs.row(r));
+    return out;
+}
+
 } // namespace testdb
 
 namespace ado {

@@ -176,7 +176,7 @@ protected:
     {
         QStringList l;
         const ado::Recordset rs = cn().execute("select kod from e_ugyf order by kod");
-        for (const QVariantList& r : rs.rows())
+        for (const QVariantList& r : testdb::rowsOf(rs))
             l << r.value(0).toString();
         return l;
     }

@@ -23,7 +23,7 @@ protected:
     {
         QList<QStringList> out;
         const ado::Recordset rs = cn().execute(sql);
-        for (const QVariantList& r : rs.rows()) {
+        for (const QVariantList& r : testdb::rowsOf(rs)) {
             QStringList l;
             for (const QVariant& v : r)
                 l << (v.isNull() ? QStringLiteral("<null>") : v.toString());

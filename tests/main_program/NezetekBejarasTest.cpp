@@ -203,9 +203,9 @@ TEST_P(NezetekBejarasTest, ListCardPreviewReversalAndAllocation)
         cn().execute("select arany, ktg_fsz, szervezet, munkaszam from t_feloszt where torzs_id=? order by arany desc",
                      ado::positional({eszterga}));
     ASSERT_EQ(sorok.recordCount(), 2);
-    EXPECT_EQ(sorok.rows()[0][3].toString(), "M-2024-1");
-    EXPECT_EQ(sorok.rows()[1][1].toString(), "572");
-    EXPECT_EQ(sorok.rows()[1][2].toString(), "MUH01");
+    EXPECT_EQ(sorok.at(0, 3).toString(), "M-2024-1");
+    EXPECT_EQ(sorok.at(1, 1).toString(), "572");
+    EXPECT_EQ(sorok.at(1, 2).toString(), "MUH01");
 }
 
 VIDROL_ENGINES(NezetekBejarasTest);

@@ -334,9 +334,9 @@ TEST_P(RegisterTryoutTest, ActivationWithVoucherThenDecreaseWithout)
     const ado::Recordset rs = cn().execute(
         QStringLiteral("select mn, brutto from t_forgalom where leltsz='IR-0001' and stno=1 order by id"));
     ASSERT_EQ(rs.recordCount(), 3);
-    EXPECT_EQ(rs.rows()[0][0].toString(), QStringLiteral("00"));
-    EXPECT_EQ(rs.rows()[1][0].toString(), QStringLiteral("99"));
-    EXPECT_EQ(rs.rows()[2][0].toString(), QStringLiteral("50"));
+    EXPECT_EQ(rs.at(0, 0).toString(), QStringLiteral("00"));
+    EXPECT_EQ(rs.at(1, 0).toString(), QStringLiteral("99"));
+    EXPECT_EQ(rs.at(2, 0).toString(), QStringLiteral("50"));
 }
 
 VIDROL_ENGINES(RegisterTryoutTest);

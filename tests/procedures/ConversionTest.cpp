@@ -117,14 +117,14 @@ TEST_P(ConversionTest, TakesOverAssetsAsOpeningItemsAndTheCodeTables)
 
     const ado::Recordset assets = cn().execute("select id, leltsz, nev, aktdat from t_vidrol order by leltsz");
     ASSERT_EQ(assets.recordCount(), 2);
-    EXPECT_EQ(assets.rows()[0][2].toString(), QString("Őrlőgép"));
-    EXPECT_EQ(assets.rows()[1][2].toString(), QString("ÁRVÍZTŰRŐ tükörfúrógép"));
-    EXPECT_EQ(assets.rows()[0][3].toDate(), QDate(2015, 5, 10));
+    EXPECT_EQ(assets.at(0, 2).toString(), QString("Őrlőgép"));
+    EXPECT_EQ(assets.at(1, 2).toString(), QString("ÁRVÍZTŰRŐ tükörfúrógép"));
+    EXPECT_EQ(assets.at(0, 3).toDate(), QDate(2015, 5, 10));
 
     const ado::Recordset items = cn().execute(
         "select leltsz, mn, datum, brutto, maradvany, ecs, ecsado, ecskulcs, menny, fsz from t_forgalom order by leltsz");
     ASSERT_EQ(items.recordCount(), 2);
-    const QVariantList first = items.rows()[0], second = items.rows()[1];
+    const QVariantList first = items.row(0), second = items.row(1);
     EXPECT_EQ(first[1].toString(), "01");
     EXPECT_EQ(first[2].toDate(), QDate(2022, 1, 1));     // activated earlier: the opening day
     EXPECT_EQ(second[2].toDate(), QDate(2022, 3, 15));   // activated during the year: that day
@@ -146,8 +146,8 @@ TEST_P(ConversionTest, TakesOverAssetsAsOpeningItemsAndTheCodeTables)
     // The first run depreciates the opening values from the opening day.
     Register reg(cn());
     const qint64 run = reg.run(QDate(2022, 3, 31));
-    EXPECT_EQ(reg.posted(run, assets.rows()[0][0].toLongLong()), (Tracks{90000, 180000, 0}));
-    EXPECT_EQ(reg.posted(run, assets.rows()[1][0].toLongLong()), (Tracks{1048, 1164, 0}));
+    EXPECT_EQ(reg.posted(run, assets.at(0, 0).toLongLong()), (Tracks{90000, 180000, 0}));
+    EXPECT_EQ(reg.posted(run, assets.at(1, 0).toLongLong()), (Tracks{1048, 1164, 0}));
 }
 
 TEST_P(ConversionTest, FilesInCapitalsAndNoFlagsTakeOverOnlyTheAssets)

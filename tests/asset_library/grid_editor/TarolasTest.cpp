@@ -70,7 +70,7 @@ protected:
         QStringList out;
         if (cn().engine() == ado::Engine::SQLite) {
             ado::Recordset rs = cn().execute(QStringLiteral("pragma table_info(%1)").arg(nev));
-            for (const QVariantList& r : rs.rows())
+            for (const QVariantList& r : testdb::rowsOf(rs))
                 out << r[1].toString().toUpper() + u' ' + r[2].toString().toLower();
             return out;
         }
@@ -79,7 +79,7 @@ protected:
                            "numeric_scale from information_schema.columns where table_name = ? "
                            "order by ordinal_position"),
             {{QString(), nev.toLower()}});
-        for (const QVariantList& r : rs.rows()) {
+        for (const QVariantList& r : testdb::rowsOf(rs)) {
             const QString typ = r[1].toString();
             QString t = typ == u"character varying" ? QStringLiteral("varchar(%1)").arg(r[2].toInt())
                         : typ == u"numeric"         ? QStringLiteral("decimal(%1,%2)").arg(r[3].toInt()).arg(r[4].toInt())
@@ -93,7 +93,7 @@ protected:
         QList<QStringList> out;
         ado::Recordset rs =
             cn().execute(QStringLiteral("select %1 from %2 order by idmezo___").arg(mezok, tabla));
-        for (const QVariantList& r : rs.rows()) {
+        for (const QVariantList& r : testdb::rowsOf(rs)) {
             QStringList s;
             for (const QVariant& v : r)
                 s << (money::Money::isMoney(v) ? money::Money::fromVariant(v).toString() : v.toString());

@@ -88,7 +88,7 @@ protected:
         {
             standIns->set("T_feloszt_felir", [this](const ado::Params& p) -> QList<ado::Recordset> {
                 const QString table = p[0].value.toString();
-                tarolt = cn().execute("select ARANY, SZERVEZET, BRUTTO from " + table + " order by idmezo___").rows();
+                tarolt = testdb::rowsOf(cn().execute("select ARANY, SZERVEZET, BRUTTO from " + table + " order by idmezo___"));
                 if (!tarolasHiba.isEmpty())
                     throw ado::Error(tarolasHiba, "T_feloszt_felir", 50000);
                 return {};
@@ -295,7 +295,7 @@ TEST_P(KtgosztTest, AFailedStoreLeavesNothingAndIsShown)
                                : "select table_name from information_schema.tables where lower(table_name) like 'x_grd_%'";
     const ado::Recordset left = cn().execute(tables);
     QStringList names;
-    for (const QVariantList& r : left.rows())
+    for (const QVariantList& r : testdb::rowsOf(left))
         if (server::WorkTable::isWorkTableName(r[0].toString()))
             names << r[0].toString();
     EXPECT_EQ(names, QStringList());

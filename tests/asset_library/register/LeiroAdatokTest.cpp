@@ -203,7 +203,7 @@ protected:
     {
         const ado::Recordset rs = ertekek(id);
         QStringList s;
-        for (const QVariantList& r : rs.rows())
+        for (const QVariantList& r : testdb::rowsOf(rs))
             for (const QVariant& v : r)
                 s << (v.isNull() ? QStringLiteral("NULL") : v.toString());
         return s;

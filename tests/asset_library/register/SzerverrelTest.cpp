@@ -158,8 +158,8 @@ TEST_P(SzerverrelTest, AllocationStoredOrRefusedByTheServer)
     const ado::Recordset t = cn().execute("select arany, kezelo_id, szervezet from t_feloszt where torzs_id=? order by arany desc",
                                           ado::positional({a}));
     ASSERT_EQ(t.recordCount(), 3);
-    EXPECT_EQ(t.rows()[0][1].toInt(), kezelo);
-    EXPECT_EQ(t.rows()[2][2].toString(), "MUH01");
+    EXPECT_EQ(t.at(0, 1).toInt(), kezelo);
+    EXPECT_EQ(t.at(2, 2).toString(), "MUH01");
 
     // A code the form would refuse, put past it: the server refuses, nothing changes.
     g2->setTextMatrix(2, 5, "NINCS");

@@ -41,7 +41,7 @@ protected:
                            "t_vidrol_tartozek where torzs_id = ? order by id"),
             ado::positional({id}));
         QStringList s;
-        for (const QVariantList& r : rs.rows()) {
+        for (const QVariantList& r : testdb::rowsOf(rs)) {
             QStringList cells;
             for (const QVariant& v : r)
                 cells << v.toString();
@@ -84,7 +84,7 @@ TEST_P(Tartozek, TheReadGivesSevenColumnsInOrderAlsoWithoutRows)
     tartozek(id, 1, QStringLiteral("Egér"), 300);
     rs = cn().call(QStringLiteral("t_VIDROLelovezet_tartozek"), ado::positional({QString::number(id)}));
     QStringList sorrend;
-    for (const QVariantList& r : rs[0].rows())
+    for (const QVariantList& r : testdb::rowsOf(rs[0]))
         sorrend << r.value(4).toString();
     EXPECT_EQ(sorrend, (QStringList{"Táska", "Egér", "Töltő"}));
 }

@@ -62,16 +62,16 @@ TEST_P(ExactNumbersTest, NumericReadsByItsScale)
     for (int i = 0; i < rs.recordCount(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.stored);
-        const QVariant amount = rs.rows()[i][0];
+        const QVariant amount = rs.at(i, 0);
         ASSERT_TRUE(Money::isMoney(amount)) << amount.typeName();
         EXPECT_EQ(amount.value<Money>(), m(c.amount));
         EXPECT_EQ(amount.toString(), QLatin1String(c.amount));
         if (!c.rate)
             continue;
-        EXPECT_EQ(rs.rows()[i][1].typeId(), QMetaType::QString);
-        EXPECT_EQ(rs.rows()[i][1].toString(), QLatin1String(c.rate));
-        EXPECT_TRUE(rs.rows()[i][2].typeId() == QMetaType::Int || rs.rows()[i][2].typeId() == QMetaType::LongLong);
-        EXPECT_EQ(rs.rows()[i][2].toLongLong(), c.count);
+        EXPECT_EQ(rs.at(i, 1).typeId(), QMetaType::QString);
+        EXPECT_EQ(rs.at(i, 1).toString(), QLatin1String(c.rate));
+        EXPECT_TRUE(rs.at(i, 2).typeId() == QMetaType::Int || rs.at(i, 2).typeId() == QMetaType::LongLong);
+        EXPECT_EQ(rs.at(i, 2).toLongLong(), c.count);
     }
 }
 
@@ -113,8 +113,8 @@ TEST_P(ExactNumbersTest, AmountsBeyondFifteenDigitsAreRefused)
     const ado::Recordset rs = cn().execute(QStringLiteral("select osszeg from szamok order by id"));
     ASSERT_EQ(rs.recordCount(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(rs.rows()[i][0].value<Money>(), limits[i]);
-        EXPECT_EQ(rs.rows()[i][0].toString(), limits[i].toString());
+        EXPECT_EQ(rs.at(i, 0).value<Money>(), limits[i]);
+        EXPECT_EQ(rs.at(i, 0).toString(), limits[i].toString());
     }
     EXPECT_EQ(cn().execute(QStringLiteral("select id from szamok where osszeg = ?"), positional({limits[0].toVariant()}))
                   .value(0)
@@ -167,7 +167,7 @@ TEST_P(ExactNumbersTest, HundredThousandFillerSumExactly)
     const ado::Recordset rows = cn().execute(QStringLiteral("select osszeg from szamok"));
     ASSERT_EQ(rows.recordCount(), kRows);
     Money sum;
-    for (const QVariantList& row : rows.rows()) {
+    for (const QVariantList& row : testdb::rowsOf(rows)) {
         ASSERT_TRUE(Money::isMoney(row[0]));
         sum += row[0].value<Money>();
     }

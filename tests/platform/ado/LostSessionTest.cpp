@@ -60,7 +60,7 @@ QList<int> ids(Connection& cn)
 {
     QList<int> out;
     const ado::Recordset rs = cn.execute(QStringLiteral("select id from proba order by id"));
-    for (const QVariantList& row : rs.rows())
+    for (const QVariantList& row : testdb::rowsOf(rs))
         out << row.value(0).toInt();
     return out;
 }

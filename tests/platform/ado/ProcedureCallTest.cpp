@@ -70,9 +70,9 @@ TEST_P(ProcedureCallTest, TextCallWithLiterals)
 
     const ado::Recordset all = cn().execute(QStringLiteral("select nev, szam from proba where szam is not null order by szam"));
     ASSERT_EQ(all.recordCount(), 3);
-    EXPECT_EQ(all.rows()[0][0].toString(), QStringLiteral("Árvíztűrő; tükör"));
-    EXPECT_EQ(all.rows()[0][1].toDouble(), -3.75);
-    EXPECT_EQ(all.rows()[1][0].toString(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(all.at(0, 0).toString(), QStringLiteral("Árvíztűrő; tükör"));
+    EXPECT_EQ(all.at(0, 1).toDouble(), -3.75);
+    EXPECT_EQ(all.at(1, 0).toString(), QStringLiteral("O'Brien"));
     EXPECT_EQ(cn().execute(QStringLiteral("select count(*) from proba where nev is null")).value(0).toInt(), 1);
 }
 

@@ -288,7 +288,9 @@ TEST(FlexGridBind, CellTextsFollowTheValues)
         } else {
             grid.bindTaking(rs);
             EXPECT_EQ(rs.recordCount(), 0);
-            EXPECT_EQ(copy.rows(), rows);
+            ASSERT_EQ(copy.recordCount(), int(rows.size()));
+            for (int r = 0; r < copy.recordCount(); ++r)
+                EXPECT_EQ(copy.row(r), rows[r]) << r;
         }
         EXPECT_EQ(grid.Cols(), 5);
         EXPECT_EQ(grid.Rows(), 4);

@@ -209,8 +209,8 @@ TEST_F(ListakTest, AssetCardWithRunningBalances)
     QList<Token> net;
     const QList<Token> ts = tokens(pdftext::words(pdf));
     for (int r = 0; r < rs.recordCount(); ++r) {
-        gross += rs.rows()[r][8].toDouble();
-        dep += rs.rows()[r][9].toDouble();
+        gross += rs.at(r, 8).toDouble();
+        dep += rs.at(r, 9).toDouble();
         QString expected = QString::number(qint64(gross - dep));
         for (qsizetype i = expected.size() - 3; i > 0; i -= 3)
             expected.insert(i, QLatin1Char(' '));

@@ -174,11 +174,11 @@ TEST_P(SchemaOnEmpty, TheUniqueColumnDefaultBecomesNoneOnUpgrade)
     ado::Recordset rs = cn().execute(
         QStringLiteral("select id, programnev, egyedioszlop from X_GrdToltParamok1 order by id"));
     ASSERT_EQ(rs.recordCount(), 2);
-    EXPECT_EQ(rs.rows()[0].value(0).toInt(), id);
-    EXPECT_EQ(rs.rows()[0].value(1).toString(), "regi");
-    EXPECT_EQ(rs.rows()[0].value(2).toInt(), 0);
-    EXPECT_GT(rs.rows()[1].value(0).toInt(), id);
-    EXPECT_EQ(rs.rows()[1].value(2).toInt(), -1);
+    EXPECT_EQ(rs.at(0, 0).toInt(), id);
+    EXPECT_EQ(rs.at(0, 1).toString(), "regi");
+    EXPECT_EQ(rs.at(0, 2).toInt(), 0);
+    EXPECT_GT(rs.at(1, 0).toInt(), id);
+    EXPECT_EQ(rs.at(1, 2).toInt(), -1);
     EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
     if (cn().engine() == ado::Engine::SQLite) {
         EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from sqlite_master where type = 'index' and "

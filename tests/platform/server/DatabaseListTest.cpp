@@ -56,7 +56,7 @@ TEST_P(DatabaseListTest, DatabasesHoldingTParamInNameOrder)
     EXPECT_EQ(rs.fields()[0].name, QStringLiteral("DATABASE_NAME"));
     EXPECT_EQ(rs.fields()[0].type, ado::adVarChar);
     QStringList names;
-    for (const QVariantList& r : rs.rows())
+    for (const QVariantList& r : testdb::rowsOf(rs))
         names << r.value(0).toString();
     EXPECT_TRUE(names.contains(a));
     EXPECT_TRUE(names.contains(b));
