@@ -793,6 +793,13 @@ void FlexGrid::layoutFixed()
         verticalHeader()->setFixedWidth(w);
     if (horizontalHeader()->height() != h || horizontalHeader()->minimumHeight() != h)
         horizontalHeader()->setFixedHeight(h);
+    // The headers only keep room for the fixed views. One of no size takes
+    // the same no room hidden, and is not measured (its first and last
+    // hundred sections) on every layout.
+    if (verticalHeader()->isHidden() != (w == 0))
+        verticalHeader()->setHidden(w == 0);
+    if (horizontalHeader()->isHidden() != (h == 0))
+        horizontalHeader()->setHidden(h == 0);
     updateGeometries();
 }
 

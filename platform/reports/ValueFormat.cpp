@@ -67,6 +67,21 @@ Pattern parsePattern(const QString& pattern)
     return p;
 }
 
+// A grid writes a column's many values with one pattern: the pattern
+// parsed last is kept for the next value.
+const Pattern& parsedPattern(const QString& pattern)
+{
+    thread_local bool kept = false;
+    thread_local QString text;
+    thread_local Pattern parsed;
+    if (!kept || pattern != text) {
+        parsed = parsePattern(pattern);
+        text = pattern;
+        kept = true;
+    }
+    return parsed;
+}
+
 // The rounded magnitude as plain digits "1234.50" (maxFrac decimals) to text.
 // The characters a number is written with.
 struct Characters {
@@ -154,7 +169,7 @@ QString formatWith(const Number& value, bool negative, const QString& pattern, c
         }
         return layOut(positive, negative && !zero, digits, chars);
     }
-    const Pattern p = parsePattern(pattern);
+    const Pattern& p = parsedPattern(pattern);
     const QString digits = roundedDigits(value, p.maxFrac);
     return layOut(p, negative && !allZero(digits), digits, chars);
 }
