@@ -255,11 +255,25 @@ QList<ado::Recordset> vidrolKarton(ProcContext& ctx)
                         amountOf(rs.value(7)),    amountOf(rs.value(8))};
     };
 
-    // Item by item, as read.
+    // Item by item, as read: the values as the item's row holds them (a
+    // text column gives text, an amount column Money or NULL).
     if (!aktev && !osszevont) {
+        const auto text = [](QVariant v) { return v.isNull() ? QVariant(QString()) : v; };
+        const auto amount = [](QVariant v) { return money::Money::isMoney(v) ? v : amountOf(v).toVariant(); };
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const CardItem it = itemOf();
-            row(it.id, it, names.value(it.mn));
+            QVariantList& r = rows.emplaceBack();
+            r.reserve(int(fields.size()));
+            r.emplaceBack(rs.value(0).toLongLong());
+            r.emplaceBack(ado::dateOf(rs.value(1)));
+            r.emplaceBack(text(rs.value(2)));
+            r.emplaceBack(names.value(r.last().toString()));
+            r.emplaceBack(text(rs.value(3)));
+            r.emplaceBack(text(rs.value(4)));
+            r.emplaceBack(text(rs.value(5)));
+            r.emplaceBack(amount(rs.value(6)));
+            r.emplaceBack(amount(rs.value(7)));
+            r.emplaceBack(amount(rs.value(8)));
+            r.emplaceBack(ecsnem);
         }
         return {ado::Recordset(fields, rows)};
     }
