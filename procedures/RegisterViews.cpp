@@ -221,16 +221,28 @@ QList<ado::Recordset> vidrolKarton(ProcContext& ctx)
         amountField(QStringLiteral("brutto")),   amountField(QStringLiteral("ecs")),
         textField(QStringLiteral("ecsnem"), 50)};
 
-    const Asset asset = findAsset(ctx, id, ctx.text(QStringLiteral("leltsz")));
-    if (asset.id == 0)
+    // The opening row needs the asset's number and name; otherwise the items
+    // statement finds the asset itself (none: no items).
+    const QString leltsz = ctx.text(QStringLiteral("leltsz")).trimmed();
+    Asset asset;
+    if (aktev) {
+        asset = findAsset(ctx, id, leltsz);
+        if (asset.id == 0)
+            return {ado::Recordset(fields, {})};
+    } else if (id == 0 && leltsz.isEmpty()) {
         return {ado::Recordset(fields, {})};
+    }
+    const bool byNumber = !aktev && id == 0;
+    const QVariant which = byNumber ? QVariant(leltsz) : QVariant(aktev ? asset.id : id);
 
     const QHash<QString, QString> names = movementNames(ctx);
     ado::Recordset rs = ctx.prepared(
         QStringLiteral("select id, datum, mn, bizsz, leltsz, nev, menny, %1, %2 from t_forgalom "
-                       "where torzs_id=? and stno=1 order by id")
-            .arg(QLatin1String(track.brutto), QLatin1String(track.ecs)),
-        ado::positional({asset.id}));
+                       "where torzs_id=(%3) and stno=1 order by id")
+            .arg(QLatin1String(track.brutto), QLatin1String(track.ecs),
+                 byNumber ? QStringLiteral("select id from t_vidrol where lower(leltsz)=lower(?) order by id desc limit 1")
+                          : QStringLiteral("select id from t_vidrol where id=?")),
+        ado::positional({which}));
     const QString ecsnem = QString::fromUtf8(track.nev);
     QList<QVariantList> rows;
     rows.reserve(rs.recordCount() + 1);
