@@ -63,7 +63,8 @@ using ProcBody = std::function<QList<ado::Recordset>(ProcContext&)>;
 
 // What a procedure does with the data. One that only reads runs in a
 // read-only transaction (ado::TransactionMode::ReadOnly): its statements
-// see one snapshot, and it neither waits for nor holds up a writer.
+// see one snapshot and it takes no write lock, so another operator's open
+// write does not stop it, nor does it stop one from starting.
 enum class ProcAccess { Writes, ReadsOnly };
 
 struct ProcedureDef {
