@@ -141,12 +141,12 @@ Asset findAsset(ProcContext& ctx, qint64 id, const QString& leltsz)
 {
     Asset a;
     const ado::Recordset rs =
-        id != 0 ? ctx.query(QStringLiteral("select id, leltsz, nev from t_vidrol where id=?"), ado::positional({id}))
+        id != 0 ? ctx.prepared(QStringLiteral("select id, leltsz, nev from t_vidrol where id=?"), ado::positional({id}))
         : leltsz.trimmed().isEmpty()
             ? ado::Recordset()
-            : ctx.query(QStringLiteral("select id, leltsz, nev from t_vidrol where lower(leltsz)=lower(?) "
-                                       "order by id desc limit 1"),
-                        ado::positional({leltsz.trimmed()}));
+            : ctx.prepared(QStringLiteral("select id, leltsz, nev from t_vidrol where lower(leltsz)=lower(?) "
+                                          "order by id desc limit 1"),
+                           ado::positional({leltsz.trimmed()}));
     if (rs.recordCount() > 0) {
         a.id = rs.value(0).toLongLong();
         a.leltsz = textOf(rs.value(1));
@@ -160,7 +160,7 @@ QHash<QString, QString> movementNames(ProcContext& ctx)
 {
     QHash<QString, QString> names;
     QHash<QString, bool> current;
-    ado::Recordset rs = ctx.query(QStringLiteral("select mn, mnev, ervdatig from t_mozgas order by id"));
+    ado::Recordset rs = ctx.prepared(QStringLiteral("select mn, mnev, ervdatig from t_mozgas order by id"));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QString mn = textOf(rs.value(0));
         const bool isCurrent = rs.value(2).isNull();
@@ -174,7 +174,7 @@ QHash<QString, QString> movementNames(ProcContext& ctx)
 
 int openYear(ProcContext& ctx)
 {
-    const ado::Recordset rs = ctx.query(QStringLiteral("select akt_ev from t_param order by id limit 1"));
+    const ado::Recordset rs = ctx.prepared(QStringLiteral("select akt_ev from t_param order by id limit 1"));
     return rs.recordCount() > 0 && !rs.value(0).isNull() ? rs.value(0).toInt() : 0;
 }
 
@@ -194,7 +194,8 @@ struct CardItem {
 // év" an opening row (idd 0, 1 January) carries the sums before the open
 // year; with "Összevont" the "99" items of a year become one row (idd 0)
 // where the year's last of them stood, except a latest "99" item, which
-// stays the last row with its id.
+// stays the last row with its id. It only reads: the asset, the movement
+// names and the items come from one snapshot, with no write lock.
 QList<ado::Recordset> vidrolKarton(ProcContext& ctx)
 {
     const qint64 id = ctx.integer(QStringLiteral("id"));
@@ -220,31 +221,80 @@ QList<ado::Recordset> vidrolKarton(ProcContext& ctx)
         amountField(QStringLiteral("brutto")),   amountField(QStringLiteral("ecs")),
         textField(QStringLiteral("ecsnem"), 50)};
 
-    const Asset asset = findAsset(ctx, id, ctx.text(QStringLiteral("leltsz")));
-    if (asset.id == 0)
+    // The opening row needs the asset's number and name; otherwise the items
+    // statement finds the asset itself (none: no items).
+    const QString leltsz = ctx.text(QStringLiteral("leltsz")).trimmed();
+    Asset asset;
+    if (aktev) {
+        asset = findAsset(ctx, id, leltsz);
+        if (asset.id == 0)
+            return {ado::Recordset(fields, {})};
+    } else if (id == 0 && leltsz.isEmpty()) {
         return {ado::Recordset(fields, {})};
-
-    QList<CardItem> items;
-    ado::Recordset rs = ctx.query(
-        QStringLiteral("select id, datum, mn, bizsz, leltsz, nev, menny, %1, %2 from t_forgalom "
-                       "where torzs_id=? and stno=1 order by id")
-            .arg(QLatin1String(track.brutto), QLatin1String(track.ecs)),
-        ado::positional({asset.id}));
-    items.reserve(rs.recordCount());
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        items << CardItem{rs.value(0).toLongLong(), ado::dateOf(rs.value(1)), textOf(rs.value(2)), textOf(rs.value(3)),
-                          textOf(rs.value(4)),      textOf(rs.value(5)),      amountOf(rs.value(6)),
-                          amountOf(rs.value(7)),    amountOf(rs.value(8))};
+    }
+    const bool byNumber = !aktev && id == 0;
+    const QVariant which = byNumber ? QVariant(leltsz) : QVariant(aktev ? asset.id : id);
 
     const QHash<QString, QString> names = movementNames(ctx);
+    ado::Recordset rs = ctx.prepared(
+        QStringLiteral("select id, datum, mn, bizsz, leltsz, nev, menny, %1, %2 from t_forgalom "
+                       "where torzs_id=(%3) and stno=1 order by id")
+            .arg(QLatin1String(track.brutto), QLatin1String(track.ecs),
+                 byNumber ? QStringLiteral("select id from t_vidrol where lower(leltsz)=lower(?) order by id desc limit 1")
+                          : QStringLiteral("select id from t_vidrol where id=?")),
+        ado::positional({which}));
     const QString ecsnem = QString::fromUtf8(track.nev);
     QList<QVariantList> rows;
-    rows.reserve(items.size() + 1);
+    rows.reserve(rs.recordCount() + 1);
     const auto row = [&](qint64 idd, const CardItem& it, const QString& mnev) {
-        rows << QVariantList{idd,        it.datum,         it.mn,           mnev,
-                             it.bizsz,   it.leltsz,        it.nev,          it.menny.toVariant(),
-                             it.brutto.toVariant(), it.ecs.toVariant(), ecsnem};
+        QVariantList& r = rows.emplaceBack();
+        r.reserve(int(fields.size()));
+        r.emplaceBack(idd);
+        r.emplaceBack(it.datum);
+        r.emplaceBack(it.mn);
+        r.emplaceBack(mnev);
+        r.emplaceBack(it.bizsz);
+        r.emplaceBack(it.leltsz);
+        r.emplaceBack(it.nev);
+        r.emplaceBack(it.menny.toVariant());
+        r.emplaceBack(it.brutto.toVariant());
+        r.emplaceBack(it.ecs.toVariant());
+        r.emplaceBack(ecsnem);
     };
+    const auto itemOf = [&] {
+        return CardItem{rs.value(0).toLongLong(), ado::dateOf(rs.value(1)), textOf(rs.value(2)), textOf(rs.value(3)),
+                        textOf(rs.value(4)),      textOf(rs.value(5)),      amountOf(rs.value(6)),
+                        amountOf(rs.value(7)),    amountOf(rs.value(8))};
+    };
+
+    // Item by item, as read: the values as the item's row holds them (a
+    // text column gives text, an amount column Money or NULL).
+    if (!aktev && !osszevont) {
+        const auto text = [](QVariant v) { return v.isNull() ? QVariant(QString()) : v; };
+        const auto amount = [](QVariant v) { return money::Money::isMoney(v) ? v : amountOf(v).toVariant(); };
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QVariantList& r = rows.emplaceBack();
+            r.reserve(int(fields.size()));
+            r.emplaceBack(rs.value(0).toLongLong());
+            r.emplaceBack(ado::dateOf(rs.value(1)));
+            r.emplaceBack(text(rs.value(2)));
+            r.emplaceBack(names.value(r.last().toString()));
+            r.emplaceBack(text(rs.value(3)));
+            r.emplaceBack(text(rs.value(4)));
+            r.emplaceBack(text(rs.value(5)));
+            r.emplaceBack(amount(rs.value(6)));
+            r.emplaceBack(amount(rs.value(7)));
+            r.emplaceBack(amount(rs.value(8)));
+            r.emplaceBack(ecsnem);
+        }
+        return {ado::Recordset(fields, rows)};
+    }
+
+    QList<CardItem> items;
+    items.reserve(rs.recordCount());
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        items << itemOf();
+    rs = ado::Recordset();
 
     if (aktev) {
         const QDate nyito(ev, 1, 1);
@@ -533,7 +583,7 @@ void registerRegisterViewProcedures()
     registerProcedure({QStringLiteral("t_vidrol_karton"),
                        {QStringLiteral("id"), QStringLiteral("leltsz"), QStringLiteral("track"),
                         QStringLiteral("osszevont"), QStringLiteral("aktev")},
-                       vidrolKarton});
+                       vidrolKarton, ProcAccess::ReadsOnly});
     registerProcedure({QStringLiteral("t_felosztando"), {QStringLiteral("id")}, felosztando});
     registerProcedure({QStringLiteral("T_feloszt_felir"),
                        {QStringLiteral("table"), QStringLiteral("id"), QStringLiteral("kezelo")},

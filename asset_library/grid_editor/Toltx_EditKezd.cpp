@@ -7,6 +7,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Widgets.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QWidget>
 #include <cmath>
@@ -146,6 +147,24 @@ QString Toltx::szelessegKulcs(int c) const
     return HivoForm->objectName() + u'.' + Grdx->objectName() + u'.' + grid().Tag() + u'.' + QString::number(c);
 }
 
+namespace {
+
+// The stored column widths of the program's grids, by key case-folded
+// (the store matches keys without regard to letter case, the first of a
+// name winning): one read of the store for a whole grid.
+QHash<QString, QString> taroltSzelessegek(const QString& program)
+{
+    QHash<QString, QString> h;
+    for (const auto& [kulcs, ertek] : settings::all(program, kSzakasz)) {
+        const QString k = kulcs.toCaseFolded();
+        if (!h.contains(k))
+            h.insert(k, ertek);
+    }
+    return h;
+}
+
+} // namespace
+
 void Toltx::OszlopSzelessegMentes()
 {
     if (!HivoForm || !Grdx)
@@ -153,11 +172,12 @@ void Toltx::OszlopSzelessegMentes()
     flexgrid::FlexGrid& g = grid();
     // One write of the store for the whole grid.
     QList<QPair<QString, QString>> szelessegek;
+    const QHash<QString, QString> tarolt = taroltSzelessegek(HivoProgramNev);
     bool valtozott = false;
     for (int c = 0; c < g.Cols(); ++c) {
         szelessegek.append({szelessegKulcs(c), QString::number(NagyobbErtek(g.ColWidth(c), 150).toInt())});
         // The store is written only when a width differs from what it holds.
-        if (!valtozott && settings::get(HivoProgramNev, kSzakasz, szelessegek.last().first) != szelessegek.last().second)
+        if (!valtozott && tarolt.value(szelessegek.last().first.toCaseFolded()) != szelessegek.last().second)
             valtozott = true;
     }
     if (valtozott)
@@ -169,8 +189,9 @@ void Toltx::OszlopSzelessegVisszaallitas()
     if (!HivoForm || !Grdx || HivoProgramNev.isEmpty())
         return;
     flexgrid::FlexGrid& g = grid();
+    const QHash<QString, QString> tarolt = taroltSzelessegek(HivoProgramNev);
     for (int c = 0; c < g.Cols(); ++c) {
-        const QString v = settings::get(HivoProgramNev, kSzakasz, szelessegKulcs(c), QStringLiteral("-1"));
+        const QString v = tarolt.value(szelessegKulcs(c).toCaseFolded(), QStringLiteral("-1"));
         const double n = std::nearbyint(KezdoSzam(v));
         if (n >= 0)
             g.setColWidth(c, int(n));

@@ -24,6 +24,16 @@ enum State { adStateClosed = 0, adStateOpen = 1 };
 
 class Connection;
 
+// How a transaction holds the data. Write: SQLite's write lock from its
+// start (two writers never deadlock on an upgrade of their read locks);
+// on PostgreSQL each statement reads what was committed when it began.
+// ReadOnly: every statement reads the same snapshot and no write lock is
+// taken: it does not wait for a writer's open transaction, and a writer
+// may begin and write meanwhile (SQLite holds back its commit until the
+// snapshot ends). PostgreSQL refuses a statement that writes in it; on
+// SQLite none may be run.
+enum class TransactionMode { Write, ReadOnly };
+
 // Runs the stored procedures of the database server stand-in. The server
 // layer installs one; a connection without one refuses every call.
 class ProcedureCatalog {
@@ -110,8 +120,9 @@ public:
     QList<Recordset> call(const QString& procedure, const Params& params = {});
 
     // Transactions. Nested begin() calls are counted: only the outermost
-    // commit or rollback reaches the engine (inner levels use savepoints).
-    void beginTransaction();
+    // commit or rollback reaches the engine (inner levels use savepoints
+    // and keep the outer one's mode).
+    void beginTransaction(TransactionMode mode = TransactionMode::Write);
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -160,7 +171,7 @@ private:
 // destructor unless commit() was called.
 class Transaction {
 public:
-    explicit Transaction(Connection& cn);
+    explicit Transaction(Connection& cn, TransactionMode mode = TransactionMode::Write);
     ~Transaction();
     void commit();
     Transaction(const Transaction&) = delete;

@@ -130,7 +130,9 @@ public:
     // a changed command time-out to an open one.
     virtual QStringList sessionSettings(const Timeouts& t) const = 0;
     virtual QStringList timeoutSettings(const Timeouts& t) const = 0;
+    // The outermost begin of a transaction of each mode (ado::TransactionMode).
     virtual QString beginStatement() const = 0;
+    virtual QString beginReadOnlyStatement() const = 0;
     // The session lives in a server that may end it under the connection.
     virtual bool sessionCanBeLost() const = 0;
     // Queries are read forward only (SQLite: rows as the engine steps).

@@ -229,6 +229,10 @@ public:
                 QStringLiteral("set lock_timeout = %1").arg(lockTimeoutMs(t))};
     }
     QString beginStatement() const override { return QStringLiteral("begin"); }
+    QString beginReadOnlyStatement() const override
+    {
+        return QStringLiteral("begin isolation level repeatable read, read only");
+    }
     bool sessionCanBeLost() const override { return true; }
     bool forwardOnly() const override { return false; }
 

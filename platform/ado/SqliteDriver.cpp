@@ -187,6 +187,9 @@ public:
     // The write lock at once: two writers never deadlock on an upgrade of
     // their read locks.
     QString beginStatement() const override { return QStringLiteral("begin immediate"); }
+    // The read lock at the first read, held to the end: no commit of another
+    // writer comes in between, so every statement reads the same data.
+    QString beginReadOnlyStatement() const override { return QStringLiteral("begin deferred"); }
     bool sessionCanBeLost() const override { return false; }
     bool forwardOnly() const override { return true; }
 

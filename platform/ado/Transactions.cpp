@@ -8,11 +8,11 @@
 
 namespace ado {
 
-void Connection::beginTransaction()
+void Connection::beginTransaction(TransactionMode mode)
 {
     d->requireSession();
     if (d->txDepth == 0) {
-        d->command(d->driver->beginStatement());
+        d->command(mode == TransactionMode::ReadOnly ? d->driver->beginReadOnlyStatement() : d->driver->beginStatement());
         d->txWrote = false;
     } else {
         d->command(QStringLiteral("savepoint ado_sp%1").arg(d->txDepth));
@@ -76,9 +76,9 @@ int Connection::transactionDepth() const
     return d->open ? d->txDepth : 0;
 }
 
-Transaction::Transaction(Connection& cn) : cn_(cn)
+Transaction::Transaction(Connection& cn, TransactionMode mode) : cn_(cn)
 {
-    cn_.beginTransaction();
+    cn_.beginTransaction(mode);
     level_ = cn_.transactionDepth();
 }
 

@@ -90,9 +90,17 @@ QString dateText(const QDate& d)
 {
     if (!d.isValid())
         return QString();
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", d.year(), d.month(), d.day());
-    return QString::fromLatin1(buf);
+    const int y = d.year();
+    if (y < 0 || y > 9999) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", y, d.month(), d.day());
+        return QString::fromLatin1(buf);
+    }
+    // By hand: a grid writes a date column of thousands.
+    const auto digit = [](int n) { return QChar(u'0' + n); };
+    const QChar out[10] = {digit(y / 1000), digit(y / 100 % 10), digit(y / 10 % 10), digit(y % 10), u'.',
+                           digit(d.month() / 10), digit(d.month() % 10), u'.', digit(d.day() / 10), digit(d.day() % 10)};
+    return QString(out, 10);
 }
 
 QChar decimalOf(const QLocale& locale)
@@ -130,9 +138,9 @@ QString text(const QVariant& v, QChar decimal)
     }
     default: {
         // Exact decimals (money) give their digits as "1234.56".
-        const QString t = v.toString();
+        QString t = v.toString();
         if (plainDecimal(t))
-            return shortestDecimal(t, decimal);
+            return shortestDecimal(std::move(t), decimal);
         return t;
     }
     }
@@ -840,6 +848,13 @@ void FlexGrid::layoutFixed()
         verticalHeader()->setFixedWidth(w);
     if (horizontalHeader()->height() != h || horizontalHeader()->minimumHeight() != h)
         horizontalHeader()->setFixedHeight(h);
+    // The headers only keep room for the fixed views. One of no size takes
+    // the same no room hidden, and is not measured (its first and last
+    // hundred sections) on every layout.
+    if (verticalHeader()->isHidden() != (w == 0))
+        verticalHeader()->setHidden(w == 0);
+    if (horizontalHeader()->isHidden() != (h == 0))
+        horizontalHeader()->setHidden(h == 0);
     updateGeometries();
 }
 

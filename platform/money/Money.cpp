@@ -2,8 +2,8 @@
 
 #include "Decimal.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace money {
@@ -146,8 +146,15 @@ QString Money::toString() const
                                           : static_cast<unsigned long long>(filler_);
     // Written by hand: a grid of amounts turns many of these into text.
     char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%s%llu.%02u", negative ? "-" : "", a / 100, unsigned(a % 100));
-    return QString::fromLatin1(buf, n);
+    char* p = buf;
+    if (negative)
+        *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, a / 100).ptr;
+    const unsigned cents = unsigned(a % 100);
+    *p++ = '.';
+    *p++ = char('0' + cents / 10);
+    *p++ = char('0' + cents % 10);
+    return QString::fromLatin1(buf, p - buf);
 }
 
 QVariant Money::toVariant() const

@@ -67,6 +67,21 @@ Pattern parsePattern(const QString& pattern)
     return p;
 }
 
+// A grid writes a column's many values with one pattern: the pattern
+// parsed last is kept for the next value.
+const Pattern& parsedPattern(const QString& pattern)
+{
+    thread_local bool kept = false;
+    thread_local QString text;
+    thread_local Pattern parsed;
+    if (!kept || pattern != text) {
+        parsed = parsePattern(pattern);
+        text = pattern;
+        kept = true;
+    }
+    return parsed;
+}
+
 // The rounded magnitude as plain digits "1234.50" (maxFrac decimals) to text.
 // The characters a number is written with.
 struct Characters {
@@ -78,25 +93,37 @@ QString layOut(const Pattern& p, bool negative, const QString& digits, const Cha
 {
     if (p.textOnly)
         return p.prefix;
-    QString whole = digits, frac;
+    QStringView whole(digits), frac;
     if (const qsizetype at = digits.indexOf(QLatin1Char('.')); at >= 0) {
-        whole = digits.left(at);
-        frac = digits.mid(at + 1);
+        whole = whole.first(at);
+        frac = QStringView(digits).sliced(at + 1);
     }
     while (frac.size() > p.minFrac && frac.endsWith(QLatin1Char('0')))
         frac.chop(1);
     if (whole == u"0" && p.minInt == 0)
-        whole.clear();
-    while (whole.size() < p.minInt)
-        whole.prepend(QLatin1Char('0'));
-    if (p.grouping) {
-        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-            whole.insert(i, chars.group);
+        whole = QStringView();
+    // Written in one go (a grid column writes thousands): zeros up to the
+    // least whole digits, a group character before every third digit from
+    // the right.
+    const qsizetype zeros = qMax<qsizetype>(0, p.minInt - whole.size());
+    const qsizetype n = zeros + whole.size();
+    QString out;
+    out.reserve(p.prefix.size() + 1 + n + (p.grouping ? n / 3 * chars.group.size() : 0) + chars.decimal.size()
+                + frac.size() + p.suffix.size());
+    out += p.prefix;
+    if (negative)
+        out += QLatin1Char('-');
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p.grouping && i > 0 && (n - i) % 3 == 0)
+            out += chars.group;
+        out += i < zeros ? QChar(u'0') : whole[i - zeros];
     }
-    QString out = whole;
-    if (!frac.isEmpty())
-        out += chars.decimal + frac;
-    return p.prefix + (negative ? QStringLiteral("-") : QString()) + out + p.suffix;
+    if (!frac.isEmpty()) {
+        out += chars.decimal;
+        out += frac;
+    }
+    out += p.suffix;
+    return out;
 }
 
 bool allZero(const QString& digits)
@@ -116,6 +143,9 @@ QString roundedDigits(double value, int maxFrac)
     const double scale = std::pow(10.0, maxFrac);
     const double scaled = std::fabs(value) * scale;
     const double rounded = std::floor(scaled + 0.5 + 1e-9 * std::clamp(scaled, 1.0, 1e6)) / scale;
+    // A whole number has the same digits as its integer.
+    if (maxFrac == 0 && rounded < 9e18)
+        return QString::number(qint64(rounded));
     return QString::number(rounded, 'f', maxFrac);
 }
 
@@ -154,7 +184,7 @@ QString formatWith(const Number& value, bool negative, const QString& pattern, c
         }
         return layOut(positive, negative && !zero, digits, chars);
     }
-    const Pattern p = parsePattern(pattern);
+    const Pattern& p = parsedPattern(pattern);
     const QString digits = roundedDigits(value, p.maxFrac);
     return layOut(p, negative && !allZero(digits), digits, chars);
 }

@@ -88,7 +88,8 @@ public:
         }
 
         ProcContext ctx(cn, def.name, names, values);
-        ado::Transaction tx(cn);
+        ado::Transaction tx(cn, def.access == ProcAccess::ReadsOnly ? ado::TransactionMode::ReadOnly
+                                                                    : ado::TransactionMode::Write);
         QList<ado::Recordset> result;
         try {
             result = def.body(ctx);

@@ -61,10 +61,17 @@ private:
 
 using ProcBody = std::function<QList<ado::Recordset>(ProcContext&)>;
 
+// What a procedure does with the data. One that only reads runs in a
+// read-only transaction (ado::TransactionMode::ReadOnly): its statements
+// see one snapshot and it takes no write lock, so another operator's open
+// write does not stop it, nor does it stop one from starting.
+enum class ProcAccess { Writes, ReadsOnly };
+
 struct ProcedureDef {
     QString name;
     QStringList params;   // declared order, without "@"; positional args map onto it
     ProcBody body;
+    ProcAccess access = ProcAccess::Writes;
 };
 
 // Adds a procedure to the catalog (replaces one of the same name). The
@@ -74,7 +81,7 @@ struct ProcedureDef {
 void registerProcedure(ProcedureDef def);
 
 // The catalog with every procedure of the system; each call runs in one
-// transaction, all or nothing.
+// transaction, all or nothing (inside the caller's, when one is open).
 std::shared_ptr<ado::ProcedureCatalog> catalog();
 
 // Makes the catalog the default of new connections and attaches it to cn.

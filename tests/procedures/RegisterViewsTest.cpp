@@ -222,6 +222,20 @@ TEST_P(AssetCardTest, WrongArgumentsAreRefused)
     EXPECT_EQ(cn().call("t_vidrol_karton", ado::positional({id + 1000, "", "1", "n", "n"})).value(0).recordCount(), 0);
 }
 
+// Another operator's posting still open holds up no card: it shows what
+// was committed (a wait would fail within the second of the time-out).
+TEST_P(AssetCardTest, AnOpenPostingElsewhereHoldsUpNoCard)
+{
+    const QStringList before = card({id, "G-100", "1", "n", "n"});
+    auto other = cn().connectionTo(db->name());
+    other->open();
+    other->beginTransaction();
+    other->execute("update t_forgalom set ecs = ecs + 1 where torzs_id=?", ado::positional({id}));
+    cn().setCommandTimeout(1);
+    EXPECT_EQ(card({id, "G-100", "1", "n", "n"}), before);
+    other->rollback();
+}
+
 VIDROL_ENGINES(AssetCardTest);
 
 // ------------------------------------------------------------- the allocation

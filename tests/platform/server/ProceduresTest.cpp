@@ -5,12 +5,20 @@
 #include "platform/server/Procedures.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <stdexcept>
 
 using ado::Param;
 using ado::positional;
 
 namespace {
+
+// What another operator does while t_proba_olvas or t_proba_olvas_ir runs.
+std::function<void()>& kozben()
+{
+    static std::function<void()> f;
+    return f;
+}
 
 // t_proba_felfele(mod): writes a row to proba and one to proba2, then
 // fails as mod says: "fail" refuses, "sql" runs a faulty statement, "std"
@@ -35,6 +43,19 @@ void registerTestProcedures()
                  throw std::runtime_error("váratlan hiba");
              return {ctx.queryForUpdate(QStringLiteral("select ertek from proba2"))};
          }});
+    // proba2 read before and after what kozben() does, by a procedure that
+    // only reads and by one that may write.
+    const server::ProcBody ketszer = [](server::ProcContext& ctx) -> QList<ado::Recordset> {
+        const QVariant elotte = ctx.query(QStringLiteral("select ertek from proba2")).value(0);
+        if (kozben())
+            kozben()();
+        const QVariant utana = ctx.query(QStringLiteral("select ertek from proba2")).value(0);
+        return {ado::Recordset({ado::FieldInfo{QStringLiteral("elotte"), ado::adInteger, 4, 0, 0},
+                                ado::FieldInfo{QStringLiteral("utana"), ado::adInteger, 4, 0, 0}},
+                               {{elotte, utana}})};
+    };
+    server::registerProcedure({QStringLiteral("t_proba_olvas"), {}, ketszer, server::ProcAccess::ReadsOnly});
+    server::registerProcedure({QStringLiteral("t_proba_olvas_ir"), {}, ketszer});
     server::registerProcedure({QStringLiteral("t_proba_ertekek"),
                                {QStringLiteral("datum"), QStringLiteral("egesz"), QStringLiteral("szam")},
                                [](server::ProcContext& ctx) -> QList<ado::Recordset> {
@@ -63,6 +84,7 @@ protected:
     void SetUp() override
     {
         registerTestProcedures();
+        kozben() = nullptr;
         DbTest::SetUp();
         cn().execute(QStringLiteral("create table proba (id integer)"));
         cn().execute(QStringLiteral("create table proba2 (ertek integer)"));
@@ -297,6 +319,63 @@ TEST_P(ProceduresTest, ShareLockKeepsOthersFromUpdatingTheRow)
     other.beginTransaction();
     EXPECT_NO_THROW(other.execute(QStringLiteral("select id from t_param for update nowait")));
     other.rollback();
+}
+
+// A procedure that only reads takes no write lock: another operator's open
+// write neither stops it nor is stopped by it, and it reads one snapshot
+// throughout. One that may write holds SQLite's write lock from its start
+// and reads on PostgreSQL what each statement finds committed, as ever.
+// A wait that should not happen fails within the second of the time-out.
+TEST_P(ProceduresTest, OnlyAProcedureThatWritesHoldsUpAWriter)
+{
+    const bool sqlite = GetParam() == ado::Engine::SQLite;
+    auto iro = cn().connectionTo(db->name());
+    iro->setCommandTimeout(1);
+    iro->open();
+    cn().setCommandTimeout(1);
+
+    // A write open before the call: the reading call sees what was committed.
+    iro->beginTransaction();
+    iro->execute(QStringLiteral("update proba2 set ertek = 15"));
+    ado::Recordset rs = cn().call(QStringLiteral("t_proba_olvas")).value(0);
+    EXPECT_EQ(rs.value(0).toInt(), 10);
+    EXPECT_EQ(rs.value(1).toInt(), 10);
+    iro->rollback();
+
+    // A write begun (on PostgreSQL also committed) during the call.
+    const struct {
+        const char* procedure;
+        bool writerGetsIn;
+        int after;   // what the call's second read finds
+    } cases[] = {
+        {"t_proba_olvas", true, 10},
+        {"t_proba_olvas_ir", !sqlite, sqlite ? 10 : 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        cn().execute(QStringLiteral("update proba2 set ertek = 10"));
+        bool bentVan = false;
+        kozben() = [&] {
+            try {
+                iro->beginTransaction();
+            } catch (const ado::Error&) {
+                return;
+            }
+            bentVan = true;
+            iro->execute(QStringLiteral("update proba2 set ertek = 20"));
+            // SQLite lets the commit in once the reader is done.
+            if (!sqlite)
+                iro->commit();
+        };
+        rs = cn().call(QString::fromLatin1(c.procedure)).value(0);
+        kozben() = nullptr;
+        EXPECT_EQ(bentVan, c.writerGetsIn);
+        EXPECT_EQ(rs.value(0).toInt(), 10);
+        EXPECT_EQ(rs.value(1).toInt(), c.after);
+        if (iro->inTransaction())
+            iro->commit();
+        EXPECT_EQ(ertek(), c.writerGetsIn ? 20 : 10);
+    }
 }
 
 VIDROL_ENGINES(ProceduresTest);
