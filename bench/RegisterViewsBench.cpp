@@ -182,7 +182,9 @@ void benchList(const Server& s, ado::Connection& master, const QList<int>& sizes
 
 void benchCard(const Server& s, ado::Connection& master)
 {
-    constexpr int kAssets = 10000, kItems = 1000, kAsset = 4321;
+    // The best of as many rounds each: a load of a few milliseconds is easily
+    // stretched by the machine's other work.
+    constexpr int kAssets = 10000, kItems = 1000, kAsset = 4321, kRounds = 20;
     const QString name = QStringLiteral("bench_karton_%1").arg(QCoreApplication::applicationPid());
     if (server::admin::databaseExists(master, name))
         server::admin::dropDatabase(master, name);
@@ -199,7 +201,7 @@ void benchCard(const Server& s, ado::Connection& master)
                                            "where torzs_id=? and stno=1 order by id");
         prepared(*cn, sql, ado::positional({kAsset}));
         baseMs = prepared(*cn, sql, ado::positional({kAsset}));
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < kRounds - 1; ++k)
             baseMs = std::min(baseMs, prepared(*cn, sql, ado::positional({kAsset})));
         auto* card = new Dalvkarton;
         card->findChild<QLabel*>(QStringLiteral("Lb_Id"))->setText(QString::number(kAsset));
@@ -209,7 +211,7 @@ void benchCard(const Server& s, ado::Connection& master)
         waitFor([&] { return g->Rows() > 2; });
         QElapsedTimer t;
         cardMs = 1e12;
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < kRounds; ++k) {
             t.restart();
             card->betoltes();
             cardMs = std::min(cardMs, ms(t));
