@@ -235,17 +235,16 @@ void RowTexts::setText(int r, int c, QStringView t)
 
 void RowTexts::setRow(int r, const QString* texts)
 {
-    PartBuffer buf(cols_);
-    Part* parts = buf.data();
-    for (int i = 0; i < cols_; ++i)
-        parts[i] = {texts[i].utf16(), texts[i].size(), true};
-    std::uint8_t* b = build(parts, cols_);
-    std::uint8_t*& slot = rows_[std::size_t(r)];
-    std::free(slot);
-    slot = b;
+    setRowOf(r, texts);
 }
 
 void RowTexts::setRow(int r, const QStringView* texts)
+{
+    setRowOf(r, texts);
+}
+
+template <typename Text>
+void RowTexts::setRowOf(int r, const Text* texts)
 {
     PartBuffer buf(cols_);
     Part* parts = buf.data();

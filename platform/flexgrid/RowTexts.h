@@ -46,6 +46,9 @@ public:
     void permute(const std::vector<int>& newIndex);
 
 private:
+    template <typename Text>
+    void setRowOf(int r, const Text* texts);
+
     // A cell's characters, Latin-1 bytes or UTF-16.
     struct Part {
         const void* data = nullptr;
