@@ -113,7 +113,8 @@ void Toltx::EditKezd(bool FormazniKell, bool EgybolEdit)
                             elozoKesz = reports::formatNumber(d, forma, group, decimal);
                         vanElozo = true;
                     }
-                    if (elozoSzam)
+                    // A cell already in its form ("0", "100") is left as it is.
+                    if (elozoSzam && elozoKesz != elozo)
                         g.setTextMatrix(r, c, elozoKesz);
                 }
             }
