@@ -244,6 +244,57 @@ QList<ado::Recordset> vidrolKarton(ProcContext& ctx)
                           : QStringLiteral("select id from t_vidrol where id=?")),
         ado::positional({which}));
     const QString ecsnem = QString::fromUtf8(track.nev);
+
+    // Item by item, as read: the values as the item's row holds them (a
+    // text column gives text, an amount column Money or NULL), written
+    // straight into the result's columns.
+    if (!aktev && !osszevont) {
+        ado::RecordsetBuilder out(fields);
+        const auto text = [&](int r, int from, int to) {
+            QStringView t;
+            if (rs.textAt(r, from, &t)) {
+                out.appendText(to, t);
+                return;
+            }
+            const QVariant v = rs.at(r, from);
+            out.append(to, v.isNull() ? QVariant(QString()) : v);
+        };
+        const auto amount = [&](int r, int from, int to) {
+            const QVariant v = rs.at(r, from);
+            out.append(to, money::Money::isMoney(v) ? v : amountOf(v).toVariant());
+        };
+        // The movement's name, looked up once for a run of the same code.
+        QString mn, mnev;
+        bool vanMn = false;
+        const int n = rs.recordCount();
+        for (int r = 0; r < n; ++r) {
+            out.append(0, rs.at(r, 0).toLongLong());
+            out.append(1, ado::dateOf(rs.at(r, 1)));
+            QStringView kod;
+            QString kodSzoveg;
+            if (!rs.textAt(r, 2, &kod)) {
+                const QVariant v = rs.at(r, 2);
+                kodSzoveg = v.isNull() ? QString() : v.toString();
+                kod = kodSzoveg;
+            }
+            if (!vanMn || kod != mn) {
+                mn = kod.toString();
+                mnev = names.value(mn);
+                vanMn = true;
+            }
+            text(r, 2, 2);
+            out.appendText(3, mnev);
+            text(r, 3, 4);
+            text(r, 4, 5);
+            text(r, 5, 6);
+            amount(r, 6, 7);
+            amount(r, 7, 8);
+            amount(r, 8, 9);
+            out.appendText(10, ecsnem);
+        }
+        return {out.finish()};
+    }
+
     QList<QVariantList> rows;
     rows.reserve(rs.recordCount() + 1);
     const auto row = [&](qint64 idd, const CardItem& it, const QString& mnev) {
@@ -267,28 +318,6 @@ QList<ado::Recordset> vidrolKarton(ProcContext& ctx)
                         amountOf(rs.value(7)),    amountOf(rs.value(8))};
     };
 
-    // Item by item, as read: the values as the item's row holds them (a
-    // text column gives text, an amount column Money or NULL).
-    if (!aktev && !osszevont) {
-        const auto text = [](QVariant v) { return v.isNull() ? QVariant(QString()) : v; };
-        const auto amount = [](QVariant v) { return money::Money::isMoney(v) ? v : amountOf(v).toVariant(); };
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            QVariantList& r = rows.emplaceBack();
-            r.reserve(int(fields.size()));
-            r.emplaceBack(rs.value(0).toLongLong());
-            r.emplaceBack(ado::dateOf(rs.value(1)));
-            r.emplaceBack(text(rs.value(2)));
-            r.emplaceBack(names.value(r.last().toString()));
-            r.emplaceBack(text(rs.value(3)));
-            r.emplaceBack(text(rs.value(4)));
-            r.emplaceBack(text(rs.value(5)));
-            r.emplaceBack(amount(rs.value(6)));
-            r.emplaceBack(amount(rs.value(7)));
-            r.emplaceBack(amount(rs.value(8)));
-            r.emplaceBack(ecsnem);
-        }
-        return {ado::Recordset(fields, rows)};
-    }
 
     QList<CardItem> items;
     items.reserve(rs.recordCount());

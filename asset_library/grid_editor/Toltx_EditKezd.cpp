@@ -99,11 +99,23 @@ void Toltx::EditKezd(bool FormazniKell, bool EgybolEdit)
                 const QString forma = attrText(c, 9);
                 if (tipus(c) != u"n" || forma.isEmpty())
                     continue;
+                // A column often repeats a value row after row (quantities,
+                // equal instalments): the last cell's result serves the next.
+                QString t, elozo, elozoKesz;
+                bool elozoSzam = false, vanElozo = false;
                 for (int r = g.FixedRows(); r < g.Rows(); ++r) {
-                    QString t = g.TextMatrix(r, c);
-                    double d = 0;
-                    if (SzamKonverzio(t, d, locale))
-                        g.setTextMatrix(r, c, reports::formatNumber(d, forma, group, decimal));
+                    g.readTextMatrix(r, c, t);
+                    if (!vanElozo || t != elozo) {
+                        elozo = t;
+                        double d = 0;
+                        elozoSzam = SzamKonverzio(t, d, locale);
+                        if (elozoSzam)
+                            elozoKesz = reports::formatNumber(d, forma, group, decimal);
+                        vanElozo = true;
+                    }
+                    // A cell already in its form ("0", "100") is left as it is.
+                    if (elozoSzam && elozoKesz != elozo)
+                        g.setTextMatrix(r, c, elozoKesz);
                 }
             }
             g.setRedraw(rajzol);

@@ -181,6 +181,8 @@ public:
     };
 
     void append(const QVariant& v);
+    // A QString value given by its characters.
+    void appendText(QStringView t);
     // Ends the filling: gives back the spare room.
     void finish();
 

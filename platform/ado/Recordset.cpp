@@ -124,6 +124,17 @@ void CellColumn::append(const QVariant& v)
     ++count_;
 }
 
+void CellColumn::appendText(QStringView t)
+{
+    if (kind_ == Kind::Text && chars_.size() + std::size_t(t.size()) <= std::numeric_limits<std::uint32_t>::max()) {
+        chars_.append(reinterpret_cast<const char16_t*>(t.utf16()), std::size_t(t.size()));
+        ends_.push_back(std::uint32_t(chars_.size()));
+        ++count_;
+        return;
+    }
+    append(QVariant(t.toString()));
+}
+
 void CellColumn::store(const QVariant& v)
 {
     switch (kind_) {
@@ -286,6 +297,29 @@ Recordset::Recordset(QList<FieldInfo> fields, const QList<QVariantList>& rows) :
     }
     cells->finish();
     cells_ = std::move(cells);
+}
+
+RecordsetBuilder::RecordsetBuilder(QList<FieldInfo> fields)
+    : fields_(std::move(fields)), cells_(std::make_shared<detail::Cells>(int(fields_.size())))
+{
+}
+
+void RecordsetBuilder::append(int col, const QVariant& value)
+{
+    cells_->column(col).append(value);
+}
+
+void RecordsetBuilder::appendText(int col, QStringView text)
+{
+    cells_->column(col).appendText(text);
+}
+
+Recordset RecordsetBuilder::finish()
+{
+    cells_->finish();
+    Recordset rs(std::move(cells_), std::move(fields_));
+    cells_ = std::make_shared<detail::Cells>(0);
+    return rs;
 }
 
 Recordset::Recordset(std::shared_ptr<const detail::Cells> cells, QList<FieldInfo> fields)

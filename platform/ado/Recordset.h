@@ -134,4 +134,19 @@ private:
     int pos_ = 0;
 };
 
+// A recordset written cell by cell: each column's values in row order,
+// every column as long as the others when it is finished.
+class RecordsetBuilder {
+public:
+    explicit RecordsetBuilder(QList<FieldInfo> fields);
+    void append(int col, const QVariant& value);
+    // A text cell (as a QString value), from characters read elsewhere.
+    void appendText(int col, QStringView text);
+    Recordset finish();
+
+private:
+    QList<FieldInfo> fields_;
+    std::shared_ptr<detail::Cells> cells_;
+};
+
 } // namespace ado

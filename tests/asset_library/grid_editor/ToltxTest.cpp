@@ -602,6 +602,26 @@ TEST_F(ToltxFixture, ReformattingNumbers)
     EXPECT_EQ(g().TextMatrix(1, 2), "1234.4");
 }
 
+// A run of equal cells, a number after a text and a text after a number:
+// each cell gets its own value's form.
+TEST_F(ToltxFixture, ReformattingRepeatedValues)
+{
+    LocaleGuard lg(QLocale(QLocale::French, QLocale::France));
+    const QString g3 = QLocale().groupSeparator();
+    const QStringList be = {"1234.4", "1234.4", "", "", "abc", "abc", "-7", "-7", "1234.4", "0"};
+    const QStringList ki = {"1" + g3 + "234", "1" + g3 + "234", "", "", "abc", "abc", "-7", "-7", "1" + g3 + "234", "0"};
+    host.fill(int(be.size()) + 1, 2);
+    t = std::make_unique<Toltx>();
+    attach();
+    for (int r = 0; r < be.size(); ++r)
+        g().setTextMatrix(r + 1, 1, be[r]);
+    t->OszlopLeiras(0, -1, 0, "s", 5, 0);
+    t->OszlopLeiras(1, 0, 0, "n", 9, 0, "", "Érték", "#,0", "#,0");
+    t->EditKezd(true, false);
+    for (int r = 0; r < be.size(); ++r)
+        EXPECT_EQ(g().TextMatrix(r + 1, 1), ki[r]) << r;
+}
+
 TEST_F(ToltxFixture, SavedWidthsComeBackForTheSameFormGridAndTag)
 {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 #include "platform/flexgrid/RowTexts.h"
 
 #include "platform/ado/Recordset.h"
+#include "platform/money/Money.h"
 #include "platform/ui/Widgets.h"
 
 #include <QDate>
@@ -255,20 +256,21 @@ TEST(FlexGridBind, CellTextsFollowTheValues)
 {
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
     QList<ado::FieldInfo> fields;
-    for (const char* n : {"szoveg", "egesz", "szam", "datum", "ido"}) {
+    for (const char* n : {"szoveg", "egesz", "szam", "datum", "ido", "osszeg"}) {
         ado::FieldInfo f;
         f.name = QString::fromLatin1(n);
         fields << f;
     }
     QList<QVariantList> rows = {
-        {QStringLiteral("Ház"), 42, 1234.5, QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10))},
-        {QVariant(), -7, 0.1, QVariant(), QVariant()},
-        {QStringLiteral(""), 0, 12.0, QDate(1999, 12, 31), QVariant()},
+        {QStringLiteral("Ház"), 42, 1234.5, QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10)),
+         QVariant::fromValue(money::Money::fromFiller(123450))},
+        {QVariant(), -7, 0.1, QVariant(), QVariant(), QVariant::fromValue(money::Money::fromFiller(-5))},
+        {QStringLiteral(""), 0, 12.0, QDate(1999, 12, 31), QVariant(), QVariant::fromValue(money::Money::fromFiller(-1200))},
     };
     const QStringList expected[] = {
-        {"Ház", "42", "1234,5", "2024.03.05", "2024.03.05 08:09:10"},
-        {"", "-7", "0,1", "", ""},
-        {"", "0", "12", "1999.12.31", ""},
+        {"Ház", "42", "1234,5", "2024.03.05", "2024.03.05 08:09:10", "1234,5"},
+        {"", "-7", "0,1", "", "", "-0,05"},
+        {"", "0", "12", "1999.12.31", "", "-12"},
     };
     // Bound from a result kept whole; taking its rows alone; taking rows a
     // copy of the result still shares, which keeps them.
@@ -284,7 +286,7 @@ TEST(FlexGridBind, CellTextsFollowTheValues)
             ado::Recordset own(fields, QList<QVariantList>(rows.begin(), rows.end()));   // a list of its own
             grid.bindTaking(own);
             EXPECT_EQ(own.recordCount(), 0);
-            EXPECT_EQ(own.fieldCount(), 5);
+            EXPECT_EQ(own.fieldCount(), 6);
         } else {
             grid.bindTaking(rs);
             EXPECT_EQ(rs.recordCount(), 0);
@@ -292,11 +294,11 @@ TEST(FlexGridBind, CellTextsFollowTheValues)
             for (int r = 0; r < copy.recordCount(); ++r)
                 EXPECT_EQ(copy.row(r), rows[r]) << r;
         }
-        EXPECT_EQ(grid.Cols(), 5);
+        EXPECT_EQ(grid.Cols(), 6);
         EXPECT_EQ(grid.Rows(), 4);
         EXPECT_EQ(grid.TextMatrix(0, 2), "szam");
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 5; ++c)
+            for (int c = 0; c < 6; ++c)
                 EXPECT_EQ(grid.TextMatrix(r + 1, c), expected[r][c]) << r << "," << c;
         EXPECT_EQ(grid.styledCellCount(), 0);
         grid.unbind();
