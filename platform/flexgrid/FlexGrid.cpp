@@ -159,27 +159,9 @@ void textInto(const QVariant& v, QChar decimal, QString& out)
 {
     if (money::Money::isMoney(v)) {
         // An amount's shortest decimals: "1234,5", "1234", "-0,05".
-        const qint64 f = v.value<money::Money>().filler();
-        unsigned long long u = f < 0 ? 0ULL - static_cast<unsigned long long>(f) : static_cast<unsigned long long>(f);
-        const unsigned cents = unsigned(u % 100);
-        u /= 100;
         char16_t buf[32];
-        int i = 32;
-        if (cents % 10 != 0) {
-            buf[--i] = char16_t(u'0' + cents % 10);
-            buf[--i] = char16_t(u'0' + cents / 10);
-            buf[--i] = decimal.unicode();
-        } else if (cents != 0) {
-            buf[--i] = char16_t(u'0' + cents / 10);
-            buf[--i] = decimal.unicode();
-        }
-        do {
-            buf[--i] = char16_t(u'0' + u % 10);
-            u /= 10;
-        } while (u != 0);
-        if (f < 0)
-            buf[--i] = u'-';
-        assignText(out, buf + i, 32 - i);
+        const char16_t* from = v.value<money::Money>().shortestText(buf, decimal.unicode());
+        assignText(out, from, buf + 32 - from);
         return;
     }
     switch (v.typeId()) {

@@ -157,6 +157,30 @@ QString Money::toString() const
     return QString::fromLatin1(buf, p - buf);
 }
 
+const char16_t* Money::shortestText(char16_t (&buf)[32], char16_t decimal) const
+{
+    unsigned long long u = filler_ < 0 ? 0ULL - static_cast<unsigned long long>(filler_)
+                                       : static_cast<unsigned long long>(filler_);
+    const unsigned cents = unsigned(u % 100);
+    u /= 100;
+    int i = 32;
+    if (cents % 10 != 0) {
+        buf[--i] = char16_t(u'0' + cents % 10);
+        buf[--i] = char16_t(u'0' + cents / 10);
+        buf[--i] = decimal;
+    } else if (cents != 0) {
+        buf[--i] = char16_t(u'0' + cents / 10);
+        buf[--i] = decimal;
+    }
+    do {
+        buf[--i] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (filler_ < 0)
+        buf[--i] = u'-';
+    return buf + i;
+}
+
 QVariant Money::toVariant() const
 {
     return QVariant::fromValue(*this);

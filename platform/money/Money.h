@@ -81,6 +81,10 @@ public:
 
     // "1234.56", "-0.05", "12.00": C locale, for SQL and QVariant.
     QString toString() const;
+    // The shortest decimals ("1234,5", "12", "-0,05") with that decimal
+    // mark, written to the end of the 32 characters of buf; returns where
+    // they start. For a grid, which writes many without a string each.
+    const char16_t* shortestText(char16_t (&buf)[32], char16_t decimal) const;
     QVariant toVariant() const;
 
     bool isZero() const { return filler_ == 0; }
