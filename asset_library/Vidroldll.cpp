@@ -3,6 +3,7 @@
 #include "LibForm.h"
 #include "ModVidroldll.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/ui/ErrorDescription.h"
 #include "platform/ui/Members.h"
 
@@ -33,6 +34,8 @@ Vidroldll::~Vidroldll() = default;
 void Vidroldll::setConnection(ado::Connection* c)
 {
     ModVidroldll::state().AktKapcsolat = c;
+    if (c && ModVidroldll::state().AktKezeloid != 0)
+        c->setOperatorId(ModVidroldll::state().AktKezeloid);
     // Reports carry the company name of the database handed over.
     ModVidroldll::VallalatnevBetoltes();
 }
@@ -45,6 +48,8 @@ ado::Connection* Vidroldll::connection() const
 void Vidroldll::setKezeloid(qint32 k)
 {
     ModVidroldll::state().AktKezeloid = k;
+    if (ModVidroldll::state().AktKapcsolat)
+        ModVidroldll::state().AktKapcsolat->setOperatorId(k);
 }
 
 qint32 Vidroldll::kezeloid() const

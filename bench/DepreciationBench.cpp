@@ -5,6 +5,13 @@
 // both baselines one after the other (the order turning round by round);
 // prints every round and the medians of the times, of the rounds' ratios
 // and of the run's time per asset.
+// Then the run against the years of history: one month run over the
+// largest size's assets on a company whose journal holds 1 and 10 years of
+// monthly depreciation items before the open year, each year closed as the
+// closing form closes it; five runs on each (reversed between them), the
+// medians, one line per engine:
+//   history <engine> <n> assets: 10 years <ms> ms, 1 year <ms> ms, ratio <r>
+// Goal: ratio within 1.3 (the run's cost follows the assets, not the years).
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
@@ -22,6 +29,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -147,6 +155,110 @@ double measure(const Server& s, ado::Connection& master, int n, const std::funct
     return ms;
 }
 
+// n assets activated on 1 January of the year `years` before the open one,
+// each with a depreciation item at the end of every month of those years;
+// every year closed by the closing form's statement, which keeps the next
+// year's opening balances.
+void populateHistory(ado::Connection& cn, int n, int years)
+{
+    const int first = kYear - years;
+    {
+        ado::Transaction tx(cn);
+        cn.execute(QStringLiteral("update t_param set akt_ev=?, ecsdat=null"), ado::positional({first}));
+        // Nothing lies before the first year: its opening balances are none.
+        cn.execute(QStringLiteral("update t_param set nyito_ev=?"), ado::positional({first}));
+        const QString day = QDate(first, 1, 1).toString(Qt::ISODate);
+        cn.execute(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                                  "insert into t_vidrol (leltsz, nev, aktdat) select 'B-' || i, 'Eszköz ' || i, ? from n"),
+                   ado::positional({n, day}));
+        cn.execute(QStringLiteral(
+                       "insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, kezelo_id, fsz, ecsfsz, ktgfsz, "
+                       "szervezet, menny, brutto, brutto_egyeb, maradvany, leirmod, ecskulcs, adokulcs, egyebkulcs) "
+                       "select id, '00', ?, 1, leltsz, nev, 1, '131', '139', '571', '10', 1, 10000000 + (id % 97) * 1000, "
+                       "(10000000 + (id % 97) * 1000) / 2, 0, '1', 1, 1, 1 from t_vidrol"),
+                   ado::positional({day}));
+        tx.commit();
+    }
+    // The monthly items are copied from the activations, not from the
+    // growing journal.
+    cn.execute(QStringLiteral("create temporary table alap as select * from t_forgalom where mn='00'"));
+    for (int y = first; y < kYear; ++y) {
+        ado::Transaction tx(cn);
+        for (int m = 1; m <= 12; ++m) {
+            const QString end = QDate(y, m, 1).addMonths(1).addDays(-1).toString(Qt::ISODate);
+            cn.execute(QStringLiteral(
+                           "insert into t_forgalom (%1) select torzs_id, '99', ?, 1, 'Écs', leltsz, nev, 0, 1, meret, "
+                           "jegyzszam, fsz, ecsfsz, ktgfsz, fckt_elhat, szervezet, munkaszam, raktar, dzm, egyeb, "
+                           "maradvany, leirmod, fckt_arbev, tamogatasi_arany, ecskulcs, adokulcs, egyebkulcs, "
+                           "800 + torzs_id % 7, 800 + torzs_id % 5, 400 + torzs_id % 3, ktgfsz, current_timestamp "
+                           "from alap")
+                           .arg(kPostedColumns),
+                       ado::positional({end}));
+        }
+        const QDate yearEnd(y, 12, 31);
+        cn.execute(QStringLiteral("update t_param set ecsdat=?"), ado::positional({yearEnd}));
+        int closed = 0;
+        cn.execute(QStringLiteral("update t_param set akt_ev=akt_ev+1 where akt_ev=? and ecsdat=? "
+                                  "and not exists (select 1 from t_forgalom where stno=1 and datum>?)"),
+                   ado::positional({y, yearEnd, yearEnd}), &closed);
+        if (closed != 1)
+            throw ado::Error(QStringLiteral("A(z) %1. év nem zárult le").arg(y), QStringLiteral("bench"));
+        tx.commit();
+    }
+    cn.execute(QStringLiteral("drop table alap"));
+    if (cn.engine() == ado::Engine::PostgreSQL)
+        cn.execute(QStringLiteral("analyze"));
+}
+
+// The run of January over a company with `years` of history, five times
+// (each reversed before the next); the median.
+double historyRun(const Server& s, ado::Connection& master, int n, int years)
+{
+    const QString name = QStringLiteral("bench_ecs_tortenet_%1_%2").arg(years).arg(QCoreApplication::applicationPid());
+    if (server::admin::databaseExists(master, name))
+        server::admin::dropDatabase(master, name);
+    server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
+                                  QStringLiteral("mérés-jelszó"));
+    QList<double> times;
+    {
+        auto cn = open(connectionString(s, name));
+        QElapsedTimer built;
+        built.start();
+        populateHistory(*cn, n, years);
+        const int items = cn->execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt();
+        std::printf("history %s: %d years, %d items made in %.1f s\n",
+                    s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL", years, items, msSince(built) / 1000);
+        std::fflush(stdout);
+        for (int k = 0; k < bench::kRounds; ++k) {
+            QElapsedTimer t;
+            t.start();
+            const QList<ado::Recordset> r = cn->call(
+                QStringLiteral("T_Ecsszam"),
+                ado::positional({QDate(kYear, 1, 31).toString(QStringLiteral("yyyy.MM.dd")), 0, 1, QStringLiteral("n")}));
+            times << msSince(t);
+            const qint64 bizsz = r.value(0).value(QStringLiteral("bizsz")).toLongLong();
+            if (r.value(0).value(QStringLiteral("tetelszam")).toInt() != n)
+                std::fprintf(stderr, "warning: the run posted %d items for %d assets\n",
+                             r.value(0).value(QStringLiteral("tetelszam")).toInt(), n);
+            cn->call(QStringLiteral("T_UtEcs_Storno"), ado::positional({bizsz}));
+        }
+        cn->close();
+    }
+    bench::dropDatabase(master, name);
+    return bench::median(times);
+}
+
+void benchHistory(const Server& s, int n)
+{
+    auto master = open(s.masterString);
+    server::admin::ensureTemplate(*master);
+    const char* engine = s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
+    const double ten = historyRun(s, *master, n, 10);
+    const double one = historyRun(s, *master, n, 1);
+    std::printf("history %s %d assets: 10 years %.0f ms, 1 year %.0f ms, ratio %.2f\n", engine, n, ten, one, ten / one);
+    bench::goal(engine, QStringLiteral("run over 10 years of history against 1"), ten / one, 1.3);
+}
+
 void benchEngine(const Server& s, const QList<int>& sizes)
 {
     auto master = open(s.masterString);
@@ -191,5 +303,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QList<int> sizes = bench::sizes(argc, argv, {1000, 10000, 100000});
 
-    return bench::onEveryServer([&](const Server& s) { benchEngine(s, sizes); });
+    return bench::onEveryServer([&](const Server& s) {
+        benchEngine(s, sizes);
+        benchHistory(s, *std::max_element(sizes.begin(), sizes.end()));
+    });
 }

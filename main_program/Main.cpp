@@ -123,6 +123,7 @@ Menet menet(components::SqlServerValaszto& valaszto, frmfolap*& foablak)
         return Menet::Vege;
     s.AktKezeloid = login.Kezeloid();
     s.AktKezeloNev = login.KezeloNev().trimmed();
+    cn.setOperatorId(s.AktKezeloid.trimmed().toLongLong());
 
     // A company of an earlier version is brought up to date before anyone
     // works on it. When it cannot be, the operator is told why and chooses

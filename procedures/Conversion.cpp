@@ -489,8 +489,9 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
         itemCols << QStringLiteral("menny");
     const QString insertItem =
         QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, kezelo_id, %1, rogzitve) "
-                       "values (?, '01', ?, 1, ?, ?, ?, ?, %2, current_timestamp)")
-            .arg(itemCols.join(QStringLiteral(", ")), ado::placeholders(itemCols.size()));
+                       "values (?, '01', ?, 1, ?, ?, ?, ?, %2, %3)")
+            .arg(itemCols.join(QStringLiteral(", ")), ado::placeholders(itemCols.size()),
+                 ctx.cn.dialect().currentTimestamp());
     const QString bizsz = QStringLiteral("Átvétel %1").arg(ev);
 
     for (const Row& r : v->rows) {
@@ -498,7 +499,8 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
         const QDate datum = akt.isValid() && akt > nyitas ? akt : nyitas;
         const ado::Recordset asset = ctx.query(
             QStringLiteral("insert into t_vidrol (leltsz, nev, meret, aktdat, beszdat, kezelo_id, rogzitve) "
-                           "values (?, ?, ?, ?, ?, ?, current_timestamp) returning id"),
+                           "values (?, ?, ?, ?, ?, ?, %1) returning id")
+                .arg(ctx.cn.dialect().currentTimestamp()),
             ado::positional({r.value(QStringLiteral("leltsz")), r.value(QStringLiteral("nev")), r.value(QStringLiteral("meret")),
                              dbDate(akt.isValid() ? akt : datum), dbDate(r.value(QStringLiteral("beszdat")).toDate()), kezelo}));
         ado::Params args = ado::positional({asset.value(0), dbDate(datum), bizsz, r.value(QStringLiteral("leltsz")),
@@ -513,6 +515,10 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
         }
         ctx.exec(insertItem, args);
     }
+    // The items may lie before the open year: the opening balances kept of
+    // it are summed again by the next run.
+    ctx.exec(QStringLiteral("delete from t_evnyito"));
+    ctx.exec(QStringLiteral("update t_param set nyito_ev=null"));
 
     const ado::FieldInfo fe{QStringLiteral("eszkozok"), ado::adInteger, 4};
     const ado::FieldInfo fm{QStringLiteral("mozgasnemek"), ado::adInteger, 4};

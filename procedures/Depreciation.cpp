@@ -8,18 +8,21 @@
 // asset's items, summed exactly and rounded once (YearDepreciation), so a
 // change posted back into an already run stretch is caught up by the next
 // run and monthly runs end the year where one yearly run does. One select
-// over the journal (the balances at the year's start and the items of the
-// year), the amounts worked out in fillér, then every item posted by one
+// over the journal (the balances at the year's start as t_evnyito keeps
+// them, and the items of the year), the amounts worked out in fillér, then
+// every item posted by one
 // insert ... select over the amounts (on PostgreSQL carried by that
 // statement as arrays, on SQLite read from a work table filled by
 // multi-row prepared inserts): the cost grows linearly with the number of
-// assets.
+// assets, whatever the years of history before the open year.
 
 #include "Operator.h"
 #include "Period.h"
 #include "Register.h"
 #include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
+#include "platform/server/MovementKinds.h"
+#include "platform/server/OpeningBalances.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
@@ -125,13 +128,14 @@ struct Params {
     qint64 id = 0;
     int aktEv = 0;
     QDate ecsdat;
+    QVariant nyitoEv;   // the year whose opening balances t_evnyito keeps
 };
 
 // The parameter row, locked for the rest of the call on PostgreSQL.
 Params lockParams(ProcContext& ctx)
 {
     const ado::Recordset rs =
-        ctx.queryForUpdate(QStringLiteral("select id, akt_ev, ecsdat from t_param order by id limit 1"));
+        ctx.queryForUpdate(QStringLiteral("select id, akt_ev, ecsdat, nyito_ev from t_param order by id limit 1"));
     if (rs.recordCount() < 1)
         ctx.fail(QStringLiteral("Hiányzik a paraméterek sora (t_param)!"));
     Params p;
@@ -139,6 +143,7 @@ Params lockParams(ProcContext& ctx)
     const QVariant ev = rs.value(QStringLiteral("akt_ev"));
     p.aktEv = ev.isNull() ? 0 : ev.toInt();
     p.ecsdat = toDate(rs.value(QStringLiteral("ecsdat")));
+    p.nyitoEv = rs.value(QStringLiteral("nyito_ev"));
     return p;
 }
 
@@ -154,6 +159,23 @@ struct Posting {
     bool empty() const { return ecs == 0 && ecsado == 0 && ecsegyeb == 0; }
 };
 
+// An item's movement code as the movement table gives it, read along with
+// the item (kindColumn): "btip:bto_elojel:kivezetes:megszuntetes" of the
+// code's current row (the first of them), otherwise of its latest one. A
+// code the table does not know is in force on its own day.
+movement::Kind kindOf(const QString& text)
+{
+    movement::Kind k;
+    const QStringList parts = text.split(u':');
+    if (parts.size() != 4)
+        return k;
+    k.btip = parts.at(0).trimmed();
+    k.elojel = parts.at(1).toInt();
+    k.kivezetes = parts.at(2).toInt() != 0;
+    k.megszuntetes = parts.at(3).toInt() != 0;
+    return k;
+}
+
 // One row of the journal as the year's depreciation reads it: an asset's
 // balances at the start of the open year (start), or one of its counted
 // items of that year. Amounts in fillér, rates in thousandths of a percent;
@@ -163,6 +185,7 @@ struct Row {
     qint64 id = 0;   // the item, or the latest item before the year
     bool start = false;
     bool ecsItem = false;   // a depreciation item "99"
+    bool lowers = false;    // lowers the values from the next day (movement::lowersFromNextDay)
     QDate datum;
     QDate aktdat;
     qint64 brutto = 0, bruttoEgyeb = 0;
@@ -180,29 +203,41 @@ Row rowOf(Value value)
     r.torzsId = value(1).toLongLong();
     r.id = value(2).toLongLong();
     r.datum = toDate(value(3));
-    r.ecsItem = !r.start && value(4).toString() == kEcsMn;
-    r.brutto = scaled(value(5), 2);
-    r.bruttoEgyeb = scaled(value(6), 2);
+    if (!r.start) {
+        r.ecsItem = value(4).toString() == kEcsMn;
+        if (!r.ecsItem) {
+            const movement::Kind k = kindOf(value(5).toString());
+            // The stock side of a move from or to stock is the pair's later item.
+            const QVariant par = value(6);
+            const bool stock = movement::movesStock(k.btip) && !par.isNull() && par.toLongLong() < r.id;
+            r.lowers = movement::lowersFromNextDay(k, stock ? movement::Side::Stock : movement::Side::Moved);
+        }
+    }
+    r.brutto = scaled(value(7), 2);
+    r.bruttoEgyeb = scaled(value(8), 2);
     for (int t = 0; t < 3; ++t)
-        r.ecs[t] = scaled(value(7 + t), 2);
-    r.maradvany = scaled(value(10), 2);
+        r.ecs[t] = scaled(value(9 + t), 2);
+    r.maradvany = scaled(value(12), 2);
     for (int t = 0; t < 3; ++t)
-        r.rate[t] = scaled(value(11 + t), 3);
-    r.aktdat = toDate(value(14));
+        r.rate[t] = scaled(value(13 + t), 3);
+    r.aktdat = toDate(value(16));
     return r;
 }
 
 // The straight-line depreciation of one asset in the open year up to a
 // day, track by track (accounting, tax, other). The year is cut into
 // stretches at every counted item; each stretch earns base × rate / 100 /
-// days of the year a day, at the values in force on it: an item that takes
-// a base down counts from the next day, any other from its own day. What
-// the year holds up to a day is the exact sum rounded once to whole
-// forints, or, where the base caps it, exactly what is left of the base.
+// days of the year a day, at the values in force on it: an item that lowers
+// them counts from the next day, any other from its own day. What the year
+// holds up to a day is the exact sum rounded once to whole forints, or,
+// where the base caps it, exactly what is left of the base; what a stretch
+// earned stays earned.
 class YearDepreciation {
 public:
-    YearDepreciation(int year, const QDate& aktdat)
-        : day_(QDate(year, 1, 1)), daysOfYear_(QDate::isLeapYear(year) ? 366 : 365)
+    // Earning up to last (included); the items read may go further, to the
+    // day of the posting that books the depreciation up to the day before.
+    YearDepreciation(int year, const QDate& aktdat, const QDate& last)
+        : day_(QDate(year, 1, 1)), last_(last), daysOfYear_(QDate::isLeapYear(year) ? 366 : 365)
     {
         if (aktdat.isValid() && aktdat > day_)
             day_ = aktdat;
@@ -210,6 +245,10 @@ public:
 
     void add(const Row& r)
     {
+        gross_[0] += r.brutto;
+        gross_[2] += r.bruttoEgyeb;
+        for (int t = 0; t < 3; ++t)
+            accumulated_[t] += r.ecs[t];
         if (r.start) {
             apply(r);
             return;
@@ -219,19 +258,31 @@ public:
                 booked_[t] += r.ecs[t];
             return;
         }
-        const bool down = r.brutto < 0 || r.bruttoEgyeb < 0;
-        earnUpTo(down ? r.datum : r.datum.addDays(-1));
+        if (r.datum > last_)
+            return;
+        earnUpTo(r.lowers ? r.datum : r.datum.addDays(-1));
         apply(r);
     }
 
-    // What the year's depreciation items lack up to datum.
-    Posting dueUpTo(const QDate& datum)
+    // What the year's depreciation items lack up to the last day: never
+    // more than takes a track's accumulated depreciation up to its gross
+    // value. Negative where a change posted back into an already run day
+    // makes the year hold less.
+    Posting due()
     {
-        earnUpTo(datum);
+        earnUpTo(last_);
+        const qint64 gross[3] = {gross_[0], gross_[0], gross_[2]};
+        qint64 out[3];
+        for (int t = 0; t < 3; ++t) {
+            out[t] = value_[t] - booked_[t];
+            const qint64 room = gross[t] - accumulated_[t];
+            if (out[t] > 0 && out[t] > room)
+                out[t] = qMax<qint64>(room, 0);
+        }
         Posting p;
-        p.ecs = value_[0] - booked_[0];
-        p.ecsado = value_[1] - booked_[1];
-        p.ecsegyeb = value_[2] - booked_[2];
+        p.ecs = out[0];
+        p.ecsado = out[1];
+        p.ecsegyeb = out[2];
         return p;
     }
 
@@ -279,6 +330,7 @@ private:
     }
 
     QDate day_;   // the first day not yet earned
+    QDate last_;
     int daysOfYear_;
     qint64 brutto_ = 0, bruttoEgyeb_ = 0, maradvany_ = 0;
     qint64 rate_[3] = {0, 0, 0};
@@ -287,45 +339,71 @@ private:
     qint64 fixed_[3] = {0, 0, 0};    // the year's value at the last cap
     __int128 exact_[3] = {0, 0, 0};  // earned since, unrounded
     qint64 value_[3] = {0, 0, 0};    // what the year holds up to day_ - 1
+    // Over every row read: the gross values (accounting and tax share
+    // one) and the accumulated depreciation.
+    qint64 gross_[3] = {0, 0, 0};
+    qint64 accumulated_[3] = {0, 0, 0};
 };
 
-// The rows the year's depreciation reads, in one statement: each asset's
-// balances before the year with the state of its latest item before it
-// (sor 0), and its counted items of the year up to the day (sor 1).
-// journal narrows the journal rows read by their asset ("and torzs_id=?",
-// the alias f left out), asset the assets (on t_vidrol v, "and ..."). The
-// parameters: rowsParams.
-QString rowsSql(const QString& journal, const QString& asset)
+// The columns of the items part of a rows statement and of its start part.
+// An item but a depreciation item carries its code's kind (kindOf).
+const QString kItemColumns = QStringLiteral(
+    "f.datum, f.mn, case when f.mn='99' then null else (select m.btip || ':' || coalesce(m.bto_elojel, 0) || ':' || "
+    "m.kivezetes || ':' || m.megszuntetes from t_mozgas m where m.mn=f.mn order by case when m.ervdatig is null "
+    "then 0 else 1 end, case when m.ervdatig is null then m.id else -m.id end limit 1) end as fajta, f.par_id, "
+    "f.brutto, f.brutto_egyeb, f.ecs, f.ecsado, f.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, "
+    "v.aktdat");
+const QString kStartColumns = QStringLiteral(
+    "cast(null as date) as datum, '' as mn, cast(null as varchar(20)) as fajta, cast(null as integer) as par_id, "
+    "s.brutto, s.brutto_egyeb, s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, "
+    "v.aktdat");
+
+// The rows the year's depreciation reads of one asset, in one statement:
+// its balances before the year summed from the journal with the state of
+// its latest item before it (sor 0), and its counted items of the year up
+// to the day (sor 1), all through the journal's (torzs_id, stno) index.
+// Bound: assetRowsParams.
+QString assetRowsSql()
 {
-    QString items = journal;
-    items.replace(QStringLiteral("torzs_id"), QStringLiteral("f.torzs_id"));
     return QStringLiteral(
-               "select 0 as sor, s.torzs_id, s.utolso_id, cast(null as date) as datum, '' as mn, s.brutto, "
-               "s.brutto_egyeb, s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, v.aktdat "
+               "select 0 as sor, s.torzs_id, s.utolso_id, %1 "
                "from (select torzs_id, max(id) as utolso_id, sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
                "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb from t_forgalom "
-               "where stno=1 and datum<? %1 group by torzs_id) s "
-               "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id where 1=1 %2 "
+               "where stno=1 and datum<? and torzs_id=? group by torzs_id) s "
+               "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id "
                "union all "
-               "select 1, f.torzs_id, f.id, f.datum, f.mn, f.brutto, f.brutto_egyeb, f.ecs, f.ecsado, f.ecsegyeb, "
-               "f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, v.aktdat "
-               "from t_forgalom f join t_vidrol v on v.id=f.torzs_id where f.stno=1 and f.datum>=? and f.datum<=? %3 %2")
-        .arg(journal, asset, items);
+               "select 1, f.torzs_id, f.id, %2 "
+               "from t_forgalom f join t_vidrol v on v.id=f.torzs_id "
+               "where f.stno=1 and f.datum>=? and f.datum<=? and f.torzs_id=?")
+        .arg(kStartColumns, kItemColumns);
 }
 
-ado::Params rowsParams(const ado::Params& journal, const ado::Params& asset, const QDate& datum)
+ado::Params assetRowsParams(qint64 torzsId, const QDate& itemsTo)
 {
-    const QVariant yearStart = dbDate(QDate(datum.year(), 1, 1));
-    ado::Params p = ado::positional({yearStart});
-    p += journal;
-    p += asset;
-    p += ado::positional({yearStart, dbDate(datum)});
-    p += journal;
-    p += asset;
-    return p;
+    const QVariant yearStart = dbDate(QDate(itemsTo.year(), 1, 1));
+    return ado::positional({yearStart, torzsId, yearStart, dbDate(itemsTo), torzsId});
 }
 
-// Each asset's rows together: its start first, then its items by day and id.
+// The same for every live asset of a run up to datum, the balances at the
+// year's start read from what t_evnyito keeps of the year. Bound: the
+// year, the run date, the year's first day, the run date, the run date.
+QString runRowsSql()
+{
+    const QString live = QStringLiteral("v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?)");
+    return QStringLiteral(
+               "select 0 as sor, s.torzs_id, s.utolso_id, %1 "
+               "from t_evnyito s join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id "
+               "where s.ev=? and %3 "
+               "union all "
+               "select 1, f.torzs_id, f.id, %2 "
+               "from t_forgalom f join t_vidrol v on v.id=f.torzs_id "
+               "where f.stno=1 and f.datum>=? and f.datum<=? and %3")
+        .arg(kStartColumns, kItemColumns, live);
+}
+
+// Each asset's rows together: its start first, then its items by day, on
+// one day first what is in force on it, then what lowers the values from
+// the next day; then by id.
 void sortRows(std::vector<Row>& rows)
 {
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
@@ -335,30 +413,44 @@ void sortRows(std::vector<Row>& rows)
             return a.start;
         if (a.datum != b.datum)
             return a.datum < b.datum;
+        if (a.lowers != b.lowers)
+            return b.lowers;
         return a.id < b.id;
     });
 }
 
-// What each asset's depreciation items of the year lack up to datum; only
+// What each asset's depreciation items of the year lack up to last; only
 // the assets with an amount to post.
-std::vector<Posting> duePostings(const std::vector<Row>& rows, const QDate& datum)
+std::vector<Posting> duePostings(const std::vector<Row>& rows, int year, const QDate& last)
 {
     std::vector<Posting> postings;
     size_t i = 0;
     while (i < rows.size()) {
         const qint64 torzsId = rows[i].torzsId;
-        YearDepreciation year(datum.year(), rows[i].aktdat);
+        YearDepreciation depreciation(year, rows[i].aktdat, last);
         qint64 utolsoId = 0;
         for (; i < rows.size() && rows[i].torzsId == torzsId; ++i) {
-            year.add(rows[i]);
+            depreciation.add(rows[i]);
             utolsoId = qMax(utolsoId, rows[i].id);
         }
-        Posting p = year.dueUpTo(datum);
+        Posting p = depreciation.due();
         p.utolsoId = utolsoId;
         if (!p.empty())
             postings.push_back(p);
     }
     return postings;
+}
+
+// The opening balances of the run's year as t_evnyito keeps them; summed
+// once from the journal where the year's are not kept (a database made by
+// an earlier version, a conversion, a year not reached by a closing).
+void keepOpeningBalances(ProcContext& ctx, qint64 paramId, int year, const QVariant& kept)
+{
+    if (!kept.isNull() && kept.toInt() == year)
+        return;
+    ctx.exec(QStringLiteral("delete from t_evnyito"));
+    ctx.exec(opening::sumAllStatement(), ado::positional({year, dbDate(QDate(year, 1, 1))}));
+    ctx.exec(QStringLiteral("update t_param set nyito_ev=? where id=?"), ado::positional({year, paramId}));
 }
 
 // The live assets, read row by row as ado reads: from SQLite one at a
@@ -367,8 +459,9 @@ std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
 {
     QSqlQuery q(ctx.cn.sqlDatabase());
     q.setForwardOnly(ctx.cn.driver().forwardOnly());
-    check(ctx, q, q.prepare(rowsSql(QString(), QStringLiteral("and v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?)"))));
-    const ado::Params params = rowsParams({}, ado::positional({dbDate(datum)}), datum);
+    check(ctx, q, q.prepare(runRowsSql()));
+    const ado::Params params = ado::positional(
+        {datum.year(), dbDate(datum), dbDate(QDate(datum.year(), 1, 1)), dbDate(datum), dbDate(datum)});
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i).value);
     check(ctx, q, q.exec());
@@ -377,21 +470,20 @@ std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
         rows.push_back(rowOf([&q](int i) { return q.value(i); }));
     q.finish();
     sortRows(rows);
-    return duePostings(rows, datum);
+    return duePostings(rows, datum.year(), datum);
 }
 
-// One asset, by a statement prepared once per connection.
-Posting assetPosting(ProcContext& ctx, qint64 torzsId, const QDate& datum)
+// One asset's depreciation up to last, its items read up to itemsTo.
+Posting assetPosting(ProcContext& ctx, qint64 torzsId, const QDate& itemsTo, const QDate& last)
 {
-    // Through the journal's (torzs_id, stno) index.
-    static const QString sql = rowsSql(QStringLiteral("and torzs_id=?"), QString());
-    const ado::Recordset rs = ctx.prepared(sql, rowsParams(ado::positional({torzsId}), {}, datum));
+    static const QString sql = assetRowsSql();
+    const ado::Recordset rs = ctx.prepared(sql, assetRowsParams(torzsId, itemsTo));
     std::vector<Row> rows;
     rows.reserve(size_t(rs.recordCount()));
     for (int r = 0; r < rs.recordCount(); ++r)
         rows.push_back(rowOf([&rs, r](int i) { return rs.at(r, i); }));
     sortRows(rows);
-    const std::vector<Posting> p = duePostings(rows, datum);
+    const std::vector<Posting> p = duePostings(rows, itemsTo.year(), last);
     return p.empty() ? Posting{} : p.front();
 }
 
@@ -508,8 +600,9 @@ void postItems(ProcContext& ctx, const std::vector<Posting>& postings, const QDa
         QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
                        "%1, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
                        "select f.torzs_id, ?, ?, 1, ?, f.leltsz, f.nev, ?, ?, %2, v.ecs, v.ecsado, v.ecsegyeb, f.ktgfsz, "
-                       "current_timestamp from %3")
-            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", ")), amounts),
+                       "%4 from %3")
+            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", ")), amounts,
+                 ctx.cn.dialect().currentTimestamp()),
         params);
     if (posted != qint64(postings.size()))
         ctx.fail(QStringLiteral("Az Écs tételei nem könyvelhetők (t_forgalom)!"));
@@ -538,6 +631,7 @@ QList<ado::Recordset> ecsszam(ProcContext& ctx)
     // The operator a run is booked under must exist.
     requireOperator(ctx, kezelo, QStringLiteral("az Écs nem számolható el"));
 
+    keepOpeningBalances(ctx, par.id, par.aktEv, par.nyitoEv);
     const std::vector<Posting> postings = computePostings(ctx, datum);
     const qint64 tetelek = qint64(postings.size());
     ado::FieldInfo fb{QStringLiteral("bizsz"), ado::adInteger, 4};
@@ -557,8 +651,9 @@ QList<ado::Recordset> ecsszam(ProcContext& ctx)
     // lock: a run that does not land leaves no gap (a sequence would).
     const ado::Recordset run = ctx.query(
         QStringLiteral("insert into t_ecsadmin (bizsz, datum, elozo_ecsdat, tetelszam, kezelo_id, rogzitve, storno) "
-                       "select coalesce(max(bizsz), 0) + 1, ?, ?, ?, ?, current_timestamp, 0 from t_ecsadmin "
-                       "returning bizsz"),
+                       "select coalesce(max(bizsz), 0) + 1, ?, ?, ?, ?, %1, 0 from t_ecsadmin "
+                       "returning bizsz")
+            .arg(ctx.cn.dialect().currentTimestamp()),
         ado::positional({dbDate(datum), dbDate(par.ecsdat), tetelek, kezelo}));
     if (run.recordCount() < 1)
         ctx.fail(QStringLiteral("Az elszámolás nem jegyezhető be (t_ecsadmin)!"));
@@ -603,10 +698,23 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
     if (after.value(0).toLongLong() > 0)
         ctx.fail(QStringLiteral("A %1-i Écs elszámolás után már könyveltek tételt, ezért nem sztornózható!").arg(dotted(datum)));
 
-    ctx.exec(QStringLiteral("update t_forgalom set stno=0, storno_idopont=current_timestamp where bbizsz=? and mn=? and stno=1"),
-             ado::positional({bizsz, kEcsMn}));
-    ctx.exec(QStringLiteral("update t_ecsadmin set storno=1, storno_idopont=current_timestamp where bizsz=?"),
-             ado::positional({bizsz}));
+    // Who reversed it: the operator the process logged in, where the
+    // register knows the id (the call itself names no operator).
+    const qint64 operatorId = ctx.cn.operatorId();
+    QVariant who(QMetaType(QMetaType::LongLong));
+    if (operatorId != 0
+        && ctx.prepared(QStringLiteral("select count(*) from x_kezelok where id=?"), ado::positional({operatorId}))
+                   .value(0)
+                   .toLongLong()
+               > 0)
+        who = operatorId;
+    const QString now = ctx.cn.dialect().currentTimestamp();
+    ctx.exec(QStringLiteral("update t_forgalom set stno=0, storno_kezelo_id=?, storno_idopont=%1 "
+                            "where bbizsz=? and mn=? and stno=1")
+                 .arg(now),
+             ado::positional({who, bizsz, kEcsMn}));
+    ctx.exec(QStringLiteral("update t_ecsadmin set storno=1, storno_kezelo_id=?, storno_idopont=%1 where bizsz=?").arg(now),
+             ado::positional({who, bizsz}));
     ctx.exec(QStringLiteral("update t_param set ecsdat=?"), ado::positional({dbDate(toDate(run.value(QStringLiteral("elozo_ecsdat"))))}));
     return {};
 }
@@ -615,17 +723,22 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
 
 namespace period {
 
-Due depreciationDue(ProcContext& ctx, qint64 torzsId, const QDate& datum)
+Due depreciationDue(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day)
 {
-    if (!datum.isValid())
+    const QDate upTo = movement::bookedFirstUpTo(kind, day);
+    if (!upTo.isValid())
         return {};
-    const Posting p = assetPosting(ctx, torzsId, datum);
+    const Posting p = assetPosting(ctx, torzsId, day, upTo);
     return {p.ecs, p.ecsado, p.ecsegyeb};
 }
 
-qint64 bookDepreciationUpTo(ProcContext& ctx, qint64 torzsId, const QDate& datum, const QString& bizsz, qint64 kezelo)
+qint64 bookDepreciationFirst(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day,
+                             const QString& bizsz, qint64 kezelo)
 {
-    const Posting p = assetPosting(ctx, torzsId, datum);
+    const QDate upTo = movement::bookedFirstUpTo(kind, day);
+    if (!upTo.isValid())
+        return 0;
+    const Posting p = assetPosting(ctx, torzsId, day, upTo);
     if (p.empty())
         return 0;
 
@@ -635,14 +748,16 @@ qint64 bookDepreciationUpTo(ProcContext& ctx, qint64 torzsId, const QDate& datum
             l << QStringLiteral("f.") + c;
         return l;
     }();
-    static const QString sql =
+    // The text is fixed per engine: each connection prepares its own.
+    const QString sql =
         QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
                        "%1, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
                        "select f.torzs_id, ?, ?, 1, ?, f.leltsz, f.nev, null, ?, %2, ?, ?, ?, f.ktgfsz, "
-                       "current_timestamp from t_forgalom f where f.id=? returning id")
-            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", ")));
+                       "%3 from t_forgalom f where f.id=? returning id")
+            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", ")),
+                 ctx.cn.dialect().currentTimestamp());
     const ado::Recordset item = ctx.prepared(sql,
-        ado::positional({kEcsMn, dbDate(datum), bizsz, kezelo, amountValue(p.ecs), amountValue(p.ecsado),
+        ado::positional({kEcsMn, dbDate(day), bizsz, kezelo, amountValue(p.ecs), amountValue(p.ecsado),
                          amountValue(p.ecsegyeb), p.utolsoId}));
     if (item.recordCount() < 1)
         ctx.fail(QStringLiteral("A mozgás előtti értékcsökkenés nem könyvelhető (t_forgalom)!"));

@@ -56,6 +56,11 @@ QString countedItems(qint64 latestId, qint64 count)
     return QStringLiteral("%1:%2").arg(latestId).arg(count);
 }
 
+QString loadedState(const QString& counted, const QDate& bookedFirstDay)
+{
+    return bookedFirstDay.isValid() ? counted + u'@' + bookedFirstDay.toString(Qt::ISODate) : counted;
+}
+
 QVariant dbDate(const QDate& d)
 {
     return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));

@@ -57,6 +57,11 @@ QString balanceRefusal(const QHash<QString, qint64>& after, const QString& lelts
 // T_mozgaskonyv takes it back and refuses the posting when the asset's
 // counted items have changed since.
 QString countedItems(qint64 latestId, qint64 count);
+// The state a register load hands out: the counted items and, for a kind
+// that books the asset's depreciation first (movement::bookedFirst), the
+// day the amounts were loaded for ("<latest id>:<count>@<yyyy-mm-dd>"),
+// since those amounts hold for that day alone.
+QString loadedState(const QString& counted, const QDate& bookedFirstDay);
 
 // Dates as both engines take them: ISO text, or a typed NULL.
 QVariant dbDate(const QDate& d);

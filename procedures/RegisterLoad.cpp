@@ -82,37 +82,29 @@ QList<ado::Recordset> vidrolelovezetEgyeb(ProcContext& ctx)
     return {renamed(ado::Recordset(values.fields(), {row}), labels), second};
 }
 
-struct Kind {
-    QString btip;
-    int elojel = 1;
-    bool leaves = false;   // withdraws or terminates the asset
-};
-
-Kind kindOf(ProcContext& ctx, const QString& mn)
+movement::Kind kindOf(ProcContext& ctx, const QString& mn)
 {
     const ado::Recordset rs = ctx.query(
         QStringLiteral("select btip, bto_elojel, kivezetes, megszuntetes from t_mozgas where mn=? and ervdatig is null "
                        "order by id limit 1"),
         ado::positional({mn}));
-    Kind k;
+    movement::Kind k;
+    k.elojel = 1;
     if (rs.recordCount() > 0) {
         k.btip = rs.value(0).toString().trimmed();
         k.elojel = rs.value(1).isNull() ? 0 : rs.value(1).toInt();
-        k.leaves = rs.value(2).toInt() != 0 || rs.value(3).toInt() != 0;
+        k.kivezetes = rs.value(2).toInt() != 0;
+        k.megszuntetes = rs.value(3).toInt() != 0;
     }
     return k;
 }
 
-// The day up to which the posting of the kind books the asset's
-// depreciation first (T_mozgaskonyv): a kind that takes a live asset's
-// gross value down or the asset out, in the open year. An invalid date
-// otherwise.
-QDate dueDay(ProcContext& ctx, const Kind& kind, bool ujEszkoz, qint64 source)
+// The day of the posting whose depreciation the posting of the kind books
+// first (T_mozgaskonyv, movement::bookedFirst): a live asset's, in the open
+// year. An invalid date otherwise.
+QDate bookedFirstDay(ProcContext& ctx, const movement::Kind& kind, bool ujEszkoz, qint64 source)
 {
-    const bool down = !ujEszkoz
-                      && (kind.leaves || kind.btip == QLatin1String("8")
-                          || (kind.elojel < 0 && movement::opens(kind.btip, QStringLiteral("brutto"))));
-    if (source <= 0 || !down)
+    if (ujEszkoz || source <= 0 || movement::bookedFirst(kind) == movement::BookedFirst::Nothing)
         return QDate();
     const QDate datum = ado::dateOf(ctx.arg(QStringLiteral("datum")));
     if (!datum.isValid())
@@ -135,19 +127,19 @@ QString postingColumnList()
 
 // T_vidrolelovezet(termekid, leltszid, mn, datum, leltsz): one row with id,
 // leltsz, Nev, one column per bound field of the register and allapot, the
-// state of the asset's counted items (countedItems) that the posting takes
-// back. Attributes
-// are those of the asset's latest counted item, amounts its balances (zero
-// for a kind that adds); contra accounts belong to one posting and come
-// empty. leltszid -1 asks for a new asset: empty attributes and zero
-// amounts, or for kind 2 the state of the stock asset termekid. For a
-// movement that books the depreciation up to its day first (dueDay), the
-// accumulated depreciation is shown as it will stand after that item, so
-// the form's proportional amounts are the ones the posting takes.
+// state the amounts were read in (loadedState) that the posting takes back.
+// Attributes are those of the asset's latest counted item, amounts its
+// balances (zero for an increase, kind 4 with a plus sign); contra accounts
+// belong to one posting and come empty. leltszid -1 asks for a new asset:
+// empty attributes and zero amounts, or for kind 2 the state of the stock
+// asset termekid. For a movement that books the asset's depreciation first
+// (bookedFirstDay), the accumulated depreciation is shown as it will stand
+// after that item: the form's proportional amounts are the ones the posting
+// takes, and an extraordinary depreciation sees the room really left.
 QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
 {
     const qint64 leltszid = ctx.integer(QStringLiteral("leltszid"));
-    const Kind kind = kindOf(ctx, ctx.text(QStringLiteral("mn")));
+    const movement::Kind kind = kindOf(ctx, ctx.text(QStringLiteral("mn")));
     const bool ujEszkoz = leltszid == -1;
 
     qint64 source = 0;   // the asset whose state is shown
@@ -170,8 +162,10 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
     // older than the balances, never newer, and the posting refuses it.
     const ado::Recordset counted = ctx.query(
         QStringLiteral("select max(id), count(*) from t_forgalom where torzs_id=? and stno=1"), ado::positional({source}));
-    const QString allapot = countedItems(counted.value(0).isNull() ? 0 : counted.value(0).toLongLong(),
-                                         counted.value(1).toLongLong());
+    const QDate dueDay = bookedFirstDay(ctx, kind, ujEszkoz, source);
+    const QString allapot = loadedState(countedItems(counted.value(0).isNull() ? 0 : counted.value(0).toLongLong(),
+                                                     counted.value(1).toLongLong()),
+                                        dueDay);
     const ado::Recordset item = ctx.query(
         QStringLiteral("select %1 from t_forgalom where torzs_id=? and stno=1 order by id desc limit 1")
             .arg(postingColumnList()),
@@ -199,8 +193,8 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
     const ado::Recordset balance = ctx.query(
         QStringLiteral("select %1 from t_forgalom where torzs_id=? and stno=1").arg(sums.join(QStringLiteral(", "))),
         ado::positional({source}));
-    const bool adds = (kind.btip == QLatin1String("4") || kind.btip == QLatin1String("9")) && kind.elojel == 1;
-    const period::Due due = period::depreciationDue(ctx, source, dueDay(ctx, kind, ujEszkoz, source));
+    const bool adds = kind.btip == QLatin1String("4") && kind.elojel == 1;
+    const period::Due due = dueDay.isValid() ? period::depreciationDue(ctx, source, kind, dueDay) : period::Due{};
 
     const bool hasState = asset.recordCount() > 0;
     for (int i = 0; i < movement::boundFields().size(); ++i) {

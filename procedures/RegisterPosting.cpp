@@ -18,9 +18,11 @@
 // comes from the kind: 2 (from stock) the new asset +, the stock asset -;
 // 8 (into stock) the asset -, the stock asset +; every other kind the
 // movement type's bto_elojel. Kind 6 takes out whatever is left. Kinds 2
-// and 8 write two items pointing at each other through par_id; a movement
-// that withdraws or terminates the asset first books its depreciation up to
-// that day as a "99" item whose par_id is the withdrawal item.
+// and 8 write two items pointing at each other through par_id. A movement
+// that takes the asset down (movement::takesDown: a decrease, a return to
+// stock, a withdrawal, a termination) first books its depreciation up to
+// that day, an extraordinary depreciation up to the day before, as a "99"
+// item whose par_id is the posting's item on the moved asset.
 
 #include "Operator.h"
 #include "Period.h"
@@ -160,12 +162,6 @@ const QStringList kRates{QStringLiteral("tamogatasi_arany"), QStringLiteral("ecs
 const QStringList kWholeTakes{QStringLiteral("menny"), QStringLiteral("brutto"), QStringLiteral("brutto_egyeb"),
                               QStringLiteral("ecs"), QStringLiteral("ecsado"), QStringLiteral("ecsegyeb")};
 
-// Kinds 2 and 8 move a stock asset too.
-bool movesStock(const QString& btip)
-{
-    return btip == QLatin1String("2") || btip == QLatin1String("8");
-}
-
 // The kinds "0"-"9" a rule holds for, as an SQL list: ('0', '1').
 QString kindList(bool (*holds)(const QString&))
 {
@@ -292,7 +288,7 @@ QString lockSql(const ado::Dialect& d)
         "(select count(*) from x_kezelok where id=?) as kezelok, "
         "v.id, v.leltsz, v.nev, v.meret, v.megszun, v.kivez_dat "
         "from (select 1 as egy) o left join k on 1=1 left join p on 1=1 left join v on 1=1 order by v.id")
-        .arg(kindList(movement::createsAsset), kindList(movesStock), d.forUpdate(), d.forShare());
+        .arg(kindList(movement::createsAsset), kindList(movement::movesStock), d.forUpdate(), d.forShare());
 }
 
 // The statement's text made once per engine: each instance is asked only
@@ -337,7 +333,7 @@ void Posting::readKind(const ado::Recordset& locked)
     if (!movement::isKnown(kind_.btip))
         refuse(s("A(z) %1 mozgásnem fajtája (\"%2\") ismeretlen, nem könyvelhető!").arg(kind_.mn, kind_.btip));
     ujEszkoz_ = movement::createsAsset(kind_.btip);
-    keszlet_ = movesStock(kind_.btip);
+    keszlet_ = movement::movesStock(kind_.btip);
 }
 
 void Posting::checkParams(const ado::Recordset& locked)
@@ -664,8 +660,9 @@ qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const 
     }
     cols << QStringLiteral("rogzitve");
     const ado::Recordset rs = ctx_.prepared(
-        QStringLiteral("insert into t_forgalom (%1) values (%2, current_timestamp) returning id")
-            .arg(cols.join(QStringLiteral(", ")), ado::placeholders(cols.size() - 1)),
+        QStringLiteral("insert into t_forgalom (%1) values (%2, %3) returning id")
+            .arg(cols.join(QStringLiteral(", ")), ado::placeholders(cols.size() - 1),
+                 ctx_.cn.dialect().currentTimestamp()),
         params);
     if (rs.recordCount() < 1)
         refuse(s("A mozgás tétele nem írható be (t_forgalom)!"));
@@ -724,10 +721,14 @@ QList<ado::Recordset> Posting::run()
     }
 
     // The amounts of the form come from the balances it loaded: refused
-    // when another posting or a reversal has changed them since.
+    // when another posting or a reversal has changed them since, or, where
+    // the depreciation up to the day is booked first, when they were loaded
+    // for another day.
+    const movement::Kind kind{kind_.btip, kind_.elojel, kind_.kivezetes, kind_.megszuntetes};
+    const bool booksFirst = !ujEszkoz_ && movement::bookedFirst(kind) != movement::BookedFirst::Nothing;
     const QString loaded = ctx_.text(QStringLiteral("allapot")).trimmed();
     const Asset* shown = !ujEszkoz_ ? &main_ : keszlet_ ? &stock_ : nullptr;
-    if (!loaded.isEmpty() && shown && loaded != shown->counted)
+    if (!loaded.isEmpty() && shown && loaded != loadedState(shown->counted, booksFirst ? datum_ : QDate()))
         refuse(s("A(z) %1 leltári számú eszközt időközben egy másik kezelő módosította; töltse be újra a mozgást!")
                    .arg(shown->leltsz));
 
@@ -755,15 +756,11 @@ QList<ado::Recordset> Posting::run()
                 refuse(s("Új eszközhöz meg kell adni: %1!").arg(label(QString::fromLatin1(col))));
     checkCodes();
 
-    // Depreciation up to the day of a movement that takes the asset's gross
-    // value down or the asset out of the register. The amounts below are
-    // taken from the balances as they stand after it.
-    const bool down = !ujEszkoz_
-                      && (kind_.kivezetes || kind_.megszuntetes || kind_.btip == QLatin1String("8")
-                          || (kind_.elojel < 0 && movement::opens(kind_.btip, QStringLiteral("brutto"))));
+    // The depreciation booked first: the amounts below are taken from the
+    // balances as they stand after it, and checked against them.
     qint64 ecsItem = 0;
-    if (down) {
-        ecsItem = period::bookDepreciationUpTo(ctx_, main_.id, datum_, ctx_.text(QStringLiteral("bizsz")), kezelo_);
+    if (booksFirst) {
+        ecsItem = period::bookDepreciationFirst(ctx_, main_.id, kind, datum_, ctx_.text(QStringLiteral("bizsz")), kezelo_);
         if (ecsItem != 0)
             readState(main_);
     }
@@ -784,7 +781,8 @@ QList<ado::Recordset> Posting::run()
         const QString fsz = attributes_.value(QStringLiteral("fsz")).toString();
         const ado::Recordset made = ctx_.prepared(
             QStringLiteral("insert into t_vidrol (leltsz, nev, meret, termek, tipus, beszdat, aktdat, kezelo_id, rogzitve) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, current_timestamp) returning id"),
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, %1) returning id")
+                .arg(ctx_.cn.dialect().currentTimestamp()),
             ado::positional({main_.leltsz, main_.nev, attributes_.value(QStringLiteral("meret")).toString(),
                              ctx_.text(QStringLiteral("termek")), tipusForAccount(ctx_, fsz), dbDate(datum_),
                              dbDate(datum_), kezelo_}));

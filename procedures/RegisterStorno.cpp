@@ -1,6 +1,8 @@
 // T_Tetel_STorno: the asset card's reversal of an asset's latest counted
 // item, with its pair (the other side of a move from or to stock) and the
-// depreciation booked up to a withdrawal or termination.
+// depreciation its posting booked first (a decrease, a return to stock, a
+// withdrawal, a termination, an extraordinary depreciation), whichever of
+// the posting's items it is given.
 
 #include "Operator.h"
 #include "Register.h"
@@ -107,17 +109,18 @@ QList<ado::Recordset> tetelStorno(ProcContext& ctx)
         }
     }
 
-    // The depreciation booked up to the withdrawal or termination goes with it.
+    // The depreciation the posting booked first goes with it: paired to the
+    // item on the moved asset, which is the given item or its pair.
     const ado::Recordset ecs = ctx.query(
-        QStringLiteral("select id from t_forgalom where par_id=? and mn=? and stno=1 and torzs_id=?"),
-        ado::positional({item.id, kEcsMn, item.torzsId}));
-    if (ecs.recordCount() > 0)
-        reversed << ecs.value(0).toLongLong();
+        QStringLiteral("select id from t_forgalom where par_id in (?, ?) and mn=? and stno=1 order by id"),
+        ado::positional({item.id, reversed.size() > 1 ? reversed.at(1) : item.id, kEcsMn}));
+    for (int r = 0; r < ecs.recordCount(); ++r)
+        reversed << ecs.at(r, 0).toLongLong();
 
     const QVariant who = kezelo != 0 ? QVariant(kezelo) : QVariant(QMetaType(QMetaType::LongLong));
     for (qint64 id : reversed)
-        ctx.exec(QStringLiteral("update t_forgalom set stno=0, storno_kezelo_id=?, storno_idopont=current_timestamp "
-                                "where id=?"),
+        ctx.exec(QStringLiteral("update t_forgalom set stno=0, storno_kezelo_id=?, storno_idopont=%1 where id=?")
+                     .arg(ctx.cn.dialect().currentTimestamp()),
                  ado::positional({who, id}));
 
     // Dates the code set on the asset are cleared.

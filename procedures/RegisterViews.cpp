@@ -593,10 +593,10 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
         QStringLiteral("insert into t_feloszt (torzs_id, arany, megnevezes, ecskulcs, ktg_fsz, ktg_nem, szervezet, "
                        "munkaszam, kezelo_id, rogzitve) "
                        "select cast(? as integer), coalesce(%1, 0), %2, coalesce(%3, 0), %4, %5, %6, %7, cast(? as integer), "
-                       "current_timestamp "
+                       "%9 "
                        "from %8 order by idmezo___")
             .arg(col[0], orNull(col[1]), col[2], orNull(col[3]), orNull(col[4]), orNull(col[5]), orNull(col[6]),
-                 wt.name()),
+                 wt.name(), ctx.cn.dialect().currentTimestamp()),
         ado::positional({id, kezeloValue}));
     if (stored != lines.size())
         ctx.fail(QStringLiteral("A felosztás sorai nem tárolhatók (t_feloszt)!"));

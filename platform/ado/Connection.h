@@ -133,6 +133,12 @@ public:
     // included (preparing a statement is not counted). For measuring.
     quint64 statementsSent() const;
 
+    // The operator logged in on this connection (x_kezelok.id; 0 for
+    // none), for the procedures that record who did something without
+    // being told in their call. Kept over close and reopen.
+    void setOperatorId(qint64 id);
+    qint64 operatorId() const;
+
     void setProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog);
     std::shared_ptr<ProcedureCatalog> procedureCatalog() const;
     static void setDefaultProcedureCatalog(std::shared_ptr<ProcedureCatalog> catalog);

@@ -33,6 +33,7 @@ struct Connection::Impl {
     // a loss at its commit have recorded it.
     bool txWrote = false;
     quint64 statements = 0;
+    qint64 operatorId = 0;
     std::shared_ptr<ProcedureCatalog> catalog;
     // executePrepared's statements of the open connection, by text.
     QHash<QString, std::shared_ptr<Statement>> prepared;

@@ -80,6 +80,16 @@ quint64 Connection::statementsSent() const
     return d->statements;
 }
 
+void Connection::setOperatorId(qint64 id)
+{
+    d->operatorId = id;
+}
+
+qint64 Connection::operatorId() const
+{
+    return d->operatorId;
+}
+
 void Connection::countStatement()
 {
     ++d->statements;

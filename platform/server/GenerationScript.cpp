@@ -3,6 +3,7 @@
 
 #include "GenerationScript.h"
 
+#include "OpeningBalances.h"
 #include "Schema.h"
 #include "SchemaTables.h"
 
@@ -46,12 +47,12 @@ void batch(QString& out, const QString& statement)
     out += statement + kCrLf + QStringLiteral("GO") + kCrLf;
 }
 
-// A guard's statement (a trigger, a trigger function) holds no word the
+// A trigger's statement (a trigger, a trigger function) holds no word the
 // runner starts a batch by, or "insert" alone: a comment line before it
 // starts the batch, under the runner's text of the integrity steps.
-void guard(QString& out, const QString& table, const QString& statement)
+void trigger(QString& out, const QString& table, const QString& what, const QString& statement)
 {
-    const QString head = QStringLiteral("/* alter table %1: az összegek őre */").arg(table);
+    const QString head = QStringLiteral("/* alter table %1: %2 */").arg(table, what);
     if (lineRule(head) != LineRule::Alter)
         throw ado::Error(QStringLiteral("A generáló script sora nem indít kötegelt parancsot: %1").arg(head),
                          QStringLiteral("server::script"));
@@ -106,7 +107,9 @@ QString rendered(ado::Engine e)
     }
     for (const schema::Table& t : schema::tables())
         for (const QString& statement : schema::guardStatements(t, e))
-            guard(out, t.name, statement);
+            trigger(out, t.name, QStringLiteral("az összegek őre"), statement);
+    for (const QString& statement : opening::closingTriggerStatements(e))
+        trigger(out, QStringLiteral("t_param"), QStringLiteral("a nyitó egyenlegek az év zárásakor"), statement);
     for (const BasicRows& t : basicRows()) {
         const QString head = QStringLiteral("insert into %1 (%2) values ").arg(t.table, t.columns.join(QStringLiteral(", ")));
         for (const QVariantList& row : t.rows) {

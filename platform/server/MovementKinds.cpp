@@ -173,4 +173,43 @@ QStringList openedColumns(const QString& btip)
     return isKnown(btip) ? opened(btip.at(0)).columns : QStringList();
 }
 
+bool movesStock(const QString& btip)
+{
+    return btip == QLatin1String("2") || btip == QLatin1String("8");
+}
+
+bool takesDown(const Kind& k)
+{
+    if (!isKnown(k.btip) || createsAsset(k.btip))
+        return false;
+    return k.kivezetes || k.megszuntetes || k.btip == QLatin1String("8")
+           || (k.elojel < 0 && opens(k.btip, QStringLiteral("brutto")));
+}
+
+BookedFirst bookedFirst(const Kind& k)
+{
+    if (takesDown(k))
+        return BookedFirst::UpToTheDay;
+    if (k.btip == QLatin1String("9") && k.elojel > 0)
+        return BookedFirst::UpToTheDayBefore;
+    return BookedFirst::Nothing;
+}
+
+QDate bookedFirstUpTo(const Kind& k, const QDate& day)
+{
+    switch (bookedFirst(k)) {
+    case BookedFirst::Nothing: break;
+    case BookedFirst::UpToTheDay: return day;
+    case BookedFirst::UpToTheDayBefore: return day.addDays(-1);
+    }
+    return QDate();
+}
+
+bool lowersFromNextDay(const Kind& k, Side side)
+{
+    if (side == Side::Stock)
+        return k.btip == QLatin1String("2");
+    return takesDown(k);
+}
+
 } // namespace server::movement

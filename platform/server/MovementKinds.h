@@ -28,6 +28,7 @@
 //
 // Kinds "0"-"3" create a new asset, the others change an existing one.
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,5 +78,42 @@ bool opens(const QString& btip, const QString& fieldOrColumn);
 // The bound fields a kind leaves open, in tab order.
 QStringList openedFields(const QString& btip);
 QStringList openedColumns(const QString& btip);
+
+// A movement code as the movement table (t_mozgas) gives it.
+struct Kind {
+    QString btip;
+    int elojel = 0;            // bto_elojel: the sign of its amounts
+    bool kivezetes = false;    // withdraws the asset
+    bool megszuntetes = false; // terminates the asset
+};
+
+// Kinds 2 and 8 move value between the moved asset and a stock asset: 2
+// from stock into a new asset, 8 from the asset back into stock.
+bool movesStock(const QString& btip);
+
+// Whether a posting of the kind takes the moved asset down: its gross value
+// down (a partial scrapping or sale, a return to stock) or the asset out of
+// the register. Never a kind that creates the asset.
+bool takesDown(const Kind& k);
+
+// What a posting books before its own item, in its own transaction: the
+// asset's depreciation up to its day (a posting that takes the asset down)
+// or up to the day before (an extraordinary depreciation, kind 9 with a
+// plus sign), as a "99" item paired to the posting.
+enum class BookedFirst { Nothing, UpToTheDay, UpToTheDayBefore };
+BookedFirst bookedFirst(const Kind& k);
+// The last day that depreciation covers for a posting of the kind on day;
+// an invalid date when the kind books nothing first.
+QDate bookedFirstUpTo(const Kind& k, const QDate& day);
+
+// Which asset of a posting an item belongs to: the moved asset, or the
+// stock asset of kinds 2 and 8.
+enum class Side { Moved, Stock };
+
+// Whether an item lowers the values its asset depreciates on from the next
+// day (true), or is in force on its own day (false): an item that takes its
+// asset down, or the stock side of a move from stock. Items of one day are
+// taken in that order, never in the order they were posted.
+bool lowersFromNextDay(const Kind& k, Side side);
 
 } // namespace server::movement

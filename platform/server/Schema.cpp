@@ -29,6 +29,7 @@
 
 #include "Schema.h"
 
+#include "OpeningBalances.h"
 #include "SchemaTables.h"
 
 #include "../ado/Dialect.h"
@@ -51,7 +52,9 @@ const QString kSource = QStringLiteral("server::createSchema");
 // changed (PostgreSQL: triggers instead of version 5's checks).
 // Version 7: indexes on lower(leltsz) of t_vidrol and t_forgalom, for the
 // letter-case-blind checks of inventory numbers; t_vidrol.termek indexed.
-constexpr int kSchemaVersion = 7;
+// Version 8: the open year's opening balances kept (t_evnyito,
+// t_param.nyito_ev) and carried on by the year-end closing's trigger.
+constexpr int kSchemaVersion = 8;
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version
@@ -244,6 +247,10 @@ void createSchema(ado::Connection& cn)
         // After the steps: SQLite drops a table's triggers with a table made again.
         for (const schema::Table& t : schema::tables())
             guardAmounts(cn, t);
+        for (const QString& statement : opening::dropClosingTriggerStatements(cn.engine()))
+            cn.execute(statement);
+        for (const QString& statement : opening::closingTriggerStatements(cn.engine()))
+            cn.execute(statement);
 
         cn.execute(QStringLiteral("delete from x_schemaver"));
         cn.execute(QStringLiteral("insert into x_schemaver (verzio, frissitve) values (?, ?)"),

@@ -152,7 +152,9 @@ QList<Table> declare()
     all << tbl(QStringLiteral("t_param"), QStringLiteral("paraméterek (egy sor)"),
                  {key(),
                   integer(QStringLiteral("akt_ev"), QStringLiteral("nyitott üzleti év")),
-                  date(QStringLiteral("ecsdat"), QStringLiteral("utolsó écs. elszámolás dátuma; NULL = még nem volt"))});
+                  date(QStringLiteral("ecsdat"), QStringLiteral("utolsó écs. elszámolás dátuma; NULL = még nem volt")),
+                  integer(QStringLiteral("nyito_ev"),
+                          QStringLiteral("az év, amelynek nyitó egyenlegeit a t_evnyito tartja; NULL = egyikét sem"))});
 
     Table mozgas = tbl(QStringLiteral("t_mozgas"), QStringLiteral("mozgásnemek; egy érvényes sor kódonként (ervdatig NULL)"),
                  {key(),
@@ -256,6 +258,20 @@ QList<Table> declare()
                   integer(QStringLiteral("storno_kezelo_id"), QStringLiteral("visszavonó kezelő")),
                   stamp(QStringLiteral("storno_idopont"), QStringLiteral("visszavonás időpontja"))},
                  {indexOn({QStringLiteral("datum")})});
+
+    // Kept by the year-end closing (a trigger on t_param.akt_ev) or the
+    // year's first run, so that a run does not sum every earlier year again.
+    all << tbl(QStringLiteral("t_evnyito"), QStringLiteral("az eszközök egyenlegei a nyitott év elején (t_param.nyito_ev)"),
+                 {key(),
+                  integer(QStringLiteral("ev"), QStringLiteral("az év, amelynek elején"), false),
+                  integer(QStringLiteral("torzs_id"), QStringLiteral("eszköz (t_vidrol.id)"), false),
+                  integer(QStringLiteral("utolso_id"), QStringLiteral("az eszköz utolsó tétele az év előtt (t_forgalom.id)"), false),
+                  amount(QStringLiteral("brutto"), QStringLiteral("bruttó érték")),
+                  amount(QStringLiteral("brutto_egyeb"), QStringLiteral("egyéb bruttó érték")),
+                  amount(QStringLiteral("ecs"), QStringLiteral("halmozott écs., számvitel")),
+                  amount(QStringLiteral("ecsado"), QStringLiteral("halmozott écs., adó")),
+                  amount(QStringLiteral("ecsegyeb"), QStringLiteral("halmozott écs., egyéb"))},
+                 {indexOn({QStringLiteral("ev"), QStringLiteral("torzs_id")})});
 
     all << tbl(QStringLiteral("t_vidrol_tartozek"), QStringLiteral("eszközök tartozékai (T_Vidrol_tartozek_tarol)"),
                  {key(),

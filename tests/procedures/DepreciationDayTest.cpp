@@ -23,6 +23,7 @@ enum class Do {
     Item,       // one more item straight into the journal (amounts are its change)
     Decrease,   // "50" as the register form posts it: menny or brutto taken out
     Withdraw,   // "61" as the register form posts it
+    Extra,      // "90" as the register form posts it: the amounts of the three tracks
     Run,
     Reverse,    // the last run
 };
@@ -31,8 +32,9 @@ struct Step {
     Do what;
     QDate day;
     QVariantMap values = {};
-    Tracks expect = {};   // a run: its item; a decrease or withdrawal: the item booked first
+    Tracks expect = {};   // a run: its item; a posting: the item booked first
     const char* mn = "40";
+    const char* refused = nullptr;   // a posting refused with this text, nothing booked
 };
 
 struct Case {
@@ -191,6 +193,65 @@ const QList<Case>& cases()
           // 180 days at 1 000 and 93 at 2 000 less the 272 000 booked
           run(2025, 9, 30, {94000, 94000, 94000})},
          {366000, 366000, 366000}},
+        // The kind decides on one day, not the order of keying: the
+        // increase is in force on its day, the decrease lowers from the next.
+        // 59 days at 1 000, 1 300 on 1 March, 305 days at 900.
+        {"an increase and a decrease of one day, the decrease keyed first",
+         2025, QDate(),
+         {{Do::Activate, QDate(2025, 1, 1), asset(3650000, 10, 10, 10)},
+          {Do::Decrease, QDate(2025, 3, 1), {{"brutto", 1460000}}, {60000, 60000, 60000}},
+          {Do::Item, QDate(2025, 3, 1), {{"brutto", 1095000}, {"brutto_egyeb", 1095000}}},
+          run(2025, 12, 31, {274800, 274800, 274800})},
+         {310800, 310800, 310800}},
+        {"an increase and a decrease of one day, the increase keyed first",
+         2025, QDate(),
+         {{Do::Activate, QDate(2025, 1, 1), asset(3650000, 10, 10, 10)},
+          {Do::Item, QDate(2025, 3, 1), {{"brutto", 1095000}, {"brutto_egyeb", 1095000}}},
+          // 18 554 of the 60 300 leaves with the part taken out
+          {Do::Decrease, QDate(2025, 3, 1), {{"brutto", 1460000}}, {60300, 60300, 60300}},
+          run(2025, 12, 31, {274500, 274500, 274500})},
+         {316246, 316246, 316246}},
+        // An extraordinary depreciation books the year up to the day before
+        // it first (334 days at 1 000), so it sees the room really left.
+        {"an extraordinary depreciation beyond the room left is refused, one within it taken",
+         2025, QDate(),
+         {{Do::Activate, QDate(2025, 1, 1), asset(365000, 100, 100, 100)},
+          {Do::Extra, QDate(2025, 12, 1), {{"ecs", 182500}, {"ecsado", 182500}, {"ecsegyeb", 182500}},
+           {334000, 334000, 334000}, "90", "nem lehet nagyobb, mint a(z) Bruttó érték egyenlege (365 000)"},
+          {Do::Extra, QDate(2025, 12, 1), {{"ecs", 31000}, {"ecsado", 31000}, {"ecsegyeb", 20000}},
+           {334000, 334000, 334000}, "90"},
+          // the other track earns its last 11 000
+          run(2025, 12, 31, {0, 0, 11000})},
+         {365000, 365000, 365000}},
+        {"an extraordinary depreciation on the day after a run has nothing to book first",
+         2025, QDate(),
+         {{Do::Activate, QDate(2025, 1, 1), asset(365000, 100, 100, 0)},
+          run(2025, 11, 30, {334000, 334000, 0}),
+          {Do::Extra, QDate(2025, 12, 1), {{"ecs", 31000}}, {}, "90"},
+          run(2025, 12, 31, {0, 31000, 0})},
+         {365000, 365000, 0}},
+        {"an extraordinary depreciation written by an earlier version: the run fills up to the gross value",
+         2025, QDate(),
+         {{Do::Activate, QDate(2025, 1, 1), asset(365000, 100, 100, 100)},
+          {Do::Item, QDate(2025, 12, 1), {{"ecs", 182500}, {"ecsado", 182500}, {"ecsegyeb", 182500}}, {}, "90"},
+          run(2025, 12, 31, {182500, 182500, 182500})},
+         {365000, 365000, 365000}},
+        // What a stretch earned stays earned.
+        {"a residual value raised past what was earned stops the accounting track, taking nothing back",
+         2025, QDate(),
+         {{Do::Activate, QDate(2025, 1, 1), asset(365000, 100, 100, 0)},
+          run(2025, 6, 30, {181000, 181000, 0}),
+          {Do::Item, QDate(2025, 7, 1), {{"maradvany", 200000}}, {}, "70"},
+          run(2025, 12, 31, {0, 184000, 0})},
+         {181000, 365000, 0}},
+        // Posted after the run, dated on its day: that day earned 100 too much.
+        {"a rate cut on a run's own day is taken back by the next run",
+         2025, QDate(),
+         {{Do::Activate, QDate(2025, 1, 1), asset(365000, 10, 10, 0)},
+          run(2025, 3, 31, {9000, 9000, 0}),
+          {Do::Item, QDate(2025, 3, 31), {{"ecskulcs", 0}, {"adokulcs", 0}}, {}, "70"},
+          run(2025, 4, 30, {-100, -100, 0})},
+         {8900, 8900, 0}},
     };
     return all;
 }
@@ -230,6 +291,43 @@ protected:
         EXPECT_EQ((Tracks{qint64(loaded("ecs")), qint64(loaded("ecsado")), qint64(loaded("ecsegyeb"))}),
                   (Tracks{before.ecs + first.ecs, before.ecsado + first.ecsado, before.ecsegyeb + first.ecsegyeb}));
         return first;
+    }
+
+    // The register form's extraordinary depreciation: the asset loaded for
+    // the movement, the amounts typed, the posting with the loaded state.
+    // The item booked first, whose amounts the load already showed.
+    Tracks extraordinary(qint64 id, const Step& st)
+    {
+        const QString dotted = st.day.toString("yyyy.MM.dd");
+        const ado::Recordset shown =
+            cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), "90", dotted, ""})).value(0);
+        const Tracks before = reg->balance(id).ecs;
+        const Tracks loaded{periodtest::forints(shown.value("ecs")), periodtest::forints(shown.value("ecsado")),
+                            periodtest::forints(shown.value("ecsegyeb"))};
+        EXPECT_EQ(loaded, (Tracks{before.ecs + st.expect.ecs, before.ecsado + st.expect.ecsado,
+                                  before.ecsegyeb + st.expect.ecsegyeb}));
+        regtest::Call c;
+        c.mn = "90";
+        c.datum = dotted;
+        c.leltszid = QString::number(id);
+        c.leltsz = shown.value("leltsz").toString();
+        c.allapot = shown.value("allapot").toString();
+        c.fields = {{"ecs_esz", "8693"}};
+        for (const char* col : {"ecs", "ecsado", "ecsegyeb"})
+            c.fields.insert(col, st.values.value(col, 0));
+        if (st.refused) {
+            const int rows = cn().execute("select count(*) from t_forgalom").value(0).toInt();
+            try {
+                cn().call("T_mozgaskonyv", regtest::callParams(c));
+                ADD_FAILURE() << "posted: " << st.refused;
+            } catch (const ado::Error& e) {
+                EXPECT_TRUE(e.description().contains(QString::fromUtf8(st.refused))) << e.description().toStdString();
+            }
+            EXPECT_EQ(cn().execute("select count(*) from t_forgalom").value(0).toInt(), rows);
+            return st.expect;
+        }
+        const qint64 item = cn().call("T_mozgaskonyv", regtest::callParams(c)).value(0).value("ujid").toLongLong();
+        return bookedFirst(item);
     }
 
     Tracks withdraw(qint64 id, const QDate& day)
@@ -287,6 +385,9 @@ TEST_P(DepreciationDayTest, HistoriesBookThePracticeAmounts)
             case Do::Withdraw:
                 EXPECT_EQ(withdraw(id, s.day), s.expect);
                 break;
+            case Do::Extra:
+                EXPECT_EQ(extraordinary(id, s), s.expect);
+                break;
             case Do::Run: {
                 const qint64 bizsz = reg->run(s.day);
                 EXPECT_EQ(reg->posted(bizsz, id), s.expect);
@@ -328,6 +429,119 @@ TEST_P(DepreciationDayTest, ARunThatFailsLeavesNoGapInTheRunNumbers)
     EXPECT_EQ(feb, jan + 1);
     EXPECT_EQ(reg->posted(feb, id), (Tracks{2800, 2800, 0}));
     EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin").value(0).toInt(), 2);
+}
+
+// The amounts of a decrease hold for the day they were loaded for: posted
+// for another day they are refused as stale, and the operator loads again.
+TEST_P(DepreciationDayTest, AmountsLoadedForOneDayAreNotPostedForAnother)
+{
+    reg->setParams(2022, QDate());
+    const qint64 id = reg->addAsset("D-1", QDate(2022, 1, 1), asset(730000, 10, 10, 0, {{"menny", 2}}));
+    const ado::Recordset shown =
+        cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), "50", "2022.03.31", ""})).value(0);
+    regtest::Call c;
+    c.mn = "50";
+    c.datum = "2022.09.30";
+    c.leltszid = QString::number(id);
+    c.leltsz = "D-1";
+    c.allapot = shown.value("allapot").toString();
+    c.fields = {{"fsz_esz", "8693"}, {"ecs_esz", "8693"}, {"menny", 1}, {"brutto", 365000}, {"brutto_egyeb", 365000},
+                {"ecs", periodtest::forints(shown.value("ecs")) / 2}, {"ecsado", periodtest::forints(shown.value("ecsado")) / 2}};
+    try {
+        cn().call("T_mozgaskonyv", regtest::callParams(c));
+        ADD_FAILURE() << "posted with the amounts of another day";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains(QString::fromUtf8("időközben egy másik kezelő módosította; töltse be újra")))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(reg->balance(id).ecs, Tracks{});
+    EXPECT_EQ(cn().execute("select count(*) from t_forgalom").value(0).toInt(), 1);
+
+    // Loaded again for its day: 273 days at 200 booked first, half of it taken out.
+    EXPECT_EQ(decrease(id, QDate(2022, 9, 30), {{"menny", 1}}), (Tracks{54600, 54600, 0}));
+    EXPECT_EQ(reg->balance(id).ecs, (Tracks{27300, 27300, 0}));
+}
+
+// The balances at the open year's start are kept by the year-end closing
+// and read by the run: they are the sums of every earlier item, and a run
+// that has to sum them again books the same.
+TEST_P(DepreciationDayTest, TheOpeningBalancesKeptByTheClosingAreTheSums)
+{
+    reg->setParams(2022, QDate());
+    const qint64 a = reg->addAsset("K-1", QDate(2021, 6, 1), asset(730000, 10, 20, 10));
+    const qint64 b = reg->addAsset("K-2", QDate(2022, 1, 15), asset(365000, 10, 10, 0, {{"menny", 2}}));
+    const auto close = [&](int year) {
+        const QDate end(year, 12, 31);
+        int changed = 0;
+        cn().execute("update t_param set akt_ev=akt_ev+1 where akt_ev=? and ecsdat=? "
+                     "and not exists (select 1 from t_forgalom where stno=1 and datum>?)",
+                     ado::positional({year, end, end}), &changed);
+        ASSERT_EQ(changed, 1);
+    };
+    const auto kept = [&](int year) {
+        QStringList out;
+        const ado::Recordset rs = cn().execute(
+            "select torzs_id, utolso_id, brutto, brutto_egyeb, ecs, ecsado, ecsegyeb from t_evnyito where ev=? "
+            "order by torzs_id",
+            ado::positional({year}));
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList row{rs.at(r, 0).toString(), rs.at(r, 1).toString()};
+            for (int c = 2; c < 7; ++c)
+                row << QString::number(periodtest::forints(rs.at(r, c)));
+            out << row.join(u' ');
+        }
+        return out;
+    };
+    const auto summed = [&](int year) {
+        QStringList out;
+        const ado::Recordset rs = cn().execute(
+            "select torzs_id, max(id), sum(brutto), sum(brutto_egyeb), sum(ecs), sum(ecsado), sum(ecsegyeb) "
+            "from t_forgalom where stno=1 and datum<? group by torzs_id order by torzs_id",
+            ado::positional({QDate(year, 1, 1).toString(Qt::ISODate)}));
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList row{rs.at(r, 0).toString(), rs.at(r, 1).toString()};
+            for (int c = 2; c < 7; ++c)
+                row << QString::number(periodtest::forints(rs.at(r, c)));
+            out << row.join(u' ');
+        }
+        return out;
+    };
+    const auto nyitoEv = [&] { return cn().execute("select nyito_ev from t_param").value(0); };
+
+    for (int m = 1; m <= 12; ++m)
+        reg->run(QDate(2022, m, 1).addMonths(1).addDays(-1));
+    EXPECT_EQ(nyitoEv().toInt(), 2022);
+    EXPECT_EQ(kept(2022), summed(2022));
+    close(2022);
+    EXPECT_EQ(nyitoEv().toInt(), 2023);
+    EXPECT_EQ(kept(2023), summed(2023));
+    EXPECT_EQ(kept(2022), QStringList());
+
+    reg->post(a, "40", QDate(2023, 5, 10), {{"brutto", 100000}, {"brutto_egyeb", 100000}});
+    reg->run(QDate(2023, 6, 30));
+    decrease(b, QDate(2023, 8, 31), {{"menny", 1}});
+    reg->run(QDate(2023, 12, 31));
+    close(2023);
+    ASSERT_EQ(kept(2024).size(), 2);
+    EXPECT_EQ(kept(2024), summed(2024));
+
+    const qint64 jan = reg->run(QDate(2024, 1, 31));
+    const Tracks ofA = reg->posted(jan, a), ofB = reg->posted(jan, b);
+    EXPECT_NE(ofA, Tracks{});
+    EXPECT_NE(ofB, Tracks{});
+    // Forgotten (a database of an earlier version): summed once by the run.
+    reg->storno(jan);
+    cn().execute("update t_param set nyito_ev=null");
+    const qint64 again = reg->run(QDate(2024, 1, 31));
+    EXPECT_EQ(reg->posted(again, a), ofA);
+    EXPECT_EQ(reg->posted(again, b), ofB);
+    EXPECT_EQ(nyitoEv().toInt(), 2024);
+    EXPECT_EQ(kept(2024), summed(2024));
+
+    // Any other change of the open year forgets them.
+    cn().execute("update t_param set akt_ev=2022");
+    EXPECT_TRUE(nyitoEv().isNull());
+    EXPECT_EQ(cn().execute("select count(*) from t_evnyito").value(0).toInt(), 0);
 }
 
 VIDROL_ENGINES(DepreciationDayTest);

@@ -267,6 +267,24 @@ TEST_P(DepreciationTest, ReversalRestoresBalancesAndTheRunDateExactly)
     EXPECT_EQ(cn().execute("select storno from t_ecsadmin where bizsz=?", ado::positional({april})).value(0).toInt(), 1);
     EXPECT_EQ(cn().execute("select count(*) from t_forgalom where bbizsz=? and stno=0", ado::positional({april})).value(0).toInt(),
               4);
+    // Nobody logged in on the connection: nobody recorded.
+    EXPECT_TRUE(cn().execute("select storno_kezelo_id from t_ecsadmin where bizsz=?", ado::positional({april})).value(0).isNull());
+
+    // The operator logged in on the connection is recorded as the one who
+    // reversed, on the run and on its items.
+    const qint64 may = reg->run(QDate(2022, 5, 31));
+    const qint64 kezelo = cn().execute("select min(id) from x_kezelok").value(0).toLongLong();
+    cn().setOperatorId(kezelo);
+    reg->storno(may);
+    EXPECT_EQ(cn().execute("select storno_kezelo_id from t_ecsadmin where bizsz=?", ado::positional({may})).value(0).toLongLong(),
+              kezelo);
+    EXPECT_EQ(cn().execute("select count(*) from t_forgalom where bbizsz=? and stno=0 and storno_kezelo_id=? "
+                           "and storno_idopont is not null",
+                           ado::positional({may, kezelo}))
+                  .value(0)
+                  .toInt(),
+              4);
+    cn().setOperatorId(0);
 
     // Run again: the same amounts as the first time.
     const qint64 again = reg->run(QDate(2022, 4, 30));

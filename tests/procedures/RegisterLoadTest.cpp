@@ -133,23 +133,25 @@ TEST_P(RegisterLoadTest, AssetStateForAMovement)
     struct Case {
         QVariantList args;
         qint64 menny, brutto, ecs;
+        const char* day = "";   // the day of the state, for a kind that books first
     };
     const QString idText = QString::number(id);
     // A decrease shows the depreciation as it stands after the item it books
-    // first: 1 000 000 at 14.5 % for the 113 days up to 1 May.
-    for (const Case& c : {Case{{"0", idText, "50", "2024.05.01"}, 4, 1000000, 44768},
-                          Case{{"0", "0", "50", "2024.05.01", "g-1"}, 4, 1000000, 44768},
+    // first: 1 000 000 at 14.5 % for the 113 days up to 1 May; an
+    // extraordinary depreciation the 112 days up to the day before.
+    for (const Case& c : {Case{{"0", idText, "50", "2024.05.01"}, 4, 1000000, 44768, "@2024-05-01"},
+                          Case{{"0", "0", "50", "2024.05.01", "g-1"}, 4, 1000000, 44768, "@2024-05-01"},
                           Case{{"0", idText, "70", "2024.05.01"}, 4, 1000000, 30000},
                           Case{{"0", idText, "91", "2024.05.01"}, 4, 1000000, 30000},
                           Case{{"0", idText, "40", "2024.05.01"}, 0, 0, 0},
-                          Case{{"0", idText, "90", "2024.05.01"}, 0, 0, 0}}) {
+                          Case{{"0", idText, "90", "2024.05.01"}, 4, 1000000, 44372, "@2024-05-01"}}) {
         SCOPED_TRACE(c.args.value(2).toString().toStdString() + " " + c.args.value(1).toString().toStdString());
         const ado::Recordset rs = lelovezet(c.args);
         ASSERT_EQ(rs.recordCount(), 1);
         EXPECT_EQ(names(rs).mid(0, 3), (QStringList{"id", "leltsz", "Nev"}));
         EXPECT_EQ(rs.fieldCount(), 32);
         // The counted items the balances were read from: the reversed one left out.
-        EXPECT_EQ(rs.value("allapot").toString(), QStringLiteral("%1:3").arg(latest));
+        EXPECT_EQ(rs.value("allapot").toString(), QStringLiteral("%1:3").arg(latest) + QLatin1String(c.day));
         EXPECT_EQ(rs.value("id").toLongLong(), id);
         EXPECT_EQ(rs.value("leltsz").toString(), QStringLiteral("G-1"));
         EXPECT_EQ(rs.value("Nev").toString(), text("Eszköz G-1"));

@@ -180,9 +180,13 @@ TEST_P(RegisterPostingTest, ExistingAssetKindsMoveWhatTheKindOpens)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mn);
         const qint64 asset = activate(QStringLiteral("G-%1").arg(++n));
-        // Depreciated up to the movement's day (109 days of 1 200 000 at 10 % and 20 %),
-        // so a decrease has nothing to book first.
-        reg->addItem(asset, "99", QDate(2024, 5, 2), {{"ecs", 35738}, {"ecsado", 71475}});
+        // Depreciated up to the day the movement books up to first: the
+        // movement's day for a decrease (109 days of 1 200 000 at 10 % and
+        // 20 %), the day before for an extraordinary depreciation.
+        if (QLatin1String(c.mn) == QLatin1String("90"))
+            reg->addItem(asset, "99", QDate(2024, 5, 1), {{"ecs", 35410}, {"ecsado", 70820}});
+        else
+            reg->addItem(asset, "99", QDate(2024, 5, 2), {{"ecs", 35738}, {"ecsado", 71475}});
         const Balance before = reg->balance(asset);
         const ado::Recordset result = reg->post(movement(QString::fromLatin1(c.mn), asset, c.sent));
         const qint64 item = itemId(result);
@@ -477,8 +481,9 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         {"decrease above the balance", onG("50", {{"brutto", "1200001"}, {"fsz_esz", "8693"}}),
          "Bruttó érték csökkenése (1 200 001) nagyobb, mint a(z) G-1 eszköz egyenlege (1 200 000)"},
         {"quantity above the balance", onG("50", {{"menny", "5"}}), "Mennyiség csökkenése (5)"},
+        // with the 35 410 it books first up to the day before
         {"depreciation above the base", onG("90", {{"ecs", "1200001"}, {"ecs_esz", "571"}}),
-         "Halm.Écs (számvitel) egyenlege a mozgás után (1 200 001) nem lehet nagyobb"},
+         "Halm.Écs (számvitel) egyenlege a mozgás után (1 235 411) nem lehet nagyobb"},
         {"depreciation below zero", onG("91", {{"ecsado", "1"}}), "csökkenése (1) nagyobb"},
         {"from stock without the stock asset", fresh([](Call& c) { c.mn = "02"; }), "raktári készletet adó eszközt"},
         {"into stock onto itself", [&] { Call c = onG("80", {{"menny", "1"}}); c.termekid = c.leltszid; return c; }(),

@@ -104,7 +104,7 @@ TEST_P(TetelStornoTest, TheLatestItemIsReversedWithWhoAndWhen)
     EXPECT_FALSE(rs.value(2).isNull());
     EXPECT_EQ(cn().execute("select meret from t_vidrol where id=?", ado::positional({a})).value(0).toString(), "kicsi");
 
-    // One argument, as the card's Part gives it: nobody recorded. The asset
+    // One argument, as the card calls it: nobody recorded. The asset
     // left without items keeps its row and so its number.
     cn().call("T_Tetel_STorno", ado::positional({item - 1}));
     const ado::Recordset first = cn().execute(
@@ -252,6 +252,42 @@ TEST_P(PostingReversalTest, AStockPairGoesBackWholeAndAReversedNumberStaysTaken)
     again.datum = "2024.02.02";
     EXPECT_FALSE(reg->refusal(again).isEmpty());
     EXPECT_EQ(reg->asset(asset, "leltsz").toString(), QStringLiteral("UJ-2"));
+}
+
+// A return to stock books the moved asset's depreciation up to its day
+// first; reversed from either of its items, the whole posting goes back.
+TEST_P(PostingReversalTest, AReturnToStockGoesBackWithItsDepreciationFromEitherItem)
+{
+    for (const bool fromStock : {false, true}) {
+        SCOPED_TRACE(fromStock ? "from the stock asset's item" : "from the moved asset's item");
+        const QString n = fromStock ? "2" : "1";
+        regtest::Call stockCall = activation("RAKTAR-" + n, "10");
+        const qint64 stock = reg->item(ujid(reg->post(stockCall)), "torzs_id").toLongLong();
+        const qint64 asset = reg->item(ujid(reg->post(activation("GEP-" + n))), "torzs_id").toLongLong();
+        const regtest::Balance stockBefore = reg->balance(stock), assetBefore = reg->balance(asset);
+
+        regtest::Call back = movement("80", asset,
+                                      {{"menny", "1"}, {"brutto", "3660000"}, {"brutto_egyeb", "3660000"},
+                                       {"fsz_esz", "131"}, {"ecs_esz", "131"}},
+                                      "2024.04.10");
+        back.termekid = QString::number(stock);
+        const qint64 moved = ujid(reg->post(back));
+        const qint64 pair = reg->item(moved, "par_id").toLongLong();
+        const ado::Recordset first = cn().execute(
+            "select id, ecs, ecsado from t_forgalom where par_id=? and mn='99' and stno=1", ado::positional({moved}));
+        ASSERT_EQ(first.recordCount(), 1);
+        // 101 days at 1 000 and 2 000.
+        EXPECT_EQ(regtest::forints(first.value(1)), 101000);
+        EXPECT_EQ(regtest::forints(first.value(2)), 202000);
+
+        cn().call("T_Tetel_STorno", ado::positional({fromStock ? pair : moved, kezelo}));
+        for (qint64 id : {moved, pair, first.value(0).toLongLong()}) {
+            EXPECT_EQ(reg->item(id, "stno").toInt(), 0) << id;
+            EXPECT_EQ(reg->item(id, "storno_kezelo_id").toLongLong(), kezelo) << id;
+        }
+        EXPECT_EQ(reg->balance(asset), assetBefore);
+        EXPECT_EQ(reg->balance(stock), stockBefore);
+    }
 }
 
 // The reversal waits for the asset's lock as a posting does.

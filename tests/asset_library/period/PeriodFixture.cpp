@@ -26,6 +26,8 @@ qint64 forints(const QVariant& v)
 
 void Register::setParams(int aktEv, const QDate& ecsdat)
 {
+    // A journal a test rewrote has no opening balances kept of it.
+    cn_.execute("update t_param set nyito_ev=null");
     cn_.execute("update t_param set akt_ev=?, ecsdat=?", ado::positional({aktEv, iso(ecsdat)}));
 }
 

@@ -115,4 +115,44 @@ TEST(MovementKinds, RuleRowsAsTheFormAppliesThem)
     }
 }
 
+// Which postings take the asset down, what each books first, and how an
+// item of one day is ordered against the others: one decision per kind.
+TEST(MovementKinds, WhatTakesTheAssetDownAndWhatIsBookedFirst)
+{
+    struct Case {
+        Kind kind;
+        bool down;
+        BookedFirst first;
+        bool movedLowers, stockLowers;
+    };
+    const QDate day(2025, 3, 1);
+    const QList<Case> cases{
+        {{"0", 1, false, false}, false, BookedFirst::Nothing, false, false},     // activation
+        {{"2", 1, false, false}, false, BookedFirst::Nothing, false, true},      // from stock: the stock side gives
+        {{"4", 1, false, false}, false, BookedFirst::Nothing, false, false},     // increase
+        {{"4", -1, false, false}, true, BookedFirst::UpToTheDay, true, false},   // a decrease of kind 4
+        {{"5", -1, false, false}, true, BookedFirst::UpToTheDay, true, false},   // partial scrapping, sale
+        {{"6", -1, true, false}, true, BookedFirst::UpToTheDay, true, false},    // withdrawal
+        {{"6", -1, false, true}, true, BookedFirst::UpToTheDay, true, false},    // termination
+        {{"7", 0, false, false}, false, BookedFirst::Nothing, false, false},     // change of data or rates
+        {{"8", 0, false, false}, true, BookedFirst::UpToTheDay, true, false},    // into stock, whatever its sign
+        {{"9", 1, false, false}, false, BookedFirst::UpToTheDayBefore, false, false},   // extraordinary
+        {{"9", -1, false, false}, false, BookedFirst::Nothing, false, false},    // its write-back
+        {{"X", -1, true, true}, false, BookedFirst::Nothing, false, false},      // unknown kind
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.kind.btip).arg(c.kind.elojel).toStdString());
+        EXPECT_EQ(takesDown(c.kind), c.down);
+        EXPECT_EQ(bookedFirst(c.kind), c.first);
+        EXPECT_EQ(lowersFromNextDay(c.kind, Side::Moved), c.movedLowers);
+        EXPECT_EQ(lowersFromNextDay(c.kind, Side::Stock), c.stockLowers);
+        const QDate upTo = bookedFirstUpTo(c.kind, day);
+        switch (c.first) {
+        case BookedFirst::Nothing: EXPECT_FALSE(upTo.isValid()); break;
+        case BookedFirst::UpToTheDay: EXPECT_EQ(upTo, day); break;
+        case BookedFirst::UpToTheDayBefore: EXPECT_EQ(upTo, QDate(2025, 2, 28)); break;
+        }
+    }
+}
+
 } // namespace
