@@ -242,7 +242,7 @@ QList<Table> declare()
                   stamp(QStringLiteral("storno_idopont"), QStringLiteral("sztornózás időpontja")),
                   integer(QStringLiteral("par_id"),
                           QStringLiteral("a párja (t_forgalom.id): raktári készletből vagy készletbe vett mozgás két "
-                                         "tétele egymásra mutat; a kivezetés előtti écs. tétel a kivezetésre"))},
+                                         "tétele egymásra mutat; a mozgás előtt könyvelt écs. tétel a mozgás tételére"))},
                  {indexOn({QStringLiteral("torzs_id"), QStringLiteral("stno")}), indexOn({QStringLiteral("leltsz")}),
                   caseBlindOn(QStringLiteral("leltsz")), indexOn({QStringLiteral("datum")}), indexOn({QStringLiteral("bbizsz")}),
                   indexOn({QStringLiteral("par_id")})});

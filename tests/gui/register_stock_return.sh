@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# A drill back to stock and a scrapping keyed twice, on a new company:
+# - a drill of one unit, depreciated from 1 January, goes back into the
+#   warehouse's stock of drills ("80"): the posting books the drill's
+#   depreciation up to today first; the card of the stock asset then
+#   reverses the return from the stock side (Ctrl+Del), and all three items
+#   go back, the depreciation booked first with them;
+# - a scrapping of half the value of a desk (no unit goes: a whole unit would
+#   take every balance) loaded for 31 March, its date then changed to
+#   30 September and posted without a new load, is refused as stale; loaded
+#   again it books the depreciation up to 30 September and takes out half of
+#   what stands then.
+. "$(dirname "$0")/lib.sh"
+. "$GUI_DIR/steps.sh"
+. "$GUI_DIR/errands.sh"
+gui_init "$@"
+gui_start
+first_start
+
+Y=$(db "select akt_ev from t_param")
+today=$(date +%F)
+[ "${today:0:4}" = "$Y" ] || die "the open year $Y is not this year"
+# A gross value of 1 000 forints a day of the year at 10 %: 100 a day on
+# the accounting track, 200 at 20 % on the tax one.
+DAYS=$(( $(date -d "$Y-12-31" +%j) ))
+GROSS=$((DAYS * 1000))
+DOY=$((10#$(date +%j)))
+
+activate FUR "Fúrógép" $GROSS 10 20 0 "$Y.01.01"
+activate KESZ "Fúrógépek raktári készlete" 100000 0 0 0 "$Y.01.01"
+activate ASZ "Íróasztal" $GROSS 10 20 0 "$Y.01.01"
+# The warehouse and the stock's product number, from the master data.
+db "insert into a_raktar (raktar, nev) values ('R1', 'Központi raktár')"
+db "update t_vidrol set termek='FG-1' where leltsz='KESZ-0001'"
+db "update t_forgalom set raktar='R1' where leltsz='KESZ-0001'"
+
+# --- the drill back to stock -----------------------------------------------------
+open_register
+fill Uc_Mn 80
+tab_to Uc_Bizsz
+typetext "$REG" "V-1"
+tab_to Uc_Megj
+typetext "$REG" "Visszavétel raktárba"
+tab_to Uc_Datum
+tab_to Uc_Raktar0
+typetext "$REG" "R1"
+tab_to Uc_Termek
+typetext "$REG" "FG-1"
+tab_to Uc_Leltsz
+typetext "$REG" "FUR-0001"
+keys "$REG" Tab
+field_focus Uc_Nev
+keys "$REG" Tab Tab
+# Kind 8 opens the quantity, the gross values and the accumulated
+# depreciations; the whole unit takes every amount.
+tab0_fields Uc_Menny=1 Uc_Brutto Uc_Fsz_Esz=8693 Uc_Brutto_egyeb Uc_Fck_Tamogatas Uc_Ecs Uc_Ecsado Uc_Ecsegyeb \
+  Uc_Ecs_esz=8693
+shot return-keyed
+keys "$REG" alt+r
+posted
+shot return-posted
+keys "$REG" alt+F4
+wait_window_gone "$REG"
+back_to_main
+
+fur=$(db "select id from t_vidrol where leltsz='FUR-0001'")
+kesz=$(db "select id from t_vidrol where leltsz='KESZ-0001'")
+moved=$(db "select id from t_forgalom where mn='80' and torzs_id=$fur")
+stock=$(db "select id from t_forgalom where mn='80' and torzs_id=$kesz")
+[ -n "$moved" ] && [ -n "$stock" ] || die "the return to stock did not post its two items"
+expect_eq "the depreciation booked first, paired to the drill's item" \
+  "$(db "select datum, $(m ecs), $(m ecsado), par_id from t_forgalom where mn='99' and torzs_id=$fur")" \
+  "$today|$((DOY * 100 * 100))|$((DOY * 200 * 100))|$moved"
+expect_eq "the drill after the return" \
+  "$(db "select $(m 'sum(menny)'), $(m 'sum(brutto)'), $(m 'sum(ecs)') from t_forgalom where stno=1 and torzs_id=$fur")" \
+  "0|0|0"
+
+# --- the return reversed from the stock asset's card -------------------------------
+open_item t 2 "$LIST"
+L=$FORM
+COL=200
+geometry "$L"
+TOP=26
+BOTTOM=$((GH - 20))
+click "$L" 60 "$(row_middle "$L" $COL $TOP $BOTTOM 1)"
+wait_current_row "$L" $COL $TOP $BOTTOM 1 "the list after the click"
+keys "$L" F3
+S=$(wait_focused_window "$SEARCH")
+keys "$S" Tab
+typetext "$S" "kesz"
+keys "$S" alt+k
+shot stock-found
+keys "$S" Escape
+wait_window_gone "$S"
+wait_focused_window "$LIST" >/dev/null
+keys "$L" alt+k
+C=$(wait_focused_window "$CARD")
+shot stock-card
+CTOP=114
+geometry "$C"
+CBOTTOM=$((GH - 20))
+expect_eq "items on the stock asset's card" "$(grid_row_count "$C" 150 $CTOP $CBOTTOM)" 2
+click "$C" 50 "$(row_middle "$C" 150 $CTOP $CBOTTOM 2)"
+keys "$C" ctrl+Delete
+answer "Megerősítés" Return "$C" reversal-question
+shot stock-card-reversed
+expect_eq "the return's items after the reversal from the stock side" \
+  "$(db "select mn, stno from t_forgalom where id in ($moved, $stock) or par_id=$moved order by id")" \
+  "99|0
+80|0
+80|0"
+expect_eq "the drill back as it was" \
+  "$(db "select $(m 'sum(menny)'), $(m 'sum(brutto)'), $(m 'sum(ecs)') from t_forgalom where stno=1 and torzs_id=$fur")" \
+  "100|$((GROSS * 100))|0"
+keys "$C" Escape
+wait_window_gone "$C"
+wait_focused_window "$LIST" >/dev/null
+close_form "$L" Escape
+
+# --- a scrapping loaded for one day, posted for another -------------------------------
+open_register
+movement_header_on "$Y.03.31" 50 "S-1" "Fél asztal selejtezése"
+typetext "$REG" "ASZ-0001"
+keys "$REG" Tab
+field_focus Uc_Nev
+keys "$REG" Tab Tab
+HALF=$((GROSS / 2))
+tab0_fields Uc_Menny=0 "Uc_Brutto=$HALF" Uc_Fsz_Esz=8693 Uc_Brutto_egyeb Uc_Fck_Tamogatas Uc_Ecs Uc_Ecsado Uc_Ecsegyeb \
+  Uc_Ecs_esz=8693
+shot scrap-keyed-march
+# The date changed, the amounts left as loaded for 31 March.
+click_control Uc_Datum
+field_focus Uc_Datum
+keys "$REG" Home shift+End
+typetext "$REG" "$Y.09.30"
+shot scrap-date-changed
+keys "$REG" alt+r
+answer "Hiba!" Return "$REG" stale-refused
+expect_eq "nothing posted for the desk" "$(db "select count(*) from t_forgalom where leltsz='ASZ-0001'")" 1
+
+# Loaded again, for its day.
+click_control Uc_Leltsz
+field_focus Uc_Leltsz
+keys "$REG" Tab
+field_focus Uc_Nev
+keys "$REG" Tab Tab
+tab0_fields Uc_Menny=0 "Uc_Brutto=$HALF" Uc_Fsz_Esz=8693 Uc_Brutto_egyeb Uc_Fck_Tamogatas Uc_Ecs Uc_Ecsado Uc_Ecsegyeb \
+  Uc_Ecs_esz=8693
+shot scrap-keyed-september
+keys "$REG" alt+r
+posted
+SEP=$((10#$(date -d "$Y-09-30" +%j)))
+expect_eq "the depreciation booked up to 30 September" \
+  "$(db "select datum, $(m ecs), $(m ecsado) from t_forgalom where mn='99' and leltsz='ASZ-0001'")" \
+  "$Y-09-30|$((SEP * 100 * 100))|$((SEP * 200 * 100))"
+expect_eq "half of it taken out with the half desk" \
+  "$(db "select $(m brutto), $(m ecs), $(m ecsado) from t_forgalom where mn='50' and leltsz='ASZ-0001'")" \
+  "$((-HALF * 100))|$((-SEP * 50 * 100))|$((-SEP * 100 * 100))"
+keys "$REG" alt+F4
+wait_window_gone "$REG"
+gui_done
