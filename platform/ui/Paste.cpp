@@ -16,10 +16,9 @@ std::optional<QString> pasteKeyText(const QKeyEvent* ev)
     if (!ev->matches(QKeySequence::Paste))
         return std::nullopt;
     QClipboard* c = QGuiApplication::clipboard();
-    const bool selection = ev->key() == Qt::Key_Insert
-                         && (ev->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
-                                == (Qt::ControlModifier | Qt::ShiftModifier)
-                         && c->supportsSelection();
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+    const bool selection =
+        ev->key() == Qt::Key_Insert && (ev->modifiers() & both) == both && c->supportsSelection();
     return c->text(selection ? QClipboard::Selection : QClipboard::Clipboard);
 }
 
