@@ -11,11 +11,11 @@ pkgs=(cmake g++ make pkg-config
 # The tests build with gtest, gmock and libxlsxwriter (their workbooks), run
 # a private PostgreSQL server, read printed reports with poppler's tools and
 # spreadsheet exports through LibreOffice; the real-window scenarios need an
-# X server, openbox, xdotool, xprop, setxkbmap, the SQLite shell, and the
-# headers of Xlib, its shared-memory extension and zlib for their probe.
+# X server, openbox, xdotool, xprop, setxkbmap, xclip, the SQLite shell, and
+# the headers of Xlib, its shared-memory extension and zlib for their probe.
 if [ "${1:-}" = test ]; then
   pkgs+=(libgtest-dev libgmock-dev libxlsxwriter-dev postgresql-15 poppler-utils libreoffice-calc-nogui
-         xvfb openbox xdotool x11-utils x11-xkb-utils libx11-dev libxext-dev libxfixes-dev zlib1g-dev sqlite3)
+         xvfb openbox xdotool xclip x11-utils x11-xkb-utils libx11-dev libxext-dev libxfixes-dev zlib1g-dev sqlite3)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

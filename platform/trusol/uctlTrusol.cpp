@@ -5,6 +5,7 @@
 
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/reports/ValueFormat.h"
+#include "platform/ui/Paste.h"
 #include "platform/ui/Widgets.h"
 
 #include <QAbstractButton>
@@ -221,6 +222,21 @@ bool uctlTrusol::mintaMegfelel(const QString& t) const
     return tizedes <= megengedett;
 }
 
+// The text with ch typed in place of [tol, tol + kijelolt), or a null
+// text when the field refuses it: by its kind, its length or its pattern.
+QString uctlTrusol::gepelve(const QString& szoveg, int tol, int kijelolt, const QString& ch) const
+{
+    if (!karakterElfogadhato(ch.at(0)))
+        return QString();
+    if (hossz_ > 0 && szoveg.size() - kijelolt + ch.size() > hossz_)
+        return QString();
+    QString uj = szoveg;
+    uj.replace(tol, kijelolt, ch);
+    if (!mintaMegfelel(uj))
+        return QString();
+    return uj;
+}
+
 void uctlTrusol::keyPressEvent(QKeyEvent* ev)
 {
     qint16 code = flexgrid::virtualKey(ev);
@@ -233,26 +249,20 @@ void uctlTrusol::keyPressEvent(QKeyEvent* ev)
     }
     if (datum())
         felulir_.key(this, ev);
+    if (const std::optional<QString> vagolap = ui::pasteKeyText(ev)) {
+        beillesztes(*vagolap);
+        ev->accept();
+        return;
+    }
     const QString s = ev->text();
     const bool karakter = !s.isEmpty() && s.at(0).unicode() >= 32 && s.at(0).unicode() != 127
                           && !(ev->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (karakter) {
         qint16 ascii = qint16(s.at(0).unicode());
         emit BillentyuLeutve(ascii);
-        if (ascii == 0 || !szerkesztheto_ || !karakterElfogadhato(QChar(char16_t(ascii)))) {
-            ev->accept();
-            return;
-        }
-        const int lesz = QLineEdit::text().size() - selectedText().size() + 1;
-        if (hossz_ > 0 && lesz > hossz_) {
-            ev->accept();
-            return;
-        }
-        QString uj = QLineEdit::text();
-        if (hasSelectedText())
-            uj.remove(selectionStart(), selectedText().size());
-        uj.insert(hasSelectedText() ? selectionStart() : cursorPosition(), QChar(char16_t(ascii)));
-        if (!mintaMegfelel(uj)) {
+        const int tol = hasSelectedText() ? selectionStart() : cursorPosition();
+        if (ascii == 0 || !szerkesztheto_
+            || gepelve(QLineEdit::text(), tol, int(selectedText().size()), QString(QChar(char16_t(ascii)))).isNull()) {
             ev->accept();
             return;
         }
@@ -262,15 +272,62 @@ void uctlTrusol::keyPressEvent(QKeyEvent* ev)
             return;
         }
     } else if (!szerkesztheto_ && (ev->key() == Qt::Key_Backspace || ev->key() == Qt::Key_Delete
-                                   || ev->matches(QKeySequence::Paste) || ev->matches(QKeySequence::Cut)
-                                   || ev->matches(QKeySequence::Undo) || ev->matches(QKeySequence::Redo))) {
-        ev->accept();
-        return;
-    } else if (hossz_ > 0 && ev->matches(QKeySequence::Paste)) {
+                                   || ev->matches(QKeySequence::Cut) || ev->matches(QKeySequence::Undo)
+                                   || ev->matches(QKeySequence::Redo))) {
         ev->accept();
         return;
     }
     QLineEdit::keyPressEvent(ev);
+}
+
+// A paste is typed: each character of the text in turn as its key would
+// type it at the cursor, BillentyuLeutve raised for it, until the field is
+// full; what the field refuses is left out. The characters taken go in as
+// one edit, so ErtekValtozott is raised once; nothing taken changes nothing.
+void uctlTrusol::beillesztes(const QString& vagolap)
+{
+    if (!szerkesztheto_)
+        return;
+    const QString forras = ui::pastedLine(vagolap);
+    QString uj = QLineEdit::text();
+    // A date to be typed over is replaced whole.
+    const bool egesz = datum() && felulir_.armed();
+    int hely = egesz ? 0 : hasSelectedText() ? selectionStart() : cursorPosition();
+    int kijelolt = egesz ? int(uj.size()) : int(selectedText().size());
+    QString beirt;
+    for (qsizetype i = 0; i < forras.size(); ++i) {
+        if (hossz_ > 0 && uj.size() - kijelolt >= hossz_)
+            break;
+        QString ch(forras.at(i));
+        if (ch.at(0).isHighSurrogate() && i + 1 < forras.size() && forras.at(i + 1).isLowSurrogate())
+            ch += forras.at(++i);
+        // A tab or another control character is no key that types.
+        if (ch.at(0).unicode() < 32 || ch.at(0).unicode() == 127)
+            continue;
+        qint16 ascii = qint16(ch.at(0).unicode());
+        emit BillentyuLeutve(ascii);
+        if (ascii == 0)
+            continue;
+        if (char16_t(ascii) != ch.at(0).unicode())
+            ch = QString(QChar(char16_t(ascii)));
+        const QString proba = gepelve(uj, hely, kijelolt, ch);
+        if (proba.isNull())
+            continue;
+        uj = proba;
+        hely += int(ch.size());
+        kijelolt = 0;
+        beirt += ch;
+    }
+    if (beirt.isEmpty())
+        return;
+    if (datum())
+        felulir_.paste(this);
+    ui::insertPasted(this, beirt);
+}
+
+void uctlTrusol::contextMenuEvent(QContextMenuEvent* ev)
+{
+    ui::showEditMenu(this, ev, szerkesztheto_, [this](const QString& t) { beillesztes(t); });
 }
 
 bool uctlTrusol::ellenoriz()
@@ -324,6 +381,10 @@ void uctlTrusol::mouseDoubleClickEvent(QMouseEvent* ev)
 
 void uctlTrusol::mouseReleaseEvent(QMouseEvent* ev)
 {
+    if (const std::optional<QString> kijeloles = ui::middleButtonText(ev)) {
+        beillesztes(*kijeloles);
+        return;
+    }
     QLineEdit::mouseReleaseEvent(ev);
     if (datum())
         felulir_.mouseRelease(this, ev);

@@ -18,6 +18,12 @@
 //   old text, as typing does.
 // - u_hossz > 0: typing past that many characters is refused; a text
 //   written by code is kept whole.
+// - A paste (Ctrl+V, Shift+Insert, the context menu, the middle button) is
+//   typed at the cursor: line breaks become blanks, each character raises
+//   BillentyuLeutve and is taken or left out as its key would be, and the
+//   text stops where the field is full. What is taken goes in as one edit
+//   (ErtekValtozott once, one undo step); a paste of which nothing is taken
+//   changes nothing.
 // - u_tipus "n" (also when none is set): digits, one decimal character
 //   (tiz, "," or "."), a leading sign and blanks are taken. While the field
 //   has no focus it shows its value by u_kformat; while typed, plain text.
@@ -32,7 +38,8 @@
 // - u_automeret: the field is as wide as u_hossz characters of its font
 //   (when u_hossz > 0); it resizes when the length or the font changes.
 //   The height stays as designed; place and size written later stand.
-// - Szerkesztheto false: the field takes the focus but not typing.
+// - Szerkesztheto false: the field takes the focus but not typing, nor a
+//   paste.
 // - Validate is the one field check: when the focus leaves for another
 //   control of the same window, a handler setting Cancel keeps the focus
 //   in the field and LostFocus is not raised. A button of the same window
@@ -120,6 +127,7 @@ protected:
     void mousePressEvent(QMouseEvent* ev) override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
     void mouseDoubleClickEvent(QMouseEvent* ev) override;
+    void contextMenuEvent(QContextMenuEvent* ev) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void changeEvent(QEvent* ev) override;
 
@@ -127,6 +135,8 @@ private:
     bool datum() const { return tipus_.compare(u"d", Qt::CaseInsensitive) == 0; }
     bool karakterElfogadhato(QChar ch) const;
     bool mintaMegfelel(const QString& t) const;
+    QString gepelve(const QString& szoveg, int tol, int kijelolt, const QString& ch) const;
+    void beillesztes(const QString& vagolap);
     void automeretezes();
     void kijelzes();
     void szinezes();

@@ -1,6 +1,7 @@
 #include "DateEdit.h"
 
 #include "platform/ado/Dates.h"
+#include "platform/ui/Paste.h"
 #include "platform/ui/Widgets.h"
 
 #include <QAction>
@@ -88,7 +89,33 @@ void DateEdit::keyPressEvent(QKeyEvent* ev)
         return;
     }
     felulir_.key(this, ev);
+    if (const std::optional<QString> vagolap = pasteKeyText(ev)) {
+        beillesztes(*vagolap);
+        ev->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(ev);
+}
+
+// A paste is typed: its digits and dots are taken, anything else is left
+// out; nothing taken changes nothing.
+void DateEdit::beillesztes(const QString& vagolap)
+{
+    if (isReadOnly())
+        return;
+    QString t;
+    for (const QChar c : vagolap)
+        if (reszDatum(QString(c)))
+            t += c;
+    if (t.isEmpty())
+        return;
+    felulir_.paste(this);
+    insertPasted(this, t);
+}
+
+void DateEdit::contextMenuEvent(QContextMenuEvent* ev)
+{
+    showEditMenu(this, ev, !isReadOnly(), [this](const QString& t) { beillesztes(t); });
 }
 
 void DateEdit::focusInEvent(QFocusEvent* ev)
@@ -125,6 +152,10 @@ void DateEdit::mouseDoubleClickEvent(QMouseEvent* ev)
 
 void DateEdit::mouseReleaseEvent(QMouseEvent* ev)
 {
+    if (const std::optional<QString> kijeloles = middleButtonText(ev)) {
+        beillesztes(*kijeloles);
+        return;
+    }
     QLineEdit::mouseReleaseEvent(ev);
     felulir_.mouseRelease(this, ev);
 }

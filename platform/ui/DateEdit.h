@@ -17,7 +17,8 @@ class QCalendarWidget;
 //   keys, Home, End, Backspace and Delete edit it in place.
 // - The text is typed as a whole, not by parts: a full part does not move
 //   on by itself and a typed "." is just a character. Digits and dots are
-//   always taken; other characters are dropped.
+//   always taken; other characters are dropped. A paste (the paste keys,
+//   the context menu, the middle button) is typed so: its digits and dots.
 // - date() is the date the text reads as; invalid when it reads as none.
 //   Leaving the field shows a readable date as yyyy.mm.dd; an unreadable
 //   text stays as typed, never made into another date.
@@ -42,8 +43,11 @@ protected:
     void mousePressEvent(QMouseEvent* ev) override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
     void mouseDoubleClickEvent(QMouseEvent* ev) override;
+    void contextMenuEvent(QContextMenuEvent* ev) override;
 
 private:
+    void beillesztes(const QString& vagolap);
+
     bool voltFokusz_ = false;   // the field has had the focus once
     TypeOver felulir_;
     QCalendarWidget* naptar_ = nullptr;

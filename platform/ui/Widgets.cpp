@@ -587,4 +587,12 @@ void TypeOver::key(QLineEdit* edit, QKeyEvent* ev)
     }
 }
 
+void TypeOver::paste(QLineEdit* edit)
+{
+    if (!armed_)
+        return;
+    armed_ = false;
+    edit->selectAll();
+}
+
 } // namespace ui

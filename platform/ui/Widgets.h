@@ -139,6 +139,8 @@ public:
     void mouseDoubleClick(QLineEdit* edit, QMouseEvent* ev);
     // Before the line edit acts on the key.
     void key(QLineEdit* edit, QKeyEvent* ev);
+    // Before a paste by any route: it replaces the whole date, as a key.
+    void paste(QLineEdit* edit);
 
 private:
     bool armed_ = false;

@@ -129,7 +129,7 @@ gui_init() {
   [ -x "$PROBE" ] || { echo "The pixel probe is not built: $PROBE" >&2; exit 1; }
 
   local missing=() p
-  local need=(Xvfb openbox xdotool xprop xwininfo setxkbmap timeout)
+  local need=(Xvfb openbox xdotool xprop xwininfo setxkbmap xclip timeout)
   if [ "$ENGINE" = sqlite ]; then need+=(sqlite3); else need+=(psql); fi
   for p in "${need[@]}"; do command -v "$p" >/dev/null || missing+=("$p"); done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -441,6 +441,25 @@ click() {  # window id x y
   move_pointer $((GX + $2)) $((GY + $3))
   xdotool click 1 || die "click failed"
 }
+
+# A click of another button (2 the middle, 3 the right) into a control's
+# middle, given in pixels from the window's client origin.
+click_button() {  # window id button x y
+  geometry "$1"
+  move_pointer $((GX + $3)) $((GY + $4))
+  xdotool click "$2" || die "click of button $2 failed"
+}
+
+# The clipboard, or the X selection "primary" that the middle button
+# pastes, holds this text as another program's copy leaves it: xclip owns
+# it in the background until something else is copied or the display ends.
+clip() {  # text [clipboard|primary]
+  local sel=${2:-clipboard}
+  printf '%s' "$1" >"$TMP/clip"
+  xclip -selection "$sel" -i "$TMP/clip" </dev/null >/dev/null 2>&1 || die "xclip failed"
+  wait_until 10 "the $sel" clip_holds "$sel" || die "the $sel does not hold the copied text"
+}
+clip_holds() { xclip -selection "$1" -o 2>/dev/null | cmp -s - "$TMP/clip"; }
 
 # --sync waits for the pointer to move, so it is left out when the pointer
 # is there already.

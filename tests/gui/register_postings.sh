@@ -3,7 +3,8 @@
 # form's fields and posted, its voucher previewed straight after the
 # posting, the form closed by the title bar's close button; then an
 # opening "01" with accumulated depreciation, posted, the form closed by
-# Alt+F4. The company database is read after each posting.
+# Alt+F4; then an opening whose texts are pasted from another program.
+# The company database is read after each posting.
 . "$(dirname "$0")/lib.sh"
 . "$GUI_DIR/steps.sh"
 gui_init "$@"
@@ -99,4 +100,66 @@ keys "$REG" alt+F4
 wait_window_gone "$REG"
 wait_focused_window "$(window_name "$MAIN")" >/dev/null
 shot register-closed-alt-f4
+
+# --- an opening pasted from an invoice -----------------------------------------
+# Keyed as a hurried user does: the name copied with its line's break and
+# pasted by Ctrl+V, longer than the field; 5000 characters into "Méret" by
+# the context menu's "Beillesztés"; the registration number by the middle
+# button from the X selection; the gross value with its currency by
+# Shift+Insert. Each field takes what typing it would, as much as it holds.
+NAME_COPIED=$'Kávéfőző gép, automata, 15 bar nyomás, tejhabosítóval, rozsdamentes házzal\n'
+NAME_STORED="Kávéfőző gép, automata, 15 bar nyomás, tejhabosító"
+SIZE_COPIED=$(printf 'M%.0s' {1..5000})
+SIZE_STORED=${SIZE_COPIED:0:50}
+open_register
+movement_header 01 "N-2" "Számláról"
+typetext "$REG" "KAV-"
+keys "$REG" Tab
+field_focus Uc_Leltsz
+keys "$REG" Tab
+field_focus Uc_Nev
+clip "$NAME_COPIED"
+keys "$REG" ctrl+v
+shot name-pasted
+keys "$REG" Tab Tab
+field_focus Uc_Meret
+# The menu opens at the pointer, at the field's right end: the start of
+# the field stays in sight for the pasted text to show.
+clip "$SIZE_COPIED"
+place Uc_Meret
+before=$(region_sum "$REG" "$PX" "$PY" $((PW / 2)) "$PH")
+click_button "$REG" 3 $((PX + PW - 12)) $((PY + PH / 2))
+rc=0
+probe_wait 10 wait-popup || rc=$?
+[ $rc -eq 0 ] || wait_failed $rc "the context menu of Uc_Meret did not open"
+shot size-menu
+keys "$REG" b
+wait_region_change "$REG" "$PX" "$PY" $((PW / 2)) "$PH" "$before" "Uc_Meret after the menu's paste"
+field_focus Uc_Meret
+keys "$REG" Tab
+field_focus Uc_Jegyzszam
+clip "JSZ-2024/00123456789" primary
+place Uc_Jegyzszam
+click_button "$REG" 2 $((PX + PW / 2)) $((PY + PH / 2))
+keys "$REG" Tab
+tab0_fields Uc_Fsz=142 Uc_EcsFsz=149 Uc_KtgFsz=571 \
+  Uc_FcKt_elhat Uc_Szervezet Uc_Munkaszam Uc_Raktar Uc_Dzm Uc_Egyeb Uc_Menny=1 Uc_Brutto
+clip $'150 000 Ft\n'
+keys "$REG" shift+Insert
+keys "$REG" Tab
+tab0_fields Uc_Fsz_Esz=454 Uc_Brutto_egyeb Uc_Fejltart Uc_Maradvany Uc_Leirmod=1 \
+  Uc_Fck_Tamogatas Uc_Fckt_arbev Uc_tamogatasi_arany Uc_Ecskulcs=14,5 Uc_Adokulcs=14,5 Uc_Egyebkulcs=14,5 \
+  Uc_Ecs=30000 Uc_Ecsado=30000 Uc_Ecsegyeb=30000 Uc_Ecs_esz=571
+shot pasted-keyed
+keys "$REG" alt+r
+posted
+expect_eq "the pasted asset" "$(db "select nev, meret from t_vidrol where leltsz = 'KAV-0001'")" \
+  "$NAME_STORED|$SIZE_STORED"
+expect_eq "the pasted item" \
+  "$(db "select mn, nev, meret, jegyzszam, $(m brutto), $(m ecs) from t_forgalom where leltsz = 'KAV-0001'")" \
+  "01|$NAME_STORED|$SIZE_STORED|JSZ-2024/001234|15000000|3000000"
+shot pasted-posted
+keys "$REG" alt+F4
+wait_window_gone "$REG"
+wait_focused_window "$(window_name "$MAIN")" >/dev/null
 gui_done

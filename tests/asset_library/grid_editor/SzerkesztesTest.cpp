@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <functional>
 #include <QLocale>
 #include <QPointer>
@@ -145,6 +146,30 @@ TEST_F(Szerkesztes, TypingOverAFilledCellReplacesItsText)
     EXPECT_FALSE(uc().hasSelectedText());
     QTest::keyClicks(&uc(), QStringLiteral("2"));
     EXPECT_EQ(uc().Text(), "12");
+}
+
+// A paste into the cell editor is typed over the cell's text, within the
+// column's type, length and pattern; Enter stores it in the column's form.
+TEST_F(Szerkesztes, APasteIsTypedIntoTheCell)
+{
+    build(3);
+    t->OszlopLeiras(1, -1, 0, QStringLiteral("n"), 6, 2, QString(), QStringLiteral("Arány"), QStringLiteral("#0.00"),
+                    QStringLiteral("#0.00"));
+    t->OszlopLeiras(2, -1, 0, QStringLiteral("s"), 8, 0, QString(), QStringLiteral("Megnevezés"));
+    g().setTextMatrix(1, 1, QStringLiteral("87,50"));
+    nyit(1, 1);
+    ASSERT_TRUE(uc().hasFocus());
+    QApplication::clipboard()->setText(QStringLiteral("12,345 %\n"));
+    QTest::keyClick(&uc(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(uc().Text(), "12,34 ");
+    QTest::keyClick(&uc(), Qt::Key_Return);
+    EXPECT_EQ(g().TextMatrix(1, 1), "12,34");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nyitva(1, 2); }, 5000));
+    QApplication::clipboard()->setText(QStringLiteral("Irodai\r\nszék, fekete"));
+    QTest::keyClick(&uc(), Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(&uc(), Qt::Key_Return);
+    EXPECT_EQ(g().TextMatrix(1, 2), "Irodai s");
 }
 
 TEST_F(Szerkesztes, MandatoryFromTheLeftAndTheUniqueColumn)

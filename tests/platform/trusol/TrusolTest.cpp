@@ -1,9 +1,11 @@
 #include "platform/trusol/uctlTrusol.h"
 
+#include "EditMenu.h"
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/ui/Widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLocale>
 #include <QPushButton>
@@ -91,6 +93,158 @@ TEST_F(Form, LengthTypesAndEditability)
     mezo->setU_hossz(2);
     mezo->setText(QStringLiteral("hosszú"));
     EXPECT_EQ(mezo->Text(), "hosszú");
+}
+
+// A paste is typed at the cursor, by the paste keys and by the menu's
+// entry alike: what the field refuses is left out, the text is cut where
+// the field is full, a line break is a blank; BillentyuLeutve is raised for
+// each character typed, ErtekValtozott once; a paste of which nothing is
+// taken changes nothing, and a field that is not typable takes none.
+TEST_F(Form, APasteIsTypedAtTheCursor)
+{
+    struct Case {
+        const char* name;
+        const char* tipus;
+        qint16 hossz;
+        const char* minta;
+        bool szerkesztheto;
+        QString elotte;   // the text, the cursor at "|" or the selection in "[]"
+        QString vagolap;
+        QString utana;
+        int leutve;       // BillentyuLeutve raised
+    };
+    const QString hosszu = QString(5000, u'x');
+    const Case cases[] = {
+        {"name with line breaks", "s", 50, "", true, "|", "Kávéfőző\r\ngép\n", "Kávéfőző gép ", 13},
+        {"cut at the length", "s", 5, "", true, "ab|", "cdefgh", "abcde", 3},
+        {"over a selection", "s", 5, "", true, "a[bcd]e", "XYZW", "aXYZe", 3},
+        {"5000 into 50", "s", 50, "", true, "|", hosszu, hosszu.left(50), 50},
+        {"5000 without a length", "s", 0, "", true, "|", hosszu, hosszu, 5000},
+        {"a tab left out", "s", 10, "", true, "|", "a\tb", "ab", 2},
+        {"number: letters and decimals", "n", 10, "#0.00", true, "|", "1234,567 Ft", "1234,56 ", 11},
+        {"number: no decimals", "", 10, "#0", true, "9|", "12,5", "9125", 4},
+        {"number: a second decimal character", "n", 10, "#0.00", true, "1,5|", ",25", "1,52", 3},
+        {"date with its time", "d", 10, "", true, "|", "2026.03.15 14:30\n", "2026.03.15", 10},
+        {"date to be typed over", "d", 10, "", true, "2025.12.31|", "2026.03.15", "2026.03.15", 10},
+        {"nothing acceptable", "n", 10, "", true, "1[2]3", "abc", "123", 3},
+        {"not typable", "s", 50, "", false, "k|ód", "xyz", "kód", 0},
+    };
+    enum Route { CtrlV, ShiftInsert, Menu };
+    for (const Case& c : cases) {
+        for (Route r : {CtrlV, ShiftInsert, Menu}) {
+            SCOPED_TRACE(std::string(c.name) + (r == CtrlV ? " Ctrl+V" : r == ShiftInsert ? " Shift+Insert" : " menu"));
+            mezo->setU_tipus(QString::fromLatin1(c.tipus));
+            mezo->setU_hossz(c.hossz);
+            mezo->setU_bformat(QString::fromLatin1(c.minta));
+            mezo->setSzerkesztheto(true);
+            QString t = c.elotte;
+            const qsizetype kurzor = t.indexOf(u'|'), tol = t.indexOf(u'['), ig = t.indexOf(u']');
+            t.remove(u'|').remove(u'[').remove(u']');
+            mezo->setText(t);
+            if (kurzor >= 0)
+                mezo->setCursorPosition(int(kurzor));
+            else
+                mezo->setSelection(int(tol), int(ig - tol - 1));
+            mezo->setSzerkesztheto(c.szerkesztheto);
+            QApplication::clipboard()->setText(c.vagolap);
+
+            QStringList lenyomva;
+            int leutve = 0, valtozott = 0;
+            const auto k1 = QObject::connect(mezo, &uctlTrusol::BillentyuLenyomva,
+                                             [&](qint16& k, qint16) { lenyomva << QString::number(k); });
+            const auto k2 = QObject::connect(mezo, &uctlTrusol::BillentyuLeutve, [&](qint16&) { ++leutve; });
+            const auto k3 = QObject::connect(mezo, &uctlTrusol::ErtekValtozott, [&] { ++valtozott; });
+            if (r == CtrlV)
+                QTest::keyClick(mezo, Qt::Key_V, Qt::ControlModifier);
+            else if (r == ShiftInsert)
+                QTest::keyClick(mezo, Qt::Key_Insert, Qt::ShiftModifier);
+            else
+                EXPECT_EQ(testui::editMenuEntry(mezo, "&Paste"), c.szerkesztheto);
+            QObject::disconnect(k1);
+            QObject::disconnect(k2);
+            QObject::disconnect(k3);
+
+            EXPECT_EQ(mezo->Text(), c.utana);
+            EXPECT_EQ(mezo->QLineEdit::text(), c.utana);
+            EXPECT_EQ(leutve, c.leutve);
+            EXPECT_EQ(valtozott, c.utana == t ? 0 : 1);
+            EXPECT_EQ(lenyomva, r == CtrlV         ? QStringList({"17", "86"})
+                                : r == ShiftInsert ? QStringList({"16", "45"})
+                                                   : QStringList());
+            EXPECT_TRUE(mezo->hasFocus());
+        }
+    }
+}
+
+// A pasted character goes through BillentyuLeutve as a typed one: changed
+// or dropped there. A paste key swallowed by BillentyuLenyomva pastes
+// nothing.
+TEST_F(Form, APasteIsTypedThroughTheKeyEvents)
+{
+    mezo->setU_tipus(QStringLiteral("s"));
+    mezo->setU_hossz(4);
+    QObject::connect(mezo, &uctlTrusol::BillentyuLeutve, [](qint16& a) {
+        if (a == 'a')
+            a = 'A';
+        if (a == '-')
+            a = 0;
+    });
+    QApplication::clipboard()->setText(QStringLiteral("a-b-c-d-e"));
+    QTest::keyClick(mezo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(mezo->Text(), "Abcd");
+
+    mezo->setText(QString());
+    QObject::connect(mezo, &uctlTrusol::BillentyuLenyomva, [](qint16& k, qint16) {
+        if (k == 'V' || k == 45)
+            k = 0;
+    });
+    QTest::keyClick(mezo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(mezo, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(mezo->Text(), "");
+}
+
+// Undo, cut, copy and select-all by the keys and by the menu, around a
+// paste, which is one undo step of its own.
+TEST_F(Form, UndoCutCopyAndSelectAllAroundAPaste)
+{
+    mezo->setU_tipus(QStringLiteral("s"));
+    mezo->setU_hossz(10);
+    QClipboard* vagolap = QApplication::clipboard();
+    int valtozott = 0;
+    QObject::connect(mezo, &uctlTrusol::ErtekValtozott, [&] { ++valtozott; });
+
+    QTest::keyClicks(mezo, QStringLiteral("ab"));
+    vagolap->setText(QStringLiteral("cd"));
+    QTest::keyClick(mezo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(mezo, QStringLiteral("e"));
+    EXPECT_EQ(mezo->Text(), "abcde");
+    QTest::keyClick(mezo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(mezo->Text(), "abcd");
+    ASSERT_TRUE(testui::editMenuEntry(mezo, "&Undo"));
+    EXPECT_EQ(mezo->Text(), "ab");
+    EXPECT_EQ(valtozott, 6);
+
+    ASSERT_TRUE(testui::editMenuEntry(mezo, "Select All"));
+    EXPECT_EQ(mezo->selectedText(), "ab");
+    ASSERT_TRUE(testui::editMenuEntry(mezo, "&Copy"));
+    EXPECT_EQ(vagolap->text(), "ab");
+    ASSERT_TRUE(testui::editMenuEntry(mezo, "Cu&t"));
+    EXPECT_EQ(mezo->Text(), "");
+    ASSERT_TRUE(testui::editMenuEntry(mezo, "&Paste"));
+    EXPECT_EQ(mezo->Text(), "ab");
+
+    vagolap->clear();
+    QTest::keyClick(mezo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(mezo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(vagolap->text(), "ab");
+    QTest::keyClick(mezo, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(mezo->Text(), "");
+    EXPECT_EQ(vagolap->text(), "ab");
+    QTest::keyClick(mezo, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(mezo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(mezo->Text(), "");
+    QTest::keyClick(mezo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(mezo->Text(), "ab");
 }
 
 // A date field is typed over as it shows its date: the first key after

@@ -4,11 +4,13 @@
 
 #include "platform/ui/DateEdit.h"
 
+#include "EditMenu.h"
 #include "platform/ado/Dates.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -300,6 +302,53 @@ TEST_F(DateEditTest, ADraggedSelectionIsTypedOver)
     ASSERT_EQ(datum->selectedText(), QStringLiteral("12"));
     QTest::keyClicks(datum, QStringLiteral("06"));
     EXPECT_EQ(shown(), QStringLiteral("2025.06.31"));
+}
+
+// A paste is typed as the date is: its digits and dots, in place of the
+// whole date where a key would replace it, else at the cursor; by the keys
+// and by the menu's entry alike. A paste of neither changes nothing.
+TEST_F(DateEditTest, APasteIsTypedAsTheDate)
+{
+    struct Case {
+        const char* what;
+        bool end;   // End pressed after Tab: the paste goes to the cursor
+        QString clip;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a date copied with its line break", false, "2026.01.31\n", "2026.01.31"},
+        {"a spreadsheet's cell", false, " 2026.1.5\t\r\n", "2026.1.5"},
+        {"a date with its day's name", false, "2026.02.03. kedd", "2026.02.03."},
+        {"at the cursor", true, "1", "2025.12.311"},
+        {"no digit nor dot", false, "január", "2025.12.31"},
+    };
+    enum Route { CtrlV, ShiftInsert, Menu };
+    for (const Case& k : cases) {
+        for (Route r : {CtrlV, ShiftInsert, Menu}) {
+            SCOPED_TRACE(std::string(k.what) + (r == CtrlV ? ", Ctrl+V" : r == ShiftInsert ? ", Shift+Insert" : ", menu"));
+            datum->setDate(QDate(2025, 12, 31));
+            be(false);
+            if (k.end)
+                QTest::keyClick(datum, Qt::Key_End);
+            QApplication::clipboard()->setText(k.clip);
+            int edited = 0;
+            const auto c = QObject::connect(datum, &QLineEdit::textEdited, [&] { ++edited; });
+            if (r == CtrlV)
+                QTest::keyClick(datum, Qt::Key_V, Qt::ControlModifier);
+            else if (r == ShiftInsert)
+                QTest::keyClick(datum, Qt::Key_Insert, Qt::ShiftModifier);
+            else
+                EXPECT_TRUE(testui::editMenuEntry(datum, "&Paste"));
+            QObject::disconnect(c);
+            EXPECT_EQ(shown(), QString::fromLatin1(k.shown));
+            EXPECT_EQ(edited, shown() == u"2025.12.31" ? 0 : 1);
+            ASSERT_TRUE(datum->hasFocus());
+            // A date pasted was typed: the next key goes on from the cursor;
+            // a paste of nothing left the date to be typed over.
+            QTest::keyClicks(datum, QStringLiteral("9"));
+            EXPECT_EQ(shown(), edited ? QString::fromLatin1(k.shown) + u'9' : QStringLiteral("9"));
+        }
+    }
 }
 
 } // namespace
