@@ -508,6 +508,29 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
     EXPECT_EQ(reg->journalRows(), rows);
 }
 
+// A number taken with accented capitals is taken in small letters too, on
+// both engines; another accented letter is another number.
+TEST_P(RegisterPostingTest, ANumberWithAccentedCapitalsIsTakenInSmallLetters)
+{
+    activate(text("É-0001"));
+    activate(text("ÉPÜLET-0007"));
+    const int rows = reg->journalRows();
+    const struct {
+        const char* leltsz;
+        const char* refusal;
+    } taken[] = {
+        {"é-0001", "A(z) é-0001 leltári szám már foglalt (É-0001), új eszköz nem kaphatja meg!"},
+        {"épület-0007", "A(z) épület-0007 leltári szám már foglalt (ÉPÜLET-0007), új eszköz nem kaphatja meg!"},
+        {"ÉpÜlEt-0007", "A(z) ÉpÜlEt-0007 leltári szám már foglalt (ÉPÜLET-0007), új eszköz nem kaphatja meg!"},
+    };
+    for (const auto& c : taken)
+        EXPECT_EQ(reg->refusal(activation(text(c.leltsz))), text(c.refusal));
+    EXPECT_EQ(reg->journalRows(), rows);
+    activate(text("e-0001"));
+    activate(text("Ë-0001"));
+    EXPECT_EQ(reg->journalRows(), rows + 2);
+}
+
 // Another operator's posting on a connection and thread of its own; what
 // he was told when it was refused.
 class SecondOperator {

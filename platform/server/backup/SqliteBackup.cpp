@@ -10,6 +10,8 @@
 
 #include "../Schema.h"
 
+#include "../../ado/SqliteFunctions.h"
+
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <cstring>
@@ -42,11 +44,15 @@ WriteCause causeOfSqlite(sqlite3* db, int rc)
 
 sqlite3* qtHandle(ado::Connection& cn)
 {
-    const QVariant v = cn.sqlDatabase().driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        if (sqlite3* h = *static_cast<sqlite3* const*>(v.constData()))
-            return h;
-    fail(QStringLiteral("Az SQLite adatbázis kezelője nem érhető el."));
+    return ado::sqlite::handle(cn.sqlDatabase());
+}
+
+// The functions a connection of the program has (ado/SqliteFunctions.h).
+void addFunctions(sqlite3* db)
+{
+    if (ado::sqlite::addFunctions(db) != SQLITE_OK)
+        fail(QStringLiteral("Az SQLite adatbázis nem nyitható meg: a program SQLite-függvényei nem adhatók hozzá."),
+             QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 class RawSqlite {
@@ -66,6 +72,7 @@ public:
             fail(QStringLiteral("Az adatbázisfájl nem nyitható meg: %1").arg(file), text);
         }
         sqlite3_busy_timeout(db_, kBusyWaitMs);
+        addFunctions(db_);
     }
     bool isOpen() const { return db_ != nullptr; }
     ~RawSqlite() { sqlite3_close(db_); }

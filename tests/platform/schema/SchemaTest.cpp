@@ -228,6 +228,44 @@ TEST_P(SchemaOnEmpty, CaseBlindNumberChecksGoThroughTheirIndex)
         }
 }
 
+// lower() folds every letter, as PostgreSQL's does, on both engines, and as
+// the program folds a text itself.
+TEST_P(SchemaOnEmpty, LowerFoldsEveryLetterAsPostgresDoes)
+{
+    const struct {
+        const char* text;
+        const char* lower;
+    } cases[] = {
+        {"ÁÉÍÓÖŐÚÜŰ", "áéíóöőúüű"},
+        {"ÉPÜLET-0007 é-0001", "épület-0007 é-0001"},
+        {"áéíóöőúüű Abc 12 %_.", "áéíóöőúüű abc 12 %_."},
+        {"ÄÇÑŠŁ ΣΩ ЖЯ", "äçñšł σω жя"},
+        {"İ ẞ ǅ K", "i ß ǆ k"},   // the last one the Kelvin sign
+        {"€ 😀", "€ 😀"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select lower(?)"), ado::positional({text})).toString(),
+                  QString::fromUtf8(c.lower));
+        EXPECT_EQ(ado::Dialect::lower(text), QString::fromUtf8(c.lower));
+    }
+    EXPECT_TRUE(scalar(cn(), QStringLiteral("select lower(null)")).isNull());
+
+    // Every character, of one to four bytes in UTF-8 (but U+FFFE and U+FFFF,
+    // which SQLite's UTF-16 texts turn into U+FFFD whatever lower() does).
+    QList<char32_t> points;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c)
+        if ((c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF)
+            points.append(c);
+    const QString all = QString::fromUcs4(points.constData(), points.size());
+    const QString folded = scalar(cn(), QStringLiteral("select lower(?)"), ado::positional({all})).toString();
+    ASSERT_EQ(folded.size(), ado::Dialect::lower(all).size());
+    const QList<uint> got = folded.toUcs4(), want = ado::Dialect::lower(all).toUcs4();
+    for (qsizetype i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "U+" << QString::number(points[i], 16).toUpper().toStdString();
+}
+
 // The first text after every text with a prefix, by character code.
 TEST(PrefixBounds, TheLastCharacterGoesUpByOne)
 {
