@@ -51,7 +51,8 @@ const QString kSource = QStringLiteral("server::createSchema");
 // changed (PostgreSQL: triggers instead of version 5's checks).
 // Version 7: indexes on lower(leltsz) of t_vidrol and t_forgalom, for the
 // letter-case-blind checks of inventory numbers; t_vidrol.termek indexed.
-constexpr int kSchemaVersion = 7;
+// Version 8: SQLite's lower(leltsz) indexes rebuilt by the program's lower(), folding every letter.
+constexpr int kSchemaVersion = 8;
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version
@@ -97,6 +98,14 @@ const QList<UpgradeStep>& upgradeSteps()
     static const QList<UpgradeStep> steps{
         {3, [](ado::Connection& cn) {
              applyDeclaredDefault(cn, QStringLiteral("X_GrdToltParamok1"), QStringLiteral("egyedioszlop"));
+         }},
+        // Built by SQLite's own lower(), which folds A-Z alone; PostgreSQL's
+        // folded every letter from the start.
+        {8, [](ado::Connection& cn) {
+             const QString reindex = cn.driver().pick(QStringLiteral("reindex %1"), QString());
+             if (!reindex.isEmpty())
+                 for (const char* ix : {"ix_t_vidrol_lower_leltsz", "ix_t_forgalom_lower_leltsz"})
+                     cn.execute(reindex.arg(QLatin1String(ix)));
          }},
     };
     return steps;

@@ -7,9 +7,11 @@
 #include "platform/server/SchemaTables.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace {
 
@@ -264,6 +266,48 @@ TEST_P(SchemaOnEmpty, LowerFoldsEveryLetterAsPostgresDoes)
     const QList<uint> got = folded.toUcs4(), want = ado::Dialect::lower(all).toUcs4();
     for (qsizetype i = 0; i < got.size(); ++i)
         ASSERT_EQ(got[i], want[i]) << "U+" << QString::number(points[i], 16).toUpper().toStdString();
+}
+
+// A version 7 database: SQLite's own lower() built its indexes, which so
+// miss an accented capital. The upgrade builds them again.
+TEST_P(SchemaOnEmpty, AnUpgradeRebuildsTheIndexesOnLowerForAccentedCapitals)
+{
+    if (GetParam() != ado::Engine::SQLite)
+        GTEST_SKIP() << "PostgreSQL's lower() folded every letter from the start";
+    server::createSchema(cn());
+    for (const char* leltsz : {"É-0001", "ÉPÜLET-0007"}) {
+        cn().execute(QStringLiteral("insert into t_vidrol (leltsz) values (?)"), ado::positional({QString::fromUtf8(leltsz)}));
+        cn().execute(QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, leltsz) values (1, '00', '2024-01-01', ?)"),
+                     ado::positional({QString::fromUtf8(leltsz)}));
+    }
+    const QString file = QDir(cn().dataSource()).filePath(cn().databaseName() + QStringLiteral(".sqlite"));
+    cn().close();
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "reindex ix_t_vidrol_lower_leltsz; reindex ix_t_forgalom_lower_leltsz; "
+                                    "update x_schemaver set verzio = 7",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    cn().open();
+    const auto found = [&](const char* table, const char* leltsz) {
+        return scalar(cn(), QStringLiteral("select count(*) from %1 where lower(leltsz)=lower(?)").arg(QLatin1String(table)),
+                      ado::positional({QString::fromUtf8(leltsz)}))
+            .toInt();
+    };
+    ASSERT_EQ(found("t_vidrol", "é-0001"), 0) << "the index of version 7 serves the statement";
+    ASSERT_NE(scalar(cn(), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+
+    server::createSchema(cn());
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
+    for (const char* table : {"t_vidrol", "t_forgalom"})
+        for (const char* leltsz : {"é-0001", "É-0001", "épület-0007", "ÉpÜlEt-0007"}) {
+            SCOPED_TRACE(std::string(table) + " " + leltsz);
+            EXPECT_EQ(found(table, leltsz), 1);
+        }
+    EXPECT_EQ(scalar(cn(), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 // The first text after every text with a prefix, by character code.
