@@ -65,9 +65,9 @@ TEST_P(SqliteBackupTest, AnSqliteRestoreUnderAReaderIsRefusedWhateverTheCommandT
     EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
 }
 
-// The live company file offered as its own backup, by its path or a link,
-// is refused at the check as the company's own database, and by the
-// restore at once.
+// The live company file offered as its own backup, by its path, a link, a
+// path through ".." or through a linked folder, is refused at the check as
+// the company's own database, and by the restore at once.
 TEST_P(SqliteBackupTest, TheLiveFileItselfIsNoBackup)
 {
     if (!sqlite())
@@ -79,7 +79,11 @@ TEST_P(SqliteBackupTest, TheLiveFileItselfIsNoBackup)
     const QString hardlink = file(QStringLiteral("kemeny.bak"));
     ASSERT_TRUE(QFile::link(liveFile(), symlink));
     ASSERT_EQ(::link(QFile::encodeName(liveFile()).constData(), QFile::encodeName(hardlink).constData()), 0);
-    for (const QString& path : {liveFile(), symlink, hardlink}) {
+    const QFileInfo live(liveFile());
+    const QString dotdot = live.absolutePath() + QStringLiteral("/../") + live.dir().dirName() + u'/' + live.fileName();
+    const QString linkedFolder = file(QStringLiteral("adatok"));
+    ASSERT_TRUE(QFile::link(live.absolutePath(), linkedFolder));
+    for (const QString& path : {liveFile(), symlink, hardlink, dotdot, linkedFolder + u'/' + live.fileName()}) {
         SCOPED_TRACE(path.toStdString());
         for (bool check : {true, false}) {
             try {
