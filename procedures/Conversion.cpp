@@ -230,8 +230,8 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
                     break;
                 }
                 const auto badNumber = [&](const QString& why, bool tooLarge) {
-                    ctx.fail(QStringLiteral("Hibás szám: \"%1\", %2 (%3)").arg(text, why, where)
-                             + (tooLarge ? u'\n' + money::rangeSentence() : QString()));
+                    const QString refusal = QStringLiteral("Hibás szám: \"%1\", %2 (%3)").arg(text, why, where);
+                    ctx.fail(tooLarge ? money::withRangeSentence(refusal) : refusal);
                 };
                 const QString n = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
                 if (!number.match(text).hasMatch()) {

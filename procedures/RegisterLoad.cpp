@@ -240,7 +240,7 @@ QList<ado::Recordset> leltszeloallito(ProcContext& ctx)
         ctx.fail(s("Nincs megadva a leltári szám előtagja!"));
     // Through the lower(leltsz) indexes of both tables.
     const QString starts = ctx.cn.dialect().startsWith(QStringLiteral("lower(leltsz)"));
-    const QVariantList bounds = ado::Dialect::prefixBounds(prefix.toLower());
+    const QVariantList bounds = ado::Dialect::prefixBounds(ado::Dialect::lower(prefix));
     ado::Recordset rs = ctx.query(
         QStringLiteral("select leltsz from t_forgalom where %1 union select leltsz from t_vidrol where %1").arg(starts),
         ado::positional(bounds + bounds));

@@ -261,7 +261,9 @@ void CdlgEx::ShowFont()
     k.athuzott = StrikeThru;
     k.alahuzott = Underline;
     k.szin = RGBResult;
-    // Screen fonts, from the description, with effects, whatever flags holds.
+    // Always 0x141, whatever flags holds: CF_SCREENFONTS 1, CF_INITTOLOGFONTSTRUCT
+    // 0x40 (the dialog starts from the font above), CF_EFFECTS 0x100 (strike-out,
+    // underline, colour).
     const std::optional<CdlgBetu> v = felulet_->betu(hOwner, k, 0x141);
     if (!v) {
         megszakitva();

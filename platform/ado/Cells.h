@@ -19,8 +19,11 @@
 
 namespace ado::detail {
 
-// A growing array of plain values. A large one lives in pages of its own
-// that grow by remapping, never copied.
+// A growing array of plain values. Below 1 MiB it lives on the heap and
+// grows by realloc; the growth that reaches 1 MiB copies it once into pages
+// of its own, which grow from then on by mremap (the kernel moves the pages,
+// the values are not copied again). Shrunk below 1 MiB, it is copied back
+// to the heap.
 template <typename T>
 class PlainBuffer {
     static_assert(std::is_trivially_copyable_v<T>);

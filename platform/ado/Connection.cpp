@@ -122,6 +122,7 @@ QString Connection::Impl::openSession(const Driver& d)
     }
     try {
         const QSqlDatabase db = QSqlDatabase::database(name, false);
+        d.setUpSession(db);
         for (const QString& setting : d.sessionSettings(t))
             commandOn(db, setting);
     } catch (...) {

@@ -45,6 +45,21 @@ QVariantList Driver::prefixBounds(const QString& prefix)
     return {prefix, QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size())};
 }
 
+char32_t Driver::lower(char32_t c)
+{
+    // Qt keeps İ as it is: its full lower case is i with a dot above.
+    return c == 0x130 ? U'i' : QChar::toLower(c);
+}
+
+QString Driver::lower(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const uint c : text.toUcs4())
+        out.append(QChar::fromUcs4(lower(char32_t(c))));
+    return out;
+}
+
 QString Driver::identifier(const QString& name) const
 {
     if (!isValidIdentifier(name))

@@ -89,6 +89,13 @@ public:
     // The prefix and the first text after every text that starts with it,
     // by character code. The prefix must not be empty.
     static QVariantList prefixBounds(const QString& prefix);
+    // The text as lower() gives it on either engine: every character that
+    // has a lower-case letter replaced by it, one for one (Unicode's simple
+    // mapping, as glibc's towlower and so PostgreSQL's lower() on a UTF-8
+    // database; the program's own lower() on SQLite, SqliteFunctions.h).
+    // The prefix of startsWith over lower(...) is folded so.
+    static QString lower(const QString& text);
+    static char32_t lower(char32_t c);
     // An identifier for a statement, after checking it holds only ASCII
     // letters, digits and '_', starts with a letter or '_' and has at most
     // 63 characters (ado::Error otherwise). It is returned unquoted, so on
@@ -126,6 +133,9 @@ public:
                                     const Timeouts& t) const = 0;
     // What the operator reads when opening failed, the engine's words given.
     virtual QString openFailure(const QString& native, const detail::ConnProps& props) const = 0;
+    // Sets up a session Qt has just opened, before its first statement
+    // (SQLite: the program's own functions); ado::Error when it cannot.
+    virtual void setUpSession(const QSqlDatabase& db) const = 0;
     // Statements that set up a newly opened session, and those that apply
     // a changed command time-out to an open one.
     virtual QStringList sessionSettings(const Timeouts& t) const = 0;

@@ -219,6 +219,7 @@ public:
                 .arg(where);
         return QStringLiteral("Nem sikerült kapcsolódni a(z) %1 adatbázis-kiszolgálóhoz.").arg(where);
     }
+    void setUpSession(const QSqlDatabase&) const override {}
     QStringList sessionSettings(const Timeouts& t) const override
     {
         return timeoutSettings(t) << QStringLiteral("set client_min_messages = warning");

@@ -316,6 +316,16 @@ void RecordsetBuilder::appendText(int col, QStringView text)
 
 Recordset RecordsetBuilder::finish()
 {
+    // The rows are counted by the first column: a column of another length
+    // would be read past its end.
+    for (int c = 1; c < cells_->columnCount(); ++c)
+        if (cells_->column(c).size() != cells_->column(0).size())
+            throw Error(QStringLiteral("A rekordhalmaz oszlopai nem egyforma hosszúak: a(z) %1. oszlopban %2, "
+                                       "az elsőben %3 érték van.")
+                            .arg(c + 1)
+                            .arg(cells_->column(c).size())
+                            .arg(cells_->column(0).size()),
+                        QStringLiteral("ado.RecordsetBuilder"));
     cells_->finish();
     Recordset rs(std::move(cells_), std::move(fields_));
     cells_ = std::make_shared<detail::Cells>(0);

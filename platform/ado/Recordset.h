@@ -135,7 +135,8 @@ private:
 };
 
 // A recordset written cell by cell: each column's values in row order,
-// every column as long as the others when it is finished.
+// every column as long as the others when it is finished (ado::Error
+// otherwise).
 class RecordsetBuilder {
 public:
     explicit RecordsetBuilder(QList<FieldInfo> fields);

@@ -7,6 +7,7 @@
 
 #include "Connection.h"
 #include "Internal.h"
+#include "SqliteFunctions.h"
 
 #include "platform/money/Money.h"
 
@@ -178,6 +179,13 @@ public:
     QString openFailure(const QString&, const ConnProps& props) const override
     {
         return QStringLiteral("Az adatbázis nem nyitható meg: %1").arg(props.catalog.trimmed());
+    }
+    void setUpSession(const QSqlDatabase& db) const override
+    {
+        sqlite3* h = sqlite::handle(db);
+        if (const int rc = sqlite::addFunctions(h); rc != SQLITE_OK)
+            throw Error(QStringLiteral("Az adatbázis nem nyitható meg: a program SQLite-függvényei nem adhatók hozzá."),
+                        kSource, rc, QString::fromUtf8(sqlite3_errmsg(h)));
     }
     QStringList sessionSettings(const Timeouts&) const override { return {QStringLiteral("pragma foreign_keys = on")}; }
     QStringList timeoutSettings(const Timeouts& t) const override

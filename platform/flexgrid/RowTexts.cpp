@@ -60,11 +60,11 @@ bool replaceInPlace(std::uint8_t*& slot, int cols, int c, QStringView t)
                  std::size_t(total - to) * w);
     std::uint8_t* out = chars + std::size_t(from) * w;
     const char16_t* in = reinterpret_cast<const char16_t*>(t.utf16());
-    if (wide)
-        std::memcpy(out, in, std::size_t(t.size()) * 2);
-    else
+    if (!wide)
         for (qsizetype i = 0; i < t.size(); ++i)
             out[i] = std::uint8_t(in[i]);
+    else if (!t.isEmpty())   // a null text has no characters to copy from
+        std::memcpy(out, in, std::size_t(t.size()) * 2);
     for (int k = c; k < cols && delta != 0; ++k) {
         const std::uint32_t e = std::uint32_t(std::int64_t(endOf(b, k)) + delta);
         if (flags & kLongOffsets)
@@ -156,13 +156,15 @@ std::uint8_t* RowTexts::build(const Part* parts, int count) const
     for (int c = 0; c < cols_; ++c) {
         const Part p = c < count ? parts[c] : Part{};
         if (wide) {
-            if (p.wide)
-                std::memcpy(out, p.data, std::size_t(p.size) * 2);
-            else
+            if (p.wide) {
+                if (p.size > 0)   // an empty part may have no characters at all
+                    std::memcpy(out, p.data, std::size_t(p.size) * 2);
+            } else {
                 for (qsizetype i = 0; i < p.size; ++i) {
                     const char16_t ch = static_cast<const std::uint8_t*>(p.data)[i];
                     std::memcpy(out + i * 2, &ch, 2);
                 }
+            }
             out += p.size * 2;
         } else {
             if (p.wide) {

@@ -60,14 +60,19 @@ QString rangeSentence()
     return QStringLiteral("Egy szám kívül esik a megengedett tartományon.");
 }
 
+QString withRangeSentence(const QString& sentence)
+{
+    return sentence + QStringLiteral(".\n") + rangeSentence();
+}
+
 QString tooLargeText(const QString& what, const QString& value)
 {
-    return QStringLiteral("%1 túl nagy (legfeljebb 9 999 999 999 999,99): %2\n%3").arg(what, value, rangeSentence());
+    return withRangeSentence(QStringLiteral("%1 túl nagy (legfeljebb 9 999 999 999 999,99): %2").arg(what, value));
 }
 
 QString tooLargeWholeText(const QString& what, const QString& value)
 {
-    return QStringLiteral("%1 túl nagy (legfeljebb 9 999 999 999 999): %2\n%3").arg(what, value, rangeSentence());
+    return withRangeSentence(QStringLiteral("%1 túl nagy (legfeljebb 9 999 999 999 999): %2").arg(what, value));
 }
 
 QString amountLimitText(const QString& where)

@@ -30,8 +30,11 @@ private:
 
 // "Egy szám kívül esik a megengedett tartományon."
 QString rangeSentence();
+// A refusal (a sentence without its full stop) followed by the range
+// sentence: "<sentence>.", the range sentence on a second line.
+QString withRangeSentence(const QString& sentence);
 // A number refused as too large, naming it: "<what> túl nagy (legfeljebb
-// 9 999 999 999 999,99): <value>", the range sentence on a second line.
+// 9 999 999 999 999,99): <value>." and the range sentence on a second line.
 QString tooLargeText(const QString& what, const QString& value);
 // The same for a whole-forint amount, whose limit is 9 999 999 999 999.
 QString tooLargeWholeText(const QString& what, const QString& value);

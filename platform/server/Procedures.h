@@ -63,8 +63,14 @@ using ProcBody = std::function<QList<ado::Recordset>(ProcContext&)>;
 
 // What a procedure does with the data. One that only reads runs in a
 // read-only transaction (ado::TransactionMode::ReadOnly): its statements
-// see one snapshot and it takes no write lock, so another operator's open
-// write does not stop it, nor does it stop one from starting.
+// see one snapshot and it takes no write lock. On PostgreSQL it and another
+// operator's write never wait for each other. On SQLite, whose databases
+// here keep the rollback journal, it holds a shared lock from its first
+// read to its end: another operator's write may begin and change data in
+// its own cache meanwhile, but its commit (or a write too large for its
+// cache) waits for the read to end, for as long as that connection's busy
+// wait allows, then fails as locked; and a read that starts while a commit
+// waits, waits for the commit.
 enum class ProcAccess { Writes, ReadsOnly };
 
 struct ProcedureDef {

@@ -53,7 +53,9 @@ const QString kSource = QStringLiteral("server::createSchema");
 // Version 7: indexes on lower(leltsz) of t_vidrol and t_forgalom, for the
 // letter-case-blind checks of inventory numbers; t_vidrol.termek indexed.
 // Version 8: the open year's opening balances kept (t_evnyito,
-// t_param.nyito_ev) and carried on by the year-end closing's trigger.
+// t_param.nyito_ev) and carried on by the year-end closing's trigger;
+// SQLite's lower(leltsz) indexes rebuilt by the program's lower(), folding
+// every letter.
 constexpr int kSchemaVersion = 8;
 
 struct UpgradeStep {
@@ -100,6 +102,14 @@ const QList<UpgradeStep>& upgradeSteps()
     static const QList<UpgradeStep> steps{
         {3, [](ado::Connection& cn) {
              applyDeclaredDefault(cn, QStringLiteral("X_GrdToltParamok1"), QStringLiteral("egyedioszlop"));
+         }},
+        // Built by SQLite's own lower(), which folds A-Z alone; PostgreSQL's
+        // folded every letter from the start.
+        {8, [](ado::Connection& cn) {
+             const QString reindex = cn.driver().pick(QStringLiteral("reindex %1"), QString());
+             if (!reindex.isEmpty())
+                 for (const char* ix : {"ix_t_vidrol_lower_leltsz", "ix_t_forgalom_lower_leltsz"})
+                     cn.execute(reindex.arg(QLatin1String(ix)));
          }},
     };
     return steps;

@@ -215,7 +215,7 @@ TEST_P(ConversionTest, AFaultyFileIsNamedAndNothingIsTakenOver)
                        {QString("X-2"), QString("Gép"), QString("10000000000000.00")}});
          },
          "000", "vidrol.dbf",
-         "túl nagy szám (legfeljebb 9 999 999 999 999,99) (%1, 2. rekord, BRUTTO mező)\n"
+         "túl nagy szám (legfeljebb 9 999 999 999 999,99) (%1, 2. rekord, BRUTTO mező).\n"
          "Egy szám kívül esik a megengedett tartományon."},
         {"1e30, too large as the posting calls it",
          [](ConversionTest& t) {
@@ -224,7 +224,7 @@ TEST_P(ConversionTest, AFaultyFileIsNamedAndNothingIsTakenOver)
                       {{QString("X-1"), QString("Gép"), QString("1e30")}});
          },
          "000", "vidrol.dbf",
-         "Hibás szám: \"1e30\", túl nagy szám (legfeljebb 9 999 999 999 999,99) (%1, 1. rekord, BRUTTO mező)\n"
+         "Hibás szám: \"1e30\", túl nagy szám (legfeljebb 9 999 999 999 999,99) (%1, 1. rekord, BRUTTO mező).\n"
          "Egy szám kívül esik a megengedett tartományon."},
         // Not the amount limit for a rate or a whole number.
         {"1e30 as a rate",

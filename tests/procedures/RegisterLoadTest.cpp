@@ -207,6 +207,35 @@ TEST_P(RegisterLoadTest, NumberProposalFollowsTheHighestNumericSuffix)
     EXPECT_THROW(proposal("ABCDEFGHIJKLM-"), ado::Error);
 }
 
+// An accented capital is the same letter as its small one on both engines,
+// in the register and in the journal.
+TEST_P(RegisterLoadTest, NumberProposalFoldsAccentedCapitals)
+{
+    reg->addAsset(text("É-0001"), QDate(2024, 1, 1), {});
+    reg->addAsset(text("ÉPÜLET-0007"), QDate(2024, 1, 1), {});
+    reg->addAsset(text("ÁÉÍÓÖŐÚÜŰ-0003"), QDate(2024, 1, 1), {});
+    reg->addAsset(text("E-0050"), QDate(2024, 1, 1), {});   // another letter
+    const qint64 renamed = reg->addAsset(text("X-1"), QDate(2024, 1, 1), {});
+    cn().execute(text("update t_forgalom set leltsz='Ő-0041' where torzs_id=?"), ado::positional({renamed}));
+    const struct {
+        const char* prefix;
+        const char* next;
+    } cases[] = {
+        {"É-", "É-0002"},
+        {"é-", "é-0002"},
+        {"ÉPÜLET-", "ÉPÜLET-0008"},
+        {"épület-", "épület-0008"},
+        {"Épület-", "Épület-0008"},
+        {"áéíóöőúüű-", "áéíóöőúüű-0004"},
+        {"ÁéÍóÖőÚüŰ-", "ÁéÍóÖőÚüŰ-0004"},
+        {"ő-", "ő-0042"},
+        {"E-", "E-0051"},
+        {"Ó-", "Ó-0001"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(proposal(text(c.prefix)), text(c.next)) << c.prefix;
+}
+
 TEST_P(RegisterLoadTest, ProductLookupFindsLiveAssetsInTheWarehouse)
 {
     const qint64 a = reg->addAsset("K-1", QDate(2024, 1, 1), {{"termek", "T100"}, {"raktar", "R1"}, {"meret", "kék"}});

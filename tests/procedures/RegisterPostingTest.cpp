@@ -366,7 +366,7 @@ TEST_P(RegisterPostingTest, AmountsUpToTheLimitPostAndBalanceExactly)
     const int rows = reg->journalRows();
     const QString refusal = reg->refusal(movement("40", big, {{"brutto", "1"}, {"fsz_esz", "454"}}));
     EXPECT_EQ(refusal, text("A(z) Bruttó érték egyenlege a mozgás után a(z) MAX-1 eszköznél túl nagy "
-                            "(legfeljebb 9 999 999 999 999,99): 10 000 000 000 000\n"
+                            "(legfeljebb 9 999 999 999 999,99): 10 000 000 000 000.\n"
                             "Egy szám kívül esik a megengedett tartományon."));
     EXPECT_EQ(reg->journalRows(), rows);
     EXPECT_EQ(reg->balance(big), limit);
@@ -452,28 +452,29 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         {"not a number", onG("40", {{"brutto", "sok"}}), "Bruttó érték értéke nem szám"},
         // Amounts are posted in whole forints: that is the limit named.
         {"one forint beyond the limit", onG("40", {{"brutto", "10 000 000 000 000"}}),
-         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 10 000 000 000 000\n"
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 10 000 000 000 000.\n"
          "Egy szám kívül esik a megengedett tartományon."},
         {"fillér rounding beyond the limit", onG("40", {{"brutto", "9 999 999 999 999,99"}}),
-         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 9 999 999 999 999,99\nEgy szám kívül esik"},
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 9 999 999 999 999,99.\nEgy szám kívül esik"},
         // Echoed grouped as the limit is, however it was sent.
         {"one forint beyond, ungrouped as the form sends it", onG("40", {{"brutto", "10000000000000"}}),
-         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 10 000 000 000 000\nEgy szám kívül esik"},
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 10 000 000 000 000.\nEgy szám kívül esik"},
         {"sixteen digits", onG("40", {{"brutto", "1234567890123456"}}),
-         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 1 234 567 890 123 456\nEgy szám kívül esik"},
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 1 234 567 890 123 456.\nEgy szám kívül esik"},
         {"twenty digits with decimals", onG("40", {{"brutto", "12345678901234567890,5"}}),
-         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 12 345 678 901 234 567 890,5\nEgy szám kívül esik"},
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 12 345 678 901 234 567 890,5.\nEgy szám kívül esik"},
         {"1e30 as text", fresh([](Call& c) { c.fields.insert("brutto_egyeb", "1e30"); }),
-         "Egyéb bruttó túl nagy (legfeljebb 9 999 999 999 999): 1e30\nEgy szám kívül esik"},
+         "Egyéb bruttó túl nagy (legfeljebb 9 999 999 999 999): 1e30.\nEgy szám kívül esik"},
         {"1e30 as a number", fresh([](Call& c) { c.fields.insert("brutto", 1e30); }),
-         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 1e+30\nEgy szám kívül esik"},
+         "Bruttó érték túl nagy (legfeljebb 9 999 999 999 999): 1e+30.\nEgy szám kívül esik"},
         {"residual value beyond the limit", fresh([](Call& c) { c.fields.insert("maradvany", "99999999999999999999"); }),
          "Maradvány túl nagy"},
         {"a rate of 1e30", fresh([](Call& c) { c.fields.insert("ecskulcs", "1e30"); }),
          "Écs.kulcs (számvitel) 0 és 100 között lehet: 1e30"},
         {"stock quantity beyond the limit", fresh([](Call& c) { c.menny0 = "1e30"; }), "Mennyiség (készletből) értéke túl nagy"},
         {"stock quantity ungrouped", fresh([](Call& c) { c.menny0 = "100000000000000"; }),
-         "Mennyiség (készletből) értéke túl nagy (legfeljebb 9 999 999 999 999): 100 000 000 000 000"},
+         "Mennyiség (készletből) értéke túl nagy (legfeljebb 9 999 999 999 999): 100 000 000 000 000.\n"
+         "Egy szám kívül esik a megengedett tartományon."},
         {"an operator who is nobody", [&] { Call c = onG("70", {}); c.kezelo = -1; return c; }(),
          "Nincs -1 azonosítójú kezelő, a mozgás nem könyvelhető!"},
         {"an operator id of nobody", fresh([](Call& c) { c.kezelo = 999999; }),
@@ -511,6 +512,29 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
     cn().execute("update t_param set akt_ev=null");
     EXPECT_TRUE(reg->refusal(onG("70", {})).contains(text("Nincs megadva az aktuális év")));
     EXPECT_EQ(reg->journalRows(), rows);
+}
+
+// A number taken with accented capitals is taken in small letters too, on
+// both engines; another accented letter is another number.
+TEST_P(RegisterPostingTest, ANumberWithAccentedCapitalsIsTakenInSmallLetters)
+{
+    activate(text("É-0001"));
+    activate(text("ÉPÜLET-0007"));
+    const int rows = reg->journalRows();
+    const struct {
+        const char* leltsz;
+        const char* refusal;
+    } taken[] = {
+        {"é-0001", "A(z) é-0001 leltári szám már foglalt (É-0001), új eszköz nem kaphatja meg!"},
+        {"épület-0007", "A(z) épület-0007 leltári szám már foglalt (ÉPÜLET-0007), új eszköz nem kaphatja meg!"},
+        {"ÉpÜlEt-0007", "A(z) ÉpÜlEt-0007 leltári szám már foglalt (ÉPÜLET-0007), új eszköz nem kaphatja meg!"},
+    };
+    for (const auto& c : taken)
+        EXPECT_EQ(reg->refusal(activation(text(c.leltsz))), text(c.refusal));
+    EXPECT_EQ(reg->journalRows(), rows);
+    activate(text("e-0001"));
+    activate(text("Ë-0001"));
+    EXPECT_EQ(reg->journalRows(), rows + 2);
 }
 
 // Another operator's posting on a connection and thread of its own; what

@@ -10,6 +10,8 @@
 
 #include "../Schema.h"
 
+#include "../../ado/SqliteFunctions.h"
+
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <cstring>
@@ -42,17 +44,22 @@ WriteCause causeOfSqlite(sqlite3* db, int rc)
 
 sqlite3* qtHandle(ado::Connection& cn)
 {
-    const QVariant v = cn.sqlDatabase().driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        if (sqlite3* h = *static_cast<sqlite3* const*>(v.constData()))
-            return h;
-    fail(QStringLiteral("Az SQLite adatbázis kezelője nem érhető el."));
+    return ado::sqlite::handle(cn.sqlDatabase());
+}
+
+// The functions a connection of the program has (ado/SqliteFunctions.h).
+void addFunctions(sqlite3* db)
+{
+    if (ado::sqlite::addFunctions(db) != SQLITE_OK)
+        fail(QStringLiteral("Az SQLite adatbázis nem nyitható meg: a program SQLite-függvényei nem adhatók hozzá."),
+             QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 class RawSqlite {
 public:
     // why given: a failure to open is left there instead of raised.
-    RawSqlite(const QString& file, int flags, QString* why = nullptr)
+    // ownLower: with SQLite's own lower(), not the program's.
+    RawSqlite(const QString& file, int flags, QString* why = nullptr, bool ownLower = false)
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) {
@@ -66,6 +73,8 @@ public:
             fail(QStringLiteral("Az adatbázisfájl nem nyitható meg: %1").arg(file), text);
         }
         sqlite3_busy_timeout(db_, kBusyWaitMs);
+        if (!ownLower)
+            addFunctions(db_);
     }
     bool isOpen() const { return db_ != nullptr; }
     ~RawSqlite() { sqlite3_close(db_); }
@@ -321,6 +330,10 @@ void backupSqlite(ado::Connection& master, const QString& database, const QStrin
     report(progress, 100);
 }
 
+// From this schema version on, the indexes on lower() are built with the
+// program's own lower() (ado/SqliteFunctions.h).
+constexpr int kProgramLowerVersion = 8;
+
 // A check holds for a file last changed this long before the check began:
 // a later write then gets a later change time even where file times are
 // coarse (two seconds on FAT).
@@ -370,7 +383,7 @@ BackupInfo checkSqlite(const QString& file)
     if (digest == Digest::Damaged)
         damaged(file, QString(), QStringLiteral("A mentés tartalma eltér a mentéskor rögzített ellenőrzőösszegtől."));
     QString why;
-    RawSqlite db(file, SQLITE_OPEN_READONLY, &why);
+    RawSqlite db(file, SQLITE_OPEN_READONLY, &why, true);
     if (!db.isOpen())
         damaged(file, why);
     qint64 n = 0;
@@ -391,6 +404,11 @@ BackupInfo checkSqlite(const QString& file)
         damaged(file, QString(),
                 QStringLiteral("A mentés végéről hiányzik az ellenőrzőösszeg, amelyet a program minden mentése "
                                "tartalmaz (a fájl csonka, vagy utólag módosították)."));
+    // The indexes on lower() are checked with the lower() they were built
+    // with: an earlier version's with SQLite's own (the upgrade after the
+    // restore builds them again).
+    if (version >= kProgramLowerVersion)
+        addFunctions(db.get());
     mapFile(db.get());
     QString found;
     if (!db.text("pragma integrity_check", &found, &why))

@@ -4,6 +4,7 @@
 #include "TestDb.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/Error.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Statement.h"
 #include "platform/money/Money.h"
@@ -173,6 +174,48 @@ TEST(HandBuiltRecordset, GivesBackItsValues)
     const ado::Recordset renamed = rs.withFields(QList<ado::FieldInfo>(fields.rbegin(), fields.rend()));
     EXPECT_EQ(renamed.fields().first().name, QStringLiteral("szoveg"));
     EXPECT_EQ(renamed.at(1, 0), QStringLiteral("egy"));
+}
+
+// A recordset written column by column is whole only with columns of one
+// length; a short or a long one is refused at the end.
+TEST(HandBuiltRecordset, ColumnsOfUnequalLengthAreRefused)
+{
+    QList<ado::FieldInfo> fields(3);
+    fields[0].name = QStringLiteral("id");
+    fields[1].name = QStringLiteral("nev");
+    fields[2].name = QStringLiteral("megj");
+    const struct {
+        const char* what;
+        int rows[3];   // values written into each column
+    } cases[] = {
+        {"a text column short", {2, 1, 2}},
+        {"the last column long", {2, 2, 3}},
+        {"the first column short", {1, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ado::RecordsetBuilder b(fields);
+        for (int col = 0; col < 3; ++col)
+            for (int r = 0; r < c.rows[col]; ++r) {
+                if (col == 0)
+                    b.append(col, r);
+                else
+                    b.appendText(col, u"szöveg");
+            }
+        EXPECT_THROW(b.finish(), ado::Error);
+    }
+    ado::RecordsetBuilder b(fields);
+    for (int r = 0; r < 2; ++r) {
+        b.append(0, r);
+        b.appendText(1, u"szöveg");
+        b.append(2, QVariant());
+    }
+    const ado::Recordset rs = b.finish();
+    ASSERT_EQ(rs.recordCount(), 2);
+    QStringView t;
+    ASSERT_TRUE(rs.textAt(1, 1, &t));
+    EXPECT_EQ(t, u"szöveg");
+    EXPECT_TRUE(rs.isNull(1, 2));
 }
 
 } // namespace

@@ -84,7 +84,7 @@ TEST(MoneyStored, FifteenSignificantDigits)
     EXPECT_FALSE((Money::maxStored() + f(1)).isStorable());
     EXPECT_FALSE((-Money::maxStored() - f(1)).isStorable());
     EXPECT_EQ(money::tooLargeText(QStringLiteral("A(z) Bruttó"), QStringLiteral("1e30")),
-              QStringLiteral("A(z) Bruttó túl nagy (legfeljebb 9 999 999 999 999,99): 1e30\n"
+              QStringLiteral("A(z) Bruttó túl nagy (legfeljebb 9 999 999 999 999,99): 1e30.\n"
                              "Egy szám kívül esik a megengedett tartományon."));
 }
 

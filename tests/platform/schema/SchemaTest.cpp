@@ -7,9 +7,11 @@
 #include "platform/server/SchemaTables.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace {
 
@@ -226,6 +228,86 @@ TEST_P(SchemaOnEmpty, CaseBlindNumberChecksGoThroughTheirIndex)
                 text += plan.value(plan.fieldCount() - 1).toString() + u'\n';
             EXPECT_TRUE(text.contains(QStringLiteral("ix_%1_lower_leltsz").arg(QLatin1String(t)))) << text.toStdString();
         }
+}
+
+// lower() folds every letter, as PostgreSQL's does, on both engines, and as
+// the program folds a text itself.
+TEST_P(SchemaOnEmpty, LowerFoldsEveryLetterAsPostgresDoes)
+{
+    const struct {
+        const char* text;
+        const char* lower;
+    } cases[] = {
+        {"ÁÉÍÓÖŐÚÜŰ", "áéíóöőúüű"},
+        {"ÉPÜLET-0007 é-0001", "épület-0007 é-0001"},
+        {"áéíóöőúüű Abc 12 %_.", "áéíóöőúüű abc 12 %_."},
+        {"ÄÇÑŠŁ ΣΩ ЖЯ", "äçñšł σω жя"},
+        {"İ ẞ ǅ K", "i ß ǆ k"},   // the last one the Kelvin sign
+        {"€ 😀", "€ 😀"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select lower(?)"), ado::positional({text})).toString(),
+                  QString::fromUtf8(c.lower));
+        EXPECT_EQ(ado::Dialect::lower(text), QString::fromUtf8(c.lower));
+    }
+    EXPECT_TRUE(scalar(cn(), QStringLiteral("select lower(null)")).isNull());
+
+    // Every character, of one to four bytes in UTF-8 (but U+FFFE and U+FFFF,
+    // which SQLite's UTF-16 texts turn into U+FFFD whatever lower() does).
+    QList<char32_t> points;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c)
+        if ((c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF)
+            points.append(c);
+    const QString all = QString::fromUcs4(points.constData(), points.size());
+    const QString folded = scalar(cn(), QStringLiteral("select lower(?)"), ado::positional({all})).toString();
+    ASSERT_EQ(folded.size(), ado::Dialect::lower(all).size());
+    const QList<uint> got = folded.toUcs4(), want = ado::Dialect::lower(all).toUcs4();
+    for (qsizetype i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "U+" << QString::number(points[i], 16).toUpper().toStdString();
+}
+
+// A version 7 database: SQLite's own lower() built its indexes, which so
+// miss an accented capital. The upgrade builds them again.
+TEST_P(SchemaOnEmpty, AnUpgradeRebuildsTheIndexesOnLowerForAccentedCapitals)
+{
+    if (GetParam() != ado::Engine::SQLite)
+        GTEST_SKIP() << "PostgreSQL's lower() folded every letter from the start";
+    server::createSchema(cn());
+    for (const char* leltsz : {"É-0001", "ÉPÜLET-0007"}) {
+        cn().execute(QStringLiteral("insert into t_vidrol (leltsz) values (?)"), ado::positional({QString::fromUtf8(leltsz)}));
+        cn().execute(QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, leltsz) values (1, '00', '2024-01-01', ?)"),
+                     ado::positional({QString::fromUtf8(leltsz)}));
+    }
+    const QString file = QDir(cn().dataSource()).filePath(cn().databaseName() + QStringLiteral(".sqlite"));
+    cn().close();
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "reindex ix_t_vidrol_lower_leltsz; reindex ix_t_forgalom_lower_leltsz; "
+                                    "update x_schemaver set verzio = 7",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    cn().open();
+    const auto found = [&](const char* table, const char* leltsz) {
+        return scalar(cn(), QStringLiteral("select count(*) from %1 where lower(leltsz)=lower(?)").arg(QLatin1String(table)),
+                      ado::positional({QString::fromUtf8(leltsz)}))
+            .toInt();
+    };
+    ASSERT_EQ(found("t_vidrol", "é-0001"), 0) << "the index of version 7 serves the statement";
+    ASSERT_NE(scalar(cn(), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+
+    server::createSchema(cn());
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
+    for (const char* table : {"t_vidrol", "t_forgalom"})
+        for (const char* leltsz : {"é-0001", "É-0001", "épület-0007", "ÉpÜlEt-0007"}) {
+            SCOPED_TRACE(std::string(table) + " " + leltsz);
+            EXPECT_EQ(found(table, leltsz), 1);
+        }
+    EXPECT_EQ(scalar(cn(), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 // The first text after every text with a prefix, by character code.

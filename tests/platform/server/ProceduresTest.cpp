@@ -249,9 +249,9 @@ TEST_P(ProceduresTest, AmountAndWholeNumberArguments)
         {12.345, QVariant(), "két tizedes"},
         // Beyond 15 significant digits: too large, with the range sentence.
         {QStringLiteral("999999999999999999999"), QVariant(), "@osszeg paraméter értéke túl nagy"},
-        {1e30, QVariant(), "@osszeg paraméter értéke túl nagy (legfeljebb 9 999 999 999 999,99): 1e+30\n"
+        {1e30, QVariant(), "@osszeg paraméter értéke túl nagy (legfeljebb 9 999 999 999 999,99): 1e+30.\n"
                            "Egy szám kívül esik a megengedett tartományon."},
-        {QStringLiteral("1e30"), QVariant(), "túl nagy (legfeljebb 9 999 999 999 999,99): 1e30\nEgy szám"},
+        {QStringLiteral("1e30"), QVariant(), "túl nagy (legfeljebb 9 999 999 999 999,99): 1e30.\nEgy szám"},
         {QStringLiteral("1234567890123456"), QVariant(), "túl nagy (legfeljebb 9 999 999 999 999,99): 1234567890123456"},
         {QStringLiteral("10000000000000"), QVariant(), "túl nagy (legfeljebb 9 999 999 999 999,99): 10000000000000"},
         {-10000000000000.0, QVariant(), "túl nagy"},

@@ -65,9 +65,9 @@ TEST_P(SqliteBackupTest, AnSqliteRestoreUnderAReaderIsRefusedWhateverTheCommandT
     EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
 }
 
-// The live company file offered as its own backup, by its path or a link,
-// is refused at the check as the company's own database, and by the
-// restore at once.
+// The live company file offered as its own backup, by its path, a link, a
+// path through ".." or through a linked folder, is refused at the check as
+// the company's own database, and by the restore at once.
 TEST_P(SqliteBackupTest, TheLiveFileItselfIsNoBackup)
 {
     if (!sqlite())
@@ -79,7 +79,11 @@ TEST_P(SqliteBackupTest, TheLiveFileItselfIsNoBackup)
     const QString hardlink = file(QStringLiteral("kemeny.bak"));
     ASSERT_TRUE(QFile::link(liveFile(), symlink));
     ASSERT_EQ(::link(QFile::encodeName(liveFile()).constData(), QFile::encodeName(hardlink).constData()), 0);
-    for (const QString& path : {liveFile(), symlink, hardlink}) {
+    const QFileInfo live(liveFile());
+    const QString dotdot = live.absolutePath() + QStringLiteral("/../") + live.dir().dirName() + u'/' + live.fileName();
+    const QString linkedFolder = file(QStringLiteral("adatok"));
+    ASSERT_TRUE(QFile::link(live.absolutePath(), linkedFolder));
+    for (const QString& path : {liveFile(), symlink, hardlink, dotdot, linkedFolder + u'/' + live.fileName()}) {
         SCOPED_TRACE(path.toStdString());
         for (bool check : {true, false}) {
             try {
@@ -200,6 +204,44 @@ TEST_P(SqliteBackupTest, ABackupOfADatabaseWithAWriteAheadLogHoldsWhatTheLogHold
     setCompany(QStringLiteral("Később Kft."));
     restoreAlone(bak);
     EXPECT_EQ(companyName(), QStringLiteral("Naplóban Kft."));
+}
+
+// Numbers with accented capitals: a backup's indexes on lower() are checked
+// with the lower() that built them (the program's; SQLite's own in a
+// version 7 backup), and the restore of the older one builds them again.
+TEST_P(SqliteBackupTest, AccentedNumbersPassTheCheckAndAreFoundAfterARestore)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "SQLite's indexes on lower()";
+    for (const char* leltsz : {"É-0001", "ÉPÜLET-0007"})
+        cn().execute(QStringLiteral("insert into t_vidrol (leltsz) values (?)"), ado::positional({QString::fromUtf8(leltsz)}));
+    const QString now = file(QStringLiteral("most.bak"));
+    admin::backup(*master, db->name(), now);
+    EXPECT_EQ(admin::checkBackup(*master, now).schemaVersion, server::schemaVersion());
+
+    cn().close();
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(liveFile()).constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "reindex ix_t_vidrol_lower_leltsz; update x_schemaver set verzio = 7", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const QString older = file(QStringLiteral("regi.bak"));
+    admin::backup(*master, db->name(), older);
+    EXPECT_EQ(admin::checkBackup(*master, older).schemaVersion, 7);
+    admin::restore(*master, db->name(), older);
+    cn().open();
+    EXPECT_EQ(cn().execute(QStringLiteral("select max(verzio) from x_schemaver")).value(0).toInt(), server::schemaVersion());
+    for (const char* leltsz : {"é-0001", "épület-0007"})
+        EXPECT_EQ(cn().execute(QStringLiteral("select count(*) from t_vidrol where lower(leltsz)=lower(?)"),
+                               ado::positional({QString::fromUtf8(leltsz)}))
+                      .value(0)
+                      .toInt(),
+                  1)
+            << leltsz;
+    EXPECT_EQ(cn().execute(QStringLiteral("pragma integrity_check")).value(0).toString(), QStringLiteral("ok"));
 }
 
 VIDROL_ENGINES(SqliteBackupTest);
