@@ -12,6 +12,9 @@
 // medians, one line per engine:
 //   history <engine> <n> assets: 10 years <ms> ms, 1 year <ms> ms, ratio <r>
 // Goal: ratio within 1.3 (the run's cost follows the assets, not the years).
+// Beside it, the insert ... select baseline into the same journals (as
+// many rows, five times, each taken out again), and the run against it:
+// what writing the rows alone costs on a journal that size.
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
@@ -210,16 +213,22 @@ void populateHistory(ado::Connection& cn, int n, int years)
         cn.execute(QStringLiteral("analyze"));
 }
 
+struct HistoryTimes {
+    double run = 0;        // median of the runs
+    double baseline = 0;   // median of the insert ... select baselines
+};
+
 // The run of January over a company with `years` of history, five times
-// (each reversed before the next); the median.
-double historyRun(const Server& s, ado::Connection& master, int n, int years)
+// (each reversed before the next), then the baseline five times (its rows
+// deleted after each); the medians.
+HistoryTimes historyRun(const Server& s, ado::Connection& master, int n, int years)
 {
     const QString name = QStringLiteral("bench_ecs_tortenet_%1_%2").arg(years).arg(QCoreApplication::applicationPid());
     if (server::admin::databaseExists(master, name))
         server::admin::dropDatabase(master, name);
     server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
                                   QStringLiteral("mérés-jelszó"));
-    QList<double> times;
+    QList<double> times, baselines;
     {
         auto cn = open(connectionString(s, name));
         QElapsedTimer built;
@@ -242,10 +251,15 @@ double historyRun(const Server& s, ado::Connection& master, int n, int years)
                              r.value(0).value(QStringLiteral("tetelszam")).toInt(), n);
             cn->call(QStringLiteral("T_UtEcs_Storno"), ado::positional({bizsz}));
         }
+        for (int k = 0; k < bench::kRounds; ++k) {
+            const QVariant last = cn->execute(QStringLiteral("select max(id) from t_forgalom")).value(0);
+            baselines << setBaseline(*cn);
+            cn->execute(QStringLiteral("delete from t_forgalom where id>?"), ado::positional({last}));
+        }
         cn->close();
     }
     bench::dropDatabase(master, name);
-    return bench::median(times);
+    return {bench::median(times), bench::median(baselines)};
 }
 
 void benchHistory(const Server& s, int n)
@@ -253,10 +267,17 @@ void benchHistory(const Server& s, int n)
     auto master = open(s.masterString);
     server::admin::ensureTemplate(*master);
     const char* engine = s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
-    const double ten = historyRun(s, *master, n, 10);
-    const double one = historyRun(s, *master, n, 1);
-    std::printf("history %s %d assets: 10 years %.0f ms, 1 year %.0f ms, ratio %.2f\n", engine, n, ten, one, ten / one);
-    bench::goal(engine, QStringLiteral("run over 10 years of history against 1"), ten / one, 1.3);
+    const HistoryTimes ten = historyRun(s, *master, n, 10);
+    const HistoryTimes one = historyRun(s, *master, n, 1);
+    std::printf("history %s %d assets: 10 years %.0f ms, 1 year %.0f ms, ratio %.2f\n", engine, n, ten.run, one.run,
+                ten.run / one.run);
+    std::printf("history %s %d assets, insert ... select: 10 years %.0f ms, 1 year %.0f ms, ratio %.2f; "
+                "run against it: 10 years %.2f, 1 year %.2f\n",
+                engine, n, ten.baseline, one.baseline, ten.baseline / one.baseline, ten.run / ten.baseline,
+                one.run / one.baseline);
+    bench::goal(engine, QStringLiteral("run over 10 years of history against 1"), ten.run / one.run, 1.3);
+    bench::goal(engine, QStringLiteral("run over 10 years of history against its insert ... select"),
+                ten.run / ten.baseline, 2.0);
 }
 
 void benchEngine(const Server& s, const QList<int>& sizes)

@@ -187,7 +187,13 @@ public:
             throw Error(QStringLiteral("Az adatbázis nem nyitható meg: a program SQLite-függvényei nem adhatók hozzá."),
                         kSource, rc, QString::fromUtf8(sqlite3_errmsg(h)));
     }
-    QStringList sessionSettings(const Timeouts&) const override { return {QStringLiteral("pragma foreign_keys = on")}; }
+    // A page cache of 64 MiB: a run writes one item per asset into the
+    // journal's indexes, and a smaller cache spills them to the file (each
+    // spill syncing the rollback journal) before the commit.
+    QStringList sessionSettings(const Timeouts&) const override
+    {
+        return {QStringLiteral("pragma foreign_keys = on"), QStringLiteral("pragma cache_size = -65536")};
+    }
     QStringList timeoutSettings(const Timeouts& t) const override
     {
         return {QStringLiteral("pragma busy_timeout = %1").arg(busyTimeoutMs(t))};
