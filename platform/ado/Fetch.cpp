@@ -348,9 +348,14 @@ Recordset fetch(QSqlQuery& q, const Driver& driver, std::shared_ptr<FetchColumns
     std::vector<std::vector<QVariant>> raw(static_cast<size_t>(n));
     auto cells = std::make_shared<Cells>(n);
     // Rows are read in batches and then converted: reading and converting
-    // each keep their own code hot.
+    // each keep their own code hot. A batch holds the rows the driver says
+    // the result has; where it does not know, a few, each next batch twice
+    // the last, up to kBatch.
     constexpr int kBatch = 256;
-    std::vector<QVariant> batch(size_t(n) * kBatch);
+    constexpr int kFirstBatch = 4;
+    const bool sized = q.size() >= 0;
+    int capacity = sized ? std::clamp(q.size(), 1, kBatch) : kFirstBatch;
+    std::vector<QVariant> batch(size_t(n) * size_t(capacity));
     int inBatch = 0;
     const auto flush = [&] {
         for (int i = 0; i < n; ++i) {
@@ -374,8 +379,13 @@ Recordset fetch(QSqlQuery& q, const Driver& driver, std::shared_ptr<FetchColumns
         }
         if (n == 0)
             cells->addEmptyRow();
-        else if (++inBatch == kBatch)
+        else if (++inBatch == capacity) {
             flush();
+            if (!sized && capacity < kBatch) {
+                capacity = std::min(2 * capacity, kBatch);
+                batch.resize(size_t(n) * size_t(capacity));
+            }
+        }
     }
     flush();
     if (q.lastError().isValid())
