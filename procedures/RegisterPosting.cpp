@@ -8,7 +8,8 @@
 // the operator along. Only then, in a statement of its own, the balances
 // are read: a statement sees what was committed when it began, so one that
 // waited for a lock would miss what the holder committed. On SQLite the
-// transaction's write lock serialises the writers.
+// transaction's write lock serialises the writers, and the first statement
+// is a plain read of the same rows.
 //
 // The kind (t_mozgas.btip) decides which posting columns are taken from the
 // call (server::movement). A column it does not open keeps the asset's
@@ -262,8 +263,8 @@ QString Posting::label(const QString& col) const
     return fieldCaption(col);
 }
 
-// The kind, the parameter row locked (for update when the kind makes a new
-// asset, else for share), the operator's row count and the touched assets
+// On a server that locks rows: the kind, the parameter row locked (for
+// update when the kind makes a new asset, else for share), the operator's row count and the touched assets
 // locked for update in id order, in one statement: a row of the kind, the
 // parameters and the operator for each locked asset, or one without an
 // asset. The kind decides which lock the parameter row takes and which
@@ -291,21 +292,34 @@ QString lockSql(const ado::Dialect& d)
         .arg(kindList(movement::createsAsset), kindList(movement::movesStock), d.forUpdate(), d.forShare());
 }
 
-// The statement's text made once per engine: each instance is asked only
-// with its own engine's driver.
-template <bool Embedded>
-const QString& lockSqlOnce(const ado::Dialect& d)
+// The same rows as a plain read, where the transaction already holds the
+// whole database's write lock (SQLite): a row for the moved asset and one
+// for the stock asset, each with the kind, the parameters and the
+// operator; an asset the kind does not touch is read along and left
+// alone. No part of it is built as a temporary table. Bound: the moved
+// asset's id, the stock asset's id, the code, the operator.
+const QString& plainReadSql()
 {
-    static const QString sql = lockSql(d);
+    static const QString sql = QStringLiteral(
+        "select k.mn, k.mnev, k.btip, k.bto_elojel, k.kivezetes, k.megszuntetes, p.id as van, p.akt_ev, p.ecsdat, "
+        "c.id is not null as kezelok, v.id, v.leltsz, v.nev, v.meret, v.megszun, v.kivez_dat "
+        "from (select ? as id union all select ?) w "
+        "left join t_mozgas k on k.id=(select min(id) from t_mozgas where mn=? and ervdatig is null) "
+        "left join t_param p on p.id=(select min(id) from t_param) "
+        "left join x_kezelok c on c.id=? "
+        "left join t_vidrol v on v.id=w.id");
     return sql;
 }
 
 ado::Recordset Posting::lockAndRead(const QString& mn)
 {
     const ado::Dialect& d = ctx_.cn.driver();
-    return ctx_.prepared(d.isEmbedded() ? lockSqlOnce<true>(d) : lockSqlOnce<false>(d),
-                         ado::positional({mn, idOrZero(QStringLiteral("leltszid")), idOrZero(QStringLiteral("termekid")),
-                                          idOrZero(QStringLiteral("kezelo_id"))}));
+    const qint64 asset = idOrZero(QStringLiteral("leltszid")), stock = idOrZero(QStringLiteral("termekid")),
+                 kezelo = idOrZero(QStringLiteral("kezelo_id"));
+    if (d.isEmbedded())
+        return ctx_.prepared(plainReadSql(), ado::positional({asset, stock, mn, kezelo}));
+    static const QString sql = lockSql(d);
+    return ctx_.prepared(sql, ado::positional({mn, asset, stock, kezelo}));
 }
 
 // An id argument for the first statement; one that is not an id is
