@@ -731,43 +731,43 @@ namespace period {
 
 Due depreciationDue(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day)
 {
+    return depreciationFirst(ctx, torzsId, kind, day).due;
+}
+
+FirstItem depreciationFirst(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day)
+{
     const QDate upTo = movement::bookedFirstUpTo(kind, day);
     if (!upTo.isValid())
         return {};
     const Posting p = assetPosting(ctx, torzsId, day, upTo);
-    return {p.ecs, p.ecsado, p.ecsegyeb};
+    return {{p.ecs, p.ecsado, p.ecsegyeb}, p.utolsoId};
 }
 
-qint64 bookDepreciationFirst(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day,
-                             const QString& bizsz, qint64 kezelo)
+ItemInsert firstItemInsert(const ado::Dialect& d, const FirstItem& item, const QDate& day, const QString& bizsz,
+                           qint64 kezelo)
 {
-    const QDate upTo = movement::bookedFirstUpTo(kind, day);
-    if (!upTo.isValid())
-        return 0;
-    const Posting p = assetPosting(ctx, torzsId, day, upTo);
-    if (p.empty())
-        return 0;
-
-    static const QStringList fromLast = [] {
-        QStringList l;
-        for (const QString& c : attributeColumns())
-            l << QStringLiteral("f.") + c;
+    // The latest item's attributes but its pair.
+    static const QStringList carried = [] {
+        QStringList l = attributeColumns();
+        l.removeAll(QStringLiteral("par_id"));
         return l;
     }();
-    // The text is fixed per engine: each connection prepares its own.
-    const QString sql =
-        QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, "
-                       "%1, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve) "
-                       "select f.torzs_id, ?, ?, 1, ?, f.leltsz, f.nev, null, ?, %2, ?, ?, ?, f.ktgfsz, "
-                       "%3 from t_forgalom f where f.id=? returning id")
-            .arg(attributeColumns().join(QStringLiteral(", ")), fromLast.join(QStringLiteral(", ")),
-                 ctx.cn.dialect().currentTimestamp());
-    const ado::Recordset item = ctx.prepared(sql,
-        ado::positional({kEcsMn, dbDate(day), bizsz, kezelo, amountValue(p.ecs), amountValue(p.ecsado),
-                         amountValue(p.ecsegyeb), p.utolsoId}));
-    if (item.recordCount() < 1)
-        ctx.fail(QStringLiteral("A mozgás előtti értékcsökkenés nem könyvelhető (t_forgalom)!"));
-    return item.value(0).toLongLong();
+    static const QString columns =
+        QStringLiteral("torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, %1, ecs, ecsado, ecsegyeb, "
+                       "ecs_esz, rogzitve")
+            .arg(carried.join(QStringLiteral(", ")));
+    const auto values = [](const ado::Dialect& engine) {
+        QStringList fromLast;
+        for (const QString& c : carried)
+            fromLast << QStringLiteral("f.") + c;
+        return QStringLiteral("f.torzs_id, ?, ?, 1, ?, f.leltsz, f.nev, null, ?, %1, ?, ?, ?, f.ktgfsz, %2")
+            .arg(fromLast.join(QStringLiteral(", ")), engine.currentTimestamp());
+    };
+    static const QString embedded = values(ado::Driver::of(ado::Engine::SQLite));
+    static const QString server = values(ado::Driver::of(ado::Engine::PostgreSQL));
+    return {columns, d.pick(embedded, server), QStringLiteral("t_forgalom f where f.id=?"),
+            ado::positional({kEcsMn, dbDate(day), bizsz, kezelo, amountValue(item.due.ecs), amountValue(item.due.ecsado),
+                             amountValue(item.due.ecsegyeb), item.latestId})};
 }
 
 } // namespace period

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QDate>
+#include "platform/ado/Dialect.h"
+#include "platform/ado/Params.h"
 
+#include <QDate>
 #include <QString>
 
 namespace server {
@@ -31,14 +33,31 @@ struct Due {
 };
 Due depreciationDue(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day);
 
-// That depreciation booked in the caller's transaction as a "99" item dated
-// the posting's day, outside any run: no run number, nothing in t_ecsadmin,
-// t_param.ecsdat unchanged. The item carries the attributes of the asset's
-// latest item. Nothing is booked when the three amounts are 0 (0 is
-// returned); otherwise the new item's id, which the caller pairs to its
-// posting (par_id).
-qint64 bookDepreciationFirst(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day,
-                             const QString& bizsz, qint64 kezelo);
+// That depreciation as the "99" item a posting writes in its own
+// transaction before its own item, dated the posting's day and outside any
+// run: no run number, nothing in t_ecsadmin, t_param.ecsdat unchanged. It
+// carries the attributes of the asset's latest counted item. Nothing is
+// booked when the three amounts are 0.
+struct FirstItem {
+    Due due;
+    qint64 latestId = 0;   // the asset's latest counted item
+    bool empty() const { return due.ecs == 0 && due.ecsado == 0 && due.ecsegyeb == 0; }
+};
+FirstItem depreciationFirst(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day);
+
+// An item's insert as the posting puts its items together: "insert into
+// t_forgalom (<columns>) select <values> [from <from>]", bound by params in
+// that order. The columns are all but id and par_id, which the posting
+// gives.
+struct ItemInsert {
+    QString columns;
+    QString values;
+    QString from;   // "" where every value is bound
+    ado::Params params;
+};
+// The first item's: its values selected from the latest item.
+ItemInsert firstItemInsert(const ado::Dialect& d, const FirstItem& item, const QDate& day, const QString& bizsz,
+                           qint64 kezelo);
 
 } // namespace period
 } // namespace server

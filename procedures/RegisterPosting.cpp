@@ -225,8 +225,9 @@ private:
     void checkAfter(const Asset& a, const QHash<QString, qint64>& change);
     void prepareCodes();
     void checkCodes();
-    qint64 insertItem(const Asset& a, const QVariantMap& attributes, const QHash<QString, qint64>& amounts,
-                      const QVariantMap& contra);
+    period::ItemInsert itemInsert(const Asset& a, const QVariantMap& attributes, const QHash<QString, qint64>& amounts,
+                                  const QVariantMap& contra);
+    qint64 writeItems(const period::FirstItem& first);
 
     [[noreturn]] void refuse(const QString& text) const { ctx_.fail(text); }
     QString label(const QString& col) const;
@@ -639,14 +640,20 @@ void Posting::checkCodes()
     }
 }
 
-qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const QHash<QString, qint64>& amounts,
-                           const QVariantMap& contra)
+period::ItemInsert Posting::itemInsert(const Asset& a, const QVariantMap& attributes,
+                                      const QHash<QString, qint64>& amounts, const QVariantMap& contra)
 {
-    QStringList cols{QStringLiteral("torzs_id"), QStringLiteral("mn"),        QStringLiteral("datum"),
-                     QStringLiteral("stno"),     QStringLiteral("bizsz"),     QStringLiteral("leltsz"),
-                     QStringLiteral("nev"),      QStringLiteral("kezelo_id"), QStringLiteral("megjegyzes"),
-                     QStringLiteral("termek"),   QStringLiteral("termek_id"), QStringLiteral("raktar0"),
-                     QStringLiteral("menny0")};
+    static const QString columns = [] {
+        QStringList cols{QStringLiteral("torzs_id"), QStringLiteral("mn"),        QStringLiteral("datum"),
+                         QStringLiteral("stno"),     QStringLiteral("bizsz"),     QStringLiteral("leltsz"),
+                         QStringLiteral("nev"),      QStringLiteral("kezelo_id"), QStringLiteral("megjegyzes"),
+                         QStringLiteral("termek"),   QStringLiteral("termek_id"), QStringLiteral("raktar0"),
+                         QStringLiteral("menny0")};
+        for (const BoundField& b : movement::boundFields())
+            cols << b.column;
+        cols << QStringLiteral("rogzitve");
+        return cols.join(QStringLiteral(", "));
+    }();
     const qint64 termekid = ctx_.integer(QStringLiteral("termekid"));
     bool huge = false;
     const std::optional<qint64> menny0 = scaledNumber(ctx_.arg(QStringLiteral("menny0")), 0, &huge);
@@ -661,7 +668,6 @@ qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const 
          termekid != 0 ? QVariant(termekid) : QVariant(QMetaType(QMetaType::LongLong)),
          ctx_.text(QStringLiteral("raktar0")), money::Money::fromFiller(*menny0 * 100).toVariant()});
     for (const BoundField& b : movement::boundFields()) {
-        cols << b.column;
         QVariant v;
         switch (b.role) {
         case Role::Attribute: v = attributes.value(b.column); break;
@@ -672,15 +678,44 @@ qint64 Posting::insertItem(const Asset& a, const QVariantMap& attributes, const 
             v = QVariant(b.number ? QMetaType(QMetaType::LongLong) : QMetaType(QMetaType::QString));
         params << ado::Param{QString(), v};
     }
-    cols << QStringLiteral("rogzitve");
-    const ado::Recordset rs = ctx_.prepared(
-        QStringLiteral("insert into t_forgalom (%1) values (%2, %3) returning id")
-            .arg(cols.join(QStringLiteral(", ")), ado::placeholders(cols.size() - 1),
-                 ctx_.cn.dialect().currentTimestamp()),
-        params);
-    if (rs.recordCount() < 1)
-        refuse(s("A mozgás tétele nem írható be (t_forgalom)!"));
-    return rs.value(0).toLongLong();
+    return {columns, ado::placeholders(int(params.size())) + QStringLiteral(", ") + ctx_.cn.dialect().currentTimestamp(),
+            QString(), params};
+}
+
+// The posting's items in id order: the depreciation booked first, paired
+// (par_id) to the main item; the main item; the stock asset's item, it and
+// the main item paired to each other. Returns the main item's id.
+qint64 Posting::writeItems(const period::FirstItem& first)
+{
+    QList<period::ItemInsert> items;
+    QList<int> pairs;   // the index of each item's pair, -1 for none
+    const int mainAt = first.empty() ? 0 : 1;
+    if (!first.empty()) {
+        items << period::firstItemInsert(ctx_.cn.dialect(), first, datum_, ctx_.text(QStringLiteral("bizsz")), kezelo_);
+        pairs << mainAt;
+    }
+    items << itemInsert(main_, attributes_, amounts_, contra_);
+    pairs << (keszlet_ ? mainAt + 1 : -1);
+    if (keszlet_) {
+        items << itemInsert(stock_, stock_.state, stockAmounts_, {});
+        pairs << mainAt;
+    }
+
+    QList<qint64> ids;
+    for (const period::ItemInsert& item : items) {
+        const ado::Recordset rs = ctx_.prepared(
+            QStringLiteral("insert into t_forgalom (%1) select %2%3 returning id")
+                .arg(item.columns, item.values, item.from.isEmpty() ? QString() : QStringLiteral(" from ") + item.from),
+            item.params);
+        if (rs.recordCount() < 1)
+            refuse(s("A mozgás tétele nem írható be (t_forgalom)!"));
+        ids << rs.value(0).toLongLong();
+    }
+    for (int i = 0; i < items.size(); ++i)
+        if (pairs.at(i) >= 0)
+            ctx_.prepared(QStringLiteral("update t_forgalom set par_id=? where id=?"),
+                          ado::positional({ids.at(pairs.at(i)), ids.at(i)}));
+    return ids.at(mainAt);
 }
 
 QList<ado::Recordset> Posting::run()
@@ -772,11 +807,12 @@ QList<ado::Recordset> Posting::run()
 
     // The depreciation booked first: the amounts below are taken from the
     // balances as they stand after it, and checked against them.
-    qint64 ecsItem = 0;
+    period::FirstItem first;
     if (booksFirst) {
-        ecsItem = period::bookDepreciationFirst(ctx_, main_.id, kind, datum_, ctx_.text(QStringLiteral("bizsz")), kezelo_);
-        if (ecsItem != 0)
-            readState(main_);
+        first = period::depreciationFirst(ctx_, main_.id, kind, datum_);
+        main_.balance[QStringLiteral("ecs")] += first.due.ecs;
+        main_.balance[QStringLiteral("ecsado")] += first.due.ecsado;
+        main_.balance[QStringLiteral("ecsegyeb")] += first.due.ecsegyeb;
     }
 
     buildAmounts();
@@ -802,15 +838,7 @@ QList<ado::Recordset> Posting::run()
                              dbDate(datum_), kezelo_}));
         main_.id = made.value(0).toLongLong();
     }
-    const qint64 ujid = insertItem(main_, attributes_, amounts_, contra_);
-    if (keszlet_) {
-        const qint64 pair = insertItem(stock_, stock_.state, stockAmounts_, {});
-        const QString pairSql = QStringLiteral("update t_forgalom set par_id=? where id=?");
-        ctx_.prepared(pairSql, ado::positional({ujid, pair}));
-        ctx_.prepared(pairSql, ado::positional({pair, ujid}));
-    }
-    if (ecsItem != 0)
-        ctx_.prepared(QStringLiteral("update t_forgalom set par_id=? where id=?"), ado::positional({ujid, ecsItem}));
+    const qint64 ujid = writeItems(first);
 
     // The asset's name and size follow the item; the dates of leaving.
     const QVariant meret = attributes_.value(QStringLiteral("meret"));
