@@ -702,19 +702,51 @@ qint64 Posting::writeItems(const period::FirstItem& first)
     }
 
     QList<qint64> ids;
-    for (const period::ItemInsert& item : items) {
-        const ado::Recordset rs = ctx_.prepared(
-            QStringLiteral("insert into t_forgalom (%1) select %2%3 returning id")
-                .arg(item.columns, item.values, item.from.isEmpty() ? QString() : QStringLiteral(" from ") + item.from),
-            item.params);
-        if (rs.recordCount() < 1)
-            refuse(s("A mozgás tétele nem írható be (t_forgalom)!"));
-        ids << rs.value(0).toLongLong();
+    if (ctx_.cn.driver().isEmbedded()) {
+        // In the process: an insert each, then the pairs.
+        for (const period::ItemInsert& item : items) {
+            const ado::Recordset rs = ctx_.prepared(
+                QStringLiteral("insert into t_forgalom (%1) select %2%3 returning id")
+                    .arg(item.columns, item.values, item.from.isEmpty() ? QString() : QStringLiteral(" from ") + item.from),
+                item.params);
+            if (rs.recordCount() < 1)
+                refuse(s("A mozgás tétele nem írható be (t_forgalom)!"));
+            ids << rs.value(0).toLongLong();
+        }
+        for (int i = 0; i < items.size(); ++i)
+            if (pairs.at(i) >= 0)
+                ctx_.prepared(QStringLiteral("update t_forgalom set par_id=? where id=?"),
+                              ado::positional({ids.at(pairs.at(i)), ids.at(i)}));
+        return ids.at(mainAt);
     }
-    for (int i = 0; i < items.size(); ++i)
-        if (pairs.at(i) >= 0)
-            ctx_.prepared(QStringLiteral("update t_forgalom set par_id=? where id=?"),
-                          ado::positional({ids.at(pairs.at(i)), ids.at(i)}));
+
+    // On a server, one statement: the ids taken first from the identity's
+    // sequence and handed out in ascending order, so each item is written
+    // with its id and its pair.
+    QStringList parts{QStringLiteral("n as (select array_agg(v order by v) as id from (select "
+                                     "nextval(pg_get_serial_sequence('t_forgalom', 'id')) as v "
+                                     "from generate_series(1, %1)) s)")
+                          .arg(items.size())};
+    QStringList written;
+    ado::Params params;
+    for (int i = 0; i < items.size(); ++i) {
+        const period::ItemInsert& item = items.at(i);
+        parts << QStringLiteral("i%1 as (insert into t_forgalom (id, par_id, %2) select n.id[%3], %4, %5 from n%6 "
+                                "returning id)")
+                     .arg(QString::number(i), item.columns, QString::number(i + 1),
+                          pairs.at(i) >= 0 ? QStringLiteral("n.id[%1]").arg(pairs.at(i) + 1) : QStringLiteral("null"),
+                          item.values, item.from.isEmpty() ? QString() : QStringLiteral(", ") + item.from);
+        written << QStringLiteral("select id from i%1").arg(i);
+        params += item.params;
+    }
+    const ado::Recordset rs = ctx_.prepared(
+        QStringLiteral("with %1 %2").arg(parts.join(QStringLiteral(", ")), written.join(QStringLiteral(" union all "))),
+        params);
+    if (rs.recordCount() != items.size())
+        refuse(s("A mozgás tétele nem írható be (t_forgalom)!"));
+    for (int r = 0; r < rs.recordCount(); ++r)
+        ids << rs.at(r, 0).toLongLong();
+    std::sort(ids.begin(), ids.end());
     return ids.at(mainAt);
 }
 

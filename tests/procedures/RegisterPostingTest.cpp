@@ -261,6 +261,14 @@ TEST_P(RegisterPostingTest, StockKindsPostTwoPairedItems)
     const qint64 backPair = reg->item(backItem, "par_id").toLongLong();
     EXPECT_EQ(reg->item(backPair, "par_id").toLongLong(), backItem);
     EXPECT_EQ(reg->item(backPair, "torzs_id").toLongLong(), stock);
+    // Three items in id order: the depreciation paired to the posting's
+    // item, which stays the asset's latest, then the stock asset's.
+    const ado::Recordset ecs = cn().execute("select id, par_id from t_forgalom where torzs_id=? and mn='99' and stno=1",
+                                            ado::positional({asset}));
+    ASSERT_EQ(ecs.recordCount(), 1);
+    EXPECT_EQ(ecs.value("par_id").toLongLong(), backItem);
+    EXPECT_LT(ecs.value("id").toLongLong(), backItem);
+    EXPECT_LT(backItem, backPair);
 }
 
 // A withdrawal first books the depreciation up to its day, outside any run,
