@@ -368,19 +368,23 @@ const QString kStartColumns = QStringLiteral(
 // its balances before the year summed from the journal with the state of
 // its latest item before it (sor 0), and its counted items of the year up
 // to the day (sor 1), all through the journal's (torzs_id, stno) index.
-// Bound: assetRowsParams.
+// The days are compared through coalesce, which no index serves: a
+// server's plan made once for any day (PostgreSQL's, for a prepared
+// statement) would otherwise read the date index over a whole year, and
+// one made for each day costs more to make than to run. Bound:
+// assetRowsParams.
 QString assetRowsSql()
 {
     return QStringLiteral(
                "select 0 as sor, s.torzs_id, s.utolso_id, %1 "
                "from (select torzs_id, max(id) as utolso_id, sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
                "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb from t_forgalom "
-               "where stno=1 and datum<? and torzs_id=? group by torzs_id) s "
+               "where stno=1 and coalesce(datum, datum)<? and torzs_id=? group by torzs_id) s "
                "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id "
                "union all "
                "select 1, f.torzs_id, f.id, %2 "
                "from t_forgalom f join t_vidrol v on v.id=f.torzs_id %3 "
-               "where f.stno=1 and f.datum>=? and f.datum<=? and f.torzs_id=?")
+               "where f.stno=1 and coalesce(f.datum, f.datum)>=? and coalesce(f.datum, f.datum)<=? and f.torzs_id=?")
         .arg(kStartColumns, kItemColumns, kKinds);
 }
 
