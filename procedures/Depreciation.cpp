@@ -75,6 +75,9 @@ qint64 scaled(const QVariant& v, int scale)
 {
     if (v.isNull() || !v.isValid())
         return 0;
+    // An amount as the recordset holds it is already in fillér.
+    if (scale == 2 && money::Money::isMoney(v))
+        return v.value<money::Money>().filler();
     const money::Decimal d = money::readDecimalValue(v, {scale, money::Written::Plain});
     if (!d.ok())
         throw money::Error(d.fault == money::DecimalFault::TooLarge ? money::rangeSentence()
