@@ -185,6 +185,47 @@ QVariant numericValue(const Decimal& d)
     return text;
 }
 
+// numericValue of a plain text ("-1234.5") with no more decimals than a
+// scale of at most 2, read straight into its units; nullopt for any other
+// text, which takes the general way.
+std::optional<QVariant> plainNumeric(QStringView s, int scale)
+{
+    if (scale < 0 || scale > 2)
+        return std::nullopt;
+    const bool negative = !s.isEmpty() && s.front() == u'-';
+    qsizetype i = negative ? 1 : 0;
+    qint64 units = 0;
+    int digits = 0, decimals = -1;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c == u'.' && decimals < 0) {
+            decimals = 0;
+        } else if (c >= u'0' && c <= u'9' && digits < 18) {
+            units = units * 10 + (c - u'0');
+            ++digits;
+            if (decimals >= 0)
+                ++decimals;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (decimals < 0)
+        decimals = 0;
+    // At most 18 digits in fillér (or whole units), so they fit.
+    if (digits == 0 || decimals > scale || s.back() == u'.' || (scale > 0 && digits + 2 - decimals > 18))
+        return std::nullopt;
+    for (int k = decimals; k < scale; ++k)
+        units *= 10;
+    if (negative)
+        units = -units;
+    if (scale == 0) {
+        if (units >= std::numeric_limits<int>::min() && units <= std::numeric_limits<int>::max())
+            return QVariant(int(units));
+        return QVariant(qlonglong(units));
+    }
+    return QVariant::fromValue(money::Money::fromFiller(scale == 1 ? units * 10 : units));
+}
+
 QVariant integerValue(const QVariant& v)
 {
     bool ok = false;
@@ -214,6 +255,9 @@ QVariant convert(const QVariant& v, const FieldInfo& f)
         return ok ? QVariant(d) : v;
     }
     case adNumeric: {
+        if (v.typeId() == QMetaType::QString)
+            if (const auto plain = plainNumeric(*static_cast<const QString*>(v.constData()), f.numericScale))
+                return *plain;
         const auto d = decimalOf(v);
         if (!d)
             return v;
