@@ -163,7 +163,7 @@ struct Posting {
 };
 
 // An item's movement code as the movement table gives it, read along with
-// the item (kKinds): "btip:bto_elojel:kivezetes:megszuntetes" of the
+// the item (kItemColumns): "btip:bto_elojel:kivezetes:megszuntetes" of the
 // code's current row (the first of them), otherwise of its latest one. A
 // code the table does not know is in force on its own day.
 movement::Kind kindOf(const QString& text)
@@ -349,19 +349,29 @@ private:
 };
 
 // The columns of the items part of a rows statement and of its start part.
-// An item but a depreciation item carries its code's kind (kindOf), from
-// kKinds joined as k.
+// An item but a depreciation item carries its code's kind (kindOf), %1 of
+// the items part: kKinds joined as k, or kItemKind.
 const QString kItemColumns = QStringLiteral(
-    "f.datum, f.mn, case when f.mn='99' then null else k.fajta end as fajta, f.par_id, "
+    "f.datum, f.mn, case when f.mn='99' then null else %1 end as fajta, f.par_id, "
     "f.brutto, f.brutto_egyeb, f.ecs, f.ecsado, f.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, "
     "v.aktdat");
-// Each code's kind once, from its current row of the movement table (the
-// first of them), otherwise from its latest one: joined, not a subquery per
-// item, so the few rows are read once a statement.
-const QString kKinds = QStringLiteral(
-    "left join (select mn, btip || ':' || coalesce(bto_elojel, 0) || ':' || kivezetes || ':' || megszuntetes as fajta, "
-    "row_number() over (partition by mn order by case when ervdatig is null then 0 else 1 end, "
-    "case when ervdatig is null then id else -id end) as sorrend from t_mozgas) k on k.mn=f.mn and k.sorrend=1");
+// A code's kind, from its current row of the movement table (the first of
+// them), otherwise from its latest one.
+const QString kKindText =
+    QStringLiteral("btip || ':' || coalesce(bto_elojel, 0) || ':' || kivezetes || ':' || megszuntetes");
+const QString kKindOrder =
+    QStringLiteral("case when ervdatig is null then 0 else 1 end, case when ervdatig is null then id else -id end");
+// Each code's kind once: joined, not a subquery per item, so the few rows
+// are read once a statement.
+const QString kKinds = QStringLiteral("left join (select mn, %1 as fajta, row_number() over (partition by mn order by %2) "
+                                      "as sorrend from t_mozgas) k on k.mn=f.mn and k.sorrend=1")
+                           .arg(kKindText, kKindOrder);
+// The same for one asset's dozen items: each item's code looked up through
+// the table's mn index, where building every code's kind costs more than
+// the items (PostgreSQL builds it again for each item, SQLite in temporary
+// tables).
+const QString kItemKind =
+    QStringLiteral("(select %1 from t_mozgas m where m.mn=f.mn order by %2 limit 1)").arg(kKindText, kKindOrder);
 const QString kStartColumns = QStringLiteral(
     "cast(null as date) as datum, '' as mn, cast(null as varchar(20)) as fajta, cast(null as integer) as par_id, "
     "s.brutto, s.brutto_egyeb, s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, "
@@ -386,9 +396,9 @@ QString assetRowsSql()
                "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id "
                "union all "
                "select 1, f.torzs_id, f.id, %2 "
-               "from t_forgalom f join t_vidrol v on v.id=f.torzs_id %3 "
+               "from t_forgalom f join t_vidrol v on v.id=f.torzs_id "
                "where f.stno=1 and coalesce(f.datum, f.datum)>=? and coalesce(f.datum, f.datum)<=? and f.torzs_id=?")
-        .arg(kStartColumns, kItemColumns, kKinds);
+        .arg(kStartColumns, kItemColumns.arg(kItemKind));
 }
 
 ado::Params assetRowsParams(qint64 torzsId, const QDate& itemsTo)
@@ -411,7 +421,7 @@ QString runRowsSql()
                "select 1, f.torzs_id, f.id, %2 "
                "from t_forgalom f join t_vidrol v on v.id=f.torzs_id %4 "
                "where f.stno=1 and f.datum>=? and f.datum<=? and %3")
-        .arg(kStartColumns, kItemColumns, live, kKinds);
+        .arg(kStartColumns, kItemColumns.arg(QStringLiteral("k.fajta")), live, kKinds);
 }
 
 // Each asset's rows together: its start first, then its items by day, on
