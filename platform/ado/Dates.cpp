@@ -18,6 +18,22 @@ QDate& pinned()
 
 QDate parseDate(const QString& text)
 {
+    // The engines' own yyyy-MM-dd read by hand: a result may hold many.
+    if (text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+        int n[3] = {0, 0, 0};
+        bool digits = true;
+        for (int i = 0, part = 0; i < 10 && digits; ++i) {
+            if (i == 4 || i == 7) {
+                ++part;
+                continue;
+            }
+            const char16_t c = text.at(i).unicode();
+            digits = c >= u'0' && c <= u'9';
+            n[part] = n[part] * 10 + (c - u'0');
+        }
+        if (digits)
+            return QDate(n[0], n[1], n[2]);
+    }
     static const QRegularExpression re(QStringLiteral(R"(^(\d{4})(\. ?|-|/)(\d{1,2})\2(\d{1,2})\.?$)"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch())
