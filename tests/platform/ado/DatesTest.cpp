@@ -16,6 +16,8 @@ TEST(Dates, ReadTheWaysDatesAreWritten)
         {"2022.1.5", QDate(2022, 1, 5)},
         {" 2022.01.31 ", QDate(2022, 1, 31)},
         {"2022.02.30", QDate()},
+        {"2022-02-30", QDate()},
+        {"2022-0a-31", QDate()},
         {"2022.13.01", QDate()},
         {"2022.01-31", QDate()},   // mixed separators
         {"22.01.31", QDate()},
