@@ -47,21 +47,32 @@ using bench::Server;
 
 const int kYear = 2022;
 
-// n live assets, each with its activation item on 1 January, written set-based.
-void populate(ado::Connection& cn, int n)
+// n live assets, each with its activation item on 1 January of year,
+// written set-based, in the caller's transaction: a gross value of base +
+// (id % 97) * 1000, the other gross value half of it; the residual value
+// and the three rates as SQL.
+void activate(ado::Connection& cn, int n, int year, qint64 base, const QString& residual, const QString& rates)
 {
-    ado::Transaction tx(cn);
-    cn.execute(QStringLiteral("update t_param set akt_ev=?, ecsdat=null"), ado::positional({kYear}));
-    const QString day = QDate(kYear, 1, 1).toString(Qt::ISODate);
+    cn.execute(QStringLiteral("update t_param set akt_ev=?, ecsdat=null"), ado::positional({year}));
+    const QString day = QDate(year, 1, 1).toString(Qt::ISODate);
     cn.execute(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
                               "insert into t_vidrol (leltsz, nev, aktdat) select 'B-' || i, 'Eszköz ' || i, ? from n"),
                ado::positional({n, day}));
+    const QString gross = QStringLiteral("(%1 + (id % 97) * 1000)").arg(base);
     cn.execute(QStringLiteral(
                    "insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, kezelo_id, fsz, ecsfsz, ktgfsz, szervezet, "
                    "menny, brutto, brutto_egyeb, maradvany, leirmod, ecskulcs, adokulcs, egyebkulcs) "
-                   "select id, '00', ?, 1, leltsz, nev, 1, '131', '139', '571', '10', 1, 100000 + (id % 97) * 1000, "
-                   "(100000 + (id % 97) * 1000) / 2, (100000 + (id % 97) * 1000) / 10, '1', 14.5, 33, 10 from t_vidrol"),
+                   "select id, '00', ?, 1, leltsz, nev, 1, '131', '139', '571', '10', 1, %1, %1 / 2, %2, '1', %3 "
+                   "from t_vidrol")
+                   .arg(gross, QString(residual).replace(QStringLiteral("%g"), gross), rates),
                ado::positional({day}));
+}
+
+// n live assets activated on 1 January of the open year.
+void populate(ado::Connection& cn, int n)
+{
+    ado::Transaction tx(cn);
+    activate(cn, n, kYear, 100000, QStringLiteral("%g / 10"), QStringLiteral("14.5, 33, 10"));
     tx.commit();
 }
 
@@ -123,7 +134,13 @@ double setBaseline(ado::Connection& cn)
     return msSince(t);
 }
 
-double run(ado::Connection& cn, int n)
+struct Run {
+    double ms = 0;
+    qint64 bizsz = 0;   // the run's number
+};
+
+// The run of January over n assets.
+Run run(ado::Connection& cn, int n)
 {
     QElapsedTimer t;
     t.start();
@@ -134,28 +151,38 @@ double run(ado::Connection& cn, int n)
     const int posted = r.value(0).value(QStringLiteral("tetelszam")).toInt();
     if (posted != n)
         std::fprintf(stderr, "warning: the run posted %d items for %d assets\n", posted, n);
-    return ms;
+    return {ms, r.value(0).value(QStringLiteral("bizsz")).toLongLong()};
+}
+
+// A company of its own for what is measured on it, dropped afterwards.
+template <typename Result>
+Result onCompany(const Server& s, ado::Connection& master, const QString& prefix,
+                 const std::function<Result(ado::Connection&)>& what)
+{
+    const QString name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
+    if (server::admin::databaseExists(master, name))
+        server::admin::dropDatabase(master, name);
+    server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
+                                  QStringLiteral("mérés-jelszó"));
+    Result result{};
+    {
+        auto cn = open(connectionString(s, name));
+        result = what(*cn);
+        cn->close();
+    }
+    bench::dropDatabase(master, name);
+    return result;
 }
 
 // Each measurement on a database of its own, freshly populated.
 double measure(const Server& s, ado::Connection& master, int n, const std::function<double(ado::Connection&)>& what)
 {
-    const QString name = QStringLiteral("bench_ecs_%1_%2").arg(n).arg(QCoreApplication::applicationPid());
-    if (server::admin::databaseExists(master, name))
-        server::admin::dropDatabase(master, name);
-    server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
-                                  QStringLiteral("mérés-jelszó"));
-    double ms = 0;
-    {
-        auto cn = open(connectionString(s, name));
-        populate(*cn, n);
+    return onCompany<double>(s, master, QStringLiteral("bench_ecs_%1").arg(n), [&](ado::Connection& cn) {
+        populate(cn, n);
         if (s.engine == ado::Engine::PostgreSQL)
-            cn->execute(QStringLiteral("analyze"));
-        ms = what(*cn);
-        cn->close();
-    }
-    bench::dropDatabase(master, name);
-    return ms;
+            cn.execute(QStringLiteral("analyze"));
+        return what(cn);
+    });
 }
 
 // n assets activated on 1 January of the year `years` before the open one,
@@ -167,19 +194,9 @@ void populateHistory(ado::Connection& cn, int n, int years)
     const int first = kYear - years;
     {
         ado::Transaction tx(cn);
-        cn.execute(QStringLiteral("update t_param set akt_ev=?, ecsdat=null"), ado::positional({first}));
+        activate(cn, n, first, 10000000, QStringLiteral("0"), QStringLiteral("1, 1, 1"));
         // Nothing lies before the first year: its opening balances are none.
         cn.execute(QStringLiteral("update t_param set nyito_ev=?"), ado::positional({first}));
-        const QString day = QDate(first, 1, 1).toString(Qt::ISODate);
-        cn.execute(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
-                                  "insert into t_vidrol (leltsz, nev, aktdat) select 'B-' || i, 'Eszköz ' || i, ? from n"),
-                   ado::positional({n, day}));
-        cn.execute(QStringLiteral(
-                       "insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, kezelo_id, fsz, ecsfsz, ktgfsz, "
-                       "szervezet, menny, brutto, brutto_egyeb, maradvany, leirmod, ecskulcs, adokulcs, egyebkulcs) "
-                       "select id, '00', ?, 1, leltsz, nev, 1, '131', '139', '571', '10', 1, 10000000 + (id % 97) * 1000, "
-                       "(10000000 + (id % 97) * 1000) / 2, 0, '1', 1, 1, 1 from t_vidrol"),
-                   ado::positional({day}));
         tx.commit();
     }
     // The monthly items are copied from the activations, not from the
@@ -223,43 +240,27 @@ struct HistoryTimes {
 // deleted after each); the medians.
 HistoryTimes historyRun(const Server& s, ado::Connection& master, int n, int years)
 {
-    const QString name = QStringLiteral("bench_ecs_tortenet_%1_%2").arg(years).arg(QCoreApplication::applicationPid());
-    if (server::admin::databaseExists(master, name))
-        server::admin::dropDatabase(master, name);
-    server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
-                                  QStringLiteral("mérés-jelszó"));
-    QList<double> times, baselines;
-    {
-        auto cn = open(connectionString(s, name));
+    return onCompany<HistoryTimes>(s, master, QStringLiteral("bench_ecs_tortenet_%1").arg(years), [&](ado::Connection& cn) {
         QElapsedTimer built;
         built.start();
-        populateHistory(*cn, n, years);
-        const int items = cn->execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt();
+        populateHistory(cn, n, years);
+        const int items = cn.execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt();
         std::printf("history %s: %d years, %d items made in %.1f s\n",
                     s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL", years, items, msSince(built) / 1000);
         std::fflush(stdout);
+        QList<double> times, baselines;
         for (int k = 0; k < bench::kRounds; ++k) {
-            QElapsedTimer t;
-            t.start();
-            const QList<ado::Recordset> r = cn->call(
-                QStringLiteral("T_Ecsszam"),
-                ado::positional({QDate(kYear, 1, 31).toString(QStringLiteral("yyyy.MM.dd")), 0, 1, QStringLiteral("n")}));
-            times << msSince(t);
-            const qint64 bizsz = r.value(0).value(QStringLiteral("bizsz")).toLongLong();
-            if (r.value(0).value(QStringLiteral("tetelszam")).toInt() != n)
-                std::fprintf(stderr, "warning: the run posted %d items for %d assets\n",
-                             r.value(0).value(QStringLiteral("tetelszam")).toInt(), n);
-            cn->call(QStringLiteral("T_UtEcs_Storno"), ado::positional({bizsz}));
+            const Run r = run(cn, n);
+            times << r.ms;
+            cn.call(QStringLiteral("T_UtEcs_Storno"), ado::positional({r.bizsz}));
         }
         for (int k = 0; k < bench::kRounds; ++k) {
-            const QVariant last = cn->execute(QStringLiteral("select max(id) from t_forgalom")).value(0);
-            baselines << setBaseline(*cn);
-            cn->execute(QStringLiteral("delete from t_forgalom where id>?"), ado::positional({last}));
+            const QVariant last = cn.execute(QStringLiteral("select max(id) from t_forgalom")).value(0);
+            baselines << setBaseline(cn);
+            cn.execute(QStringLiteral("delete from t_forgalom where id>?"), ado::positional({last}));
         }
-        cn->close();
-    }
-    bench::dropDatabase(master, name);
-    return {bench::median(times), bench::median(baselines)};
+        return HistoryTimes{bench::median(times), bench::median(baselines)};
+    });
 }
 
 void benchHistory(const Server& s, int n)
@@ -294,7 +295,7 @@ void benchEngine(const Server& s, const QList<int>& sizes)
         for (int k = 0; k < bench::kRounds; ++k) {
             double runMs = 0, prepMs = 0, setMs = 0;
             const std::function<void()> steps[] = {
-                [&] { runMs = measure(s, *master, n, [n](ado::Connection& cn) { return run(cn, n); }); },
+                [&] { runMs = measure(s, *master, n, [n](ado::Connection& cn) { return run(cn, n).ms; }); },
                 [&] { prepMs = measure(s, *master, n, [n](ado::Connection& cn) { return preparedBaseline(cn, n); }); },
                 [&] { setMs = measure(s, *master, n, [](ado::Connection& cn) { return setBaseline(cn); }); },
             };

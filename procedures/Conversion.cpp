@@ -18,6 +18,7 @@
 #include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementKinds.h"
+#include "platform/server/OpeningBalances.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
@@ -517,8 +518,8 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
     }
     // The items may lie before the open year: the opening balances kept of
     // it are summed again by the next run.
-    ctx.exec(QStringLiteral("delete from t_evnyito"));
-    ctx.exec(QStringLiteral("update t_param set nyito_ev=null"));
+    for (const QString& statement : opening::forgetStatements())
+        ctx.exec(statement);
 
     const ado::FieldInfo fe{QStringLiteral("eszkozok"), ado::adInteger, 4};
     const ado::FieldInfo fm{QStringLiteral("mozgasnemek"), ado::adInteger, 4};

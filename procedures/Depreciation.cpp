@@ -168,15 +168,10 @@ struct Posting {
 // code the table does not know is in force on its own day.
 movement::Kind kindOf(const QString& text)
 {
-    movement::Kind k;
     const QStringList parts = text.split(u':');
     if (parts.size() != 4)
-        return k;
-    k.btip = parts.at(0).trimmed();
-    k.elojel = parts.at(1).toInt();
-    k.kivezetes = parts.at(2).toInt() != 0;
-    k.megszuntetes = parts.at(3).toInt() != 0;
-    return k;
+        return {};
+    return movement::kindOf(parts.at(0), parts.at(1), parts.at(2), parts.at(3));
 }
 
 // One row of the journal as the year's depreciation reads it: an asset's
@@ -471,7 +466,8 @@ void keepOpeningBalances(ProcContext& ctx, qint64 paramId, int year, const QVari
 {
     if (!kept.isNull() && kept.toInt() == year)
         return;
-    ctx.exec(QStringLiteral("delete from t_evnyito"));
+    for (const QString& statement : opening::forgetStatements())
+        ctx.exec(statement);
     ctx.exec(opening::sumAllStatement(), ado::positional({year, dbDate(QDate(year, 1, 1))}));
     ctx.exec(QStringLiteral("update t_param set nyito_ev=? where id=?"), ado::positional({year, paramId}));
 }
@@ -725,11 +721,7 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
     // register knows the id (the call itself names no operator).
     const qint64 operatorId = ctx.cn.operatorId();
     QVariant who(QMetaType(QMetaType::LongLong));
-    if (operatorId != 0
-        && ctx.prepared(QStringLiteral("select count(*) from x_kezelok where id=?"), ado::positional({operatorId}))
-                   .value(0)
-                   .toLongLong()
-               > 0)
+    if (operatorId != 0 && operatorExists(ctx, operatorId))
         who = operatorId;
     const QString now = ctx.cn.dialect().currentTimestamp();
     ctx.exec(QStringLiteral("update t_forgalom set stno=0, storno_kezelo_id=?, storno_idopont=%1 "
@@ -745,11 +737,6 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
 } // namespace
 
 namespace period {
-
-Due depreciationDue(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day)
-{
-    return depreciationFirst(ctx, torzsId, kind, day).due;
-}
 
 FirstItem depreciationFirst(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day)
 {

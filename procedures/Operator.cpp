@@ -4,11 +4,16 @@
 
 namespace server {
 
-void requireOperator(ProcContext& ctx, qint64 kezelo, const QString& consequence)
+bool operatorExists(ProcContext& ctx, qint64 kezelo)
 {
     const ado::Recordset rs =
         ctx.prepared(QStringLiteral("select count(*) from x_kezelok where id=?"), ado::positional({kezelo}));
-    requireOperator(ctx, kezelo, rs.value(0).toLongLong(), consequence);
+    return rs.value(0).toLongLong() > 0;
+}
+
+void requireOperator(ProcContext& ctx, qint64 kezelo, const QString& consequence)
+{
+    requireOperator(ctx, kezelo, operatorExists(ctx, kezelo) ? 1 : 0, consequence);
 }
 
 void requireOperator(ProcContext& ctx, qint64 kezelo, qint64 found, const QString& consequence)

@@ -19,7 +19,7 @@ void registerPeriodProcedures();
 
 namespace period {
 
-// What a posting books first for one asset (movement::bookedFirst): its
+// The amounts of what a posting books first for one asset (movement::bookedFirst): its
 // depreciation up to the posting's day, or up to the day before for an
 // extraordinary depreciation, by the run's rules. In fillér by track: the
 // year's exact amount up to that day, rounded once to whole forints (or
@@ -31,7 +31,6 @@ namespace period {
 struct Due {
     qint64 ecs = 0, ecsado = 0, ecsegyeb = 0;
 };
-Due depreciationDue(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day);
 
 // That depreciation as the "99" item a posting writes in its own
 // transaction before its own item, dated the posting's day and outside any

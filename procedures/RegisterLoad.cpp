@@ -88,15 +88,9 @@ movement::Kind kindOf(ProcContext& ctx, const QString& mn)
         QStringLiteral("select btip, bto_elojel, kivezetes, megszuntetes from t_mozgas where mn=? and ervdatig is null "
                        "order by id limit 1"),
         ado::positional({mn}));
-    movement::Kind k;
-    k.elojel = 1;
-    if (rs.recordCount() > 0) {
-        k.btip = rs.value(0).toString().trimmed();
-        k.elojel = rs.value(1).isNull() ? 0 : rs.value(1).toInt();
-        k.kivezetes = rs.value(2).toInt() != 0;
-        k.megszuntetes = rs.value(3).toInt() != 0;
-    }
-    return k;
+    if (rs.recordCount() == 0)
+        return {};
+    return movement::kindOf(rs.value(0), rs.value(1), rs.value(2), rs.value(3));
 }
 
 // The day of the posting whose depreciation the posting of the kind books
@@ -194,7 +188,8 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
         QStringLiteral("select %1 from t_forgalom where torzs_id=? and stno=1").arg(sums.join(QStringLiteral(", "))),
         ado::positional({source}));
     const bool adds = kind.btip == QLatin1String("4") && kind.elojel == 1;
-    const period::Due due = dueDay.isValid() ? period::depreciationDue(ctx, source, kind, dueDay) : period::Due{};
+    const period::Due due =
+        dueDay.isValid() ? period::depreciationFirst(ctx, source, kind, dueDay).due : period::Due{};
 
     const bool hasState = asset.recordCount() > 0;
     for (int i = 0; i < movement::boundFields().size(); ++i) {

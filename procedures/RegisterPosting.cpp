@@ -117,10 +117,9 @@ std::optional<qint64> scaledNumber(const QVariant& v, int scale, bool* tooLarge 
     return d.units;
 }
 
-struct Kind {
-    QString mn, mnev, btip;
-    int elojel = 0;
-    bool kivezetes = false, megszuntetes = false;
+// The posting's movement code: its kind, with the code and its name.
+struct Kind : movement::Kind {
+    QString mn, mnev;
 };
 
 struct Asset {
@@ -338,13 +337,11 @@ void Posting::readKind(const ado::Recordset& locked)
 {
     if (locked.value(QStringLiteral("mn")).isNull())
         refuse(s("Nincs ilyen érvényes mozgásnem: \"%1\"!").arg(ctx_.text(QStringLiteral("mn"))));
+    static_cast<movement::Kind&>(kind_) =
+        movement::kindOf(locked.value(QStringLiteral("btip")), locked.value(QStringLiteral("bto_elojel")),
+                         locked.value(QStringLiteral("kivezetes")), locked.value(QStringLiteral("megszuntetes")));
     kind_.mn = locked.value(QStringLiteral("mn")).toString();
     kind_.mnev = locked.value(QStringLiteral("mnev")).toString();
-    kind_.btip = locked.value(QStringLiteral("btip")).toString().trimmed();
-    const QVariant elojel = locked.value(QStringLiteral("bto_elojel"));
-    kind_.elojel = elojel.isNull() ? 0 : elojel.toInt();
-    kind_.kivezetes = locked.value(QStringLiteral("kivezetes")).toInt() != 0;
-    kind_.megszuntetes = locked.value(QStringLiteral("megszuntetes")).toInt() != 0;
     if (!movement::isKnown(kind_.btip))
         refuse(s("A(z) %1 mozgásnem fajtája (\"%2\") ismeretlen, nem könyvelhető!").arg(kind_.mn, kind_.btip));
     ujEszkoz_ = movement::createsAsset(kind_.btip);
@@ -805,8 +802,7 @@ QList<ado::Recordset> Posting::run()
     // when another posting or a reversal has changed them since, or, where
     // the depreciation up to the day is booked first, when they were loaded
     // for another day.
-    const movement::Kind kind{kind_.btip, kind_.elojel, kind_.kivezetes, kind_.megszuntetes};
-    const bool booksFirst = !ujEszkoz_ && movement::bookedFirst(kind) != movement::BookedFirst::Nothing;
+    const bool booksFirst = !ujEszkoz_ && movement::bookedFirst(kind_) != movement::BookedFirst::Nothing;
     const QString loaded = ctx_.text(QStringLiteral("allapot")).trimmed();
     const Asset* shown = !ujEszkoz_ ? &main_ : keszlet_ ? &stock_ : nullptr;
     if (!loaded.isEmpty() && shown && loaded != loadedState(shown->counted, booksFirst ? datum_ : QDate()))
@@ -841,7 +837,7 @@ QList<ado::Recordset> Posting::run()
     // balances as they stand after it, and checked against them.
     period::FirstItem first;
     if (booksFirst) {
-        first = period::depreciationFirst(ctx_, main_.id, kind, datum_);
+        first = period::depreciationFirst(ctx_, main_.id, kind_, datum_);
         main_.balance[QStringLiteral("ecs")] += first.due.ecs;
         main_.balance[QStringLiteral("ecsado")] += first.due.ecsado;
         main_.balance[QStringLiteral("ecsegyeb")] += first.due.ecsegyeb;

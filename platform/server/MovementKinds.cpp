@@ -173,6 +173,16 @@ QStringList openedColumns(const QString& btip)
     return isKnown(btip) ? opened(btip.at(0)).columns : QStringList();
 }
 
+Kind kindOf(const QVariant& btip, const QVariant& elojel, const QVariant& kivezetes, const QVariant& megszuntetes)
+{
+    Kind k;
+    k.btip = btip.toString().trimmed();
+    k.elojel = elojel.isNull() ? 0 : elojel.toInt();
+    k.kivezetes = kivezetes.toInt() != 0;
+    k.megszuntetes = megszuntetes.toInt() != 0;
+    return k;
+}
+
 bool movesStock(const QString& btip)
 {
     return btip == QLatin1String("2") || btip == QLatin1String("8");

@@ -32,6 +32,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace server::movement {
 
@@ -86,6 +87,9 @@ struct Kind {
     bool kivezetes = false;    // withdraws the asset
     bool megszuntetes = false; // terminates the asset
 };
+// The kind of a t_mozgas row from its btip, bto_elojel (NULL: 0),
+// kivezetes and megszuntetes.
+Kind kindOf(const QVariant& btip, const QVariant& elojel, const QVariant& kivezetes, const QVariant& megszuntetes);
 
 // Kinds 2 and 8 move value between the moved asset and a stock asset: 2
 // from stock into a new asset, 8 from the asset back into stock.

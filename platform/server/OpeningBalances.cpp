@@ -73,6 +73,11 @@ const QStringList& amountColumns()
     return cols;
 }
 
+QStringList forgetStatements()
+{
+    return {QStringLiteral("delete from t_evnyito"), QStringLiteral("update t_param set nyito_ev = null")};
+}
+
 QString sumAllStatement()
 {
     return QStringLiteral("insert into t_evnyito (ev, torzs_id, utolso_id, %1) "

@@ -26,6 +26,9 @@ namespace server::opening {
 // The columns summed, as in t_forgalom.
 const QStringList& amountColumns();
 
+// Forget the opening balances kept, so that the next run sums them again.
+QStringList forgetStatements();
+
 // Inserts the opening balances of a year summed from the whole journal;
 // bound: the year, then its first day.
 QString sumAllStatement();

@@ -60,10 +60,7 @@ field_focus Ucc_mx_1
 # A click from the descriptive field into the movement code starts it.
 click_movement_code
 movement_header 50 "S-1" "Egy szék selejtezése"
-typetext "$REG" "SZK-0001"
-keys "$REG" Tab
-field_focus Uc_Nev
-keys "$REG" Tab Tab
+load_asset "SZK-0001"
 # Kind 5 opens the quantity, the gross values, the accumulated
 # depreciations and their contra accounts.
 tab0_fields Uc_Menny=1 Uc_Brutto Uc_Fsz_Esz=8693 Uc_Brutto_egyeb Uc_Fck_Tamogatas Uc_Ecs Uc_Ecsado Uc_Ecsegyeb \

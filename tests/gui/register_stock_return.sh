@@ -47,10 +47,7 @@ typetext "$REG" "R1"
 tab_to Uc_Termek
 typetext "$REG" "FG-1"
 tab_to Uc_Leltsz
-typetext "$REG" "FUR-0001"
-keys "$REG" Tab
-field_focus Uc_Nev
-keys "$REG" Tab Tab
+load_asset "FUR-0001"
 # Kind 8 opens the quantity, the gross values and the accumulated
 # depreciations; the whole unit takes every amount.
 tab0_fields Uc_Menny=1 Uc_Brutto Uc_Fsz_Esz=8693 Uc_Brutto_egyeb Uc_Fck_Tamogatas Uc_Ecs Uc_Ecsado Uc_Ecsegyeb \
@@ -120,10 +117,7 @@ close_form "$L" Escape
 # --- a scrapping loaded for one day, posted for another -------------------------------
 open_register
 movement_header_on "$Y.03.31" 50 "S-1" "Fél asztal selejtezése"
-typetext "$REG" "ASZ-0001"
-keys "$REG" Tab
-field_focus Uc_Nev
-keys "$REG" Tab Tab
+load_asset "ASZ-0001"
 HALF=$((GROSS / 2))
 tab0_fields Uc_Menny=0 "Uc_Brutto=$HALF" Uc_Fsz_Esz=8693 Uc_Brutto_egyeb Uc_Fck_Tamogatas Uc_Ecs Uc_Ecsado Uc_Ecsegyeb \
   Uc_Ecs_esz=8693
@@ -141,9 +135,7 @@ expect_eq "nothing posted for the desk" "$(db "select count(*) from t_forgalom w
 # Loaded again, for its day.
 click_control Uc_Leltsz
 field_focus Uc_Leltsz
-keys "$REG" Tab
-field_focus Uc_Nev
-keys "$REG" Tab Tab
+load_asset
 tab0_fields Uc_Menny=0 "Uc_Brutto=$HALF" Uc_Fsz_Esz=8693 Uc_Brutto_egyeb Uc_Fck_Tamogatas Uc_Ecs Uc_Ecsado Uc_Ecsegyeb \
   Uc_Ecs_esz=8693
 shot scrap-keyed-september

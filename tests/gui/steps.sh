@@ -326,6 +326,16 @@ movement_header() {  # code document note
   tab_to Uc_Leltsz
 }
 
+# An existing asset loaded from the inventory number field (the number
+# typed first when given): Tab loads it, the name takes the focus, and Tab
+# Tab enters the tab control and the first field of tab 0.
+load_asset() {  # [inventory number]
+  [ -z "${1:-}" ] || typetext "$REG" "$1"
+  keys "$REG" Tab
+  field_focus Uc_Nev
+  keys "$REG" Tab Tab
+}
+
 # A new asset's number proposed from a prefix, then its name; Tab then
 # enters the tab control and the first field of tab 0.
 new_asset() {  # prefix name
