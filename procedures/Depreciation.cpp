@@ -367,6 +367,12 @@ const QString kKinds = QStringLiteral("left join (select mn, %1 as fajta, row_nu
 // tables).
 const QString kItemKind =
     QStringLiteral("(select %1 from t_mozgas m where m.mn=f.mn order by %2 limit 1)").arg(kKindText, kKindOrder);
+// The year's depreciation items of an asset as one row: what the year
+// reads of them are their sums.
+const QString kSummedEcsColumns = QStringLiteral(
+    "max(f.datum), '99', cast(null as varchar(20)), cast(null as integer), "
+    "sum(f.brutto), sum(f.brutto_egyeb), sum(f.ecs), sum(f.ecsado), sum(f.ecsegyeb), max(f.maradvany), "
+    "max(f.ecskulcs), max(f.adokulcs), max(f.egyebkulcs), max(v.aktdat)");
 const QString kStartColumns = QStringLiteral(
     "cast(null as date) as datum, '' as mn, cast(null as varchar(20)) as fajta, cast(null as integer) as par_id, "
     "s.brutto, s.brutto_egyeb, s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, "
@@ -374,8 +380,11 @@ const QString kStartColumns = QStringLiteral(
 
 // The rows the year's depreciation reads of one asset, in one statement:
 // its balances before the year summed from the journal with the state of
-// its latest item before it (sor 0), and its counted items of the year up
-// to the day (sor 1), all through the journal's (torzs_id, stno) index.
+// its latest item before it (sor 0), its counted items of the year up to
+// the day but the depreciation items (sor 1), and those summed into one
+// row, the latest of them by id and day (sor 1, mn "99": the year adds
+// them up whatever their order), all through the journal's (torzs_id,
+// stno) index.
 // The days are compared through coalesce, which no index serves: a
 // server's plan made once for any day (PostgreSQL's, for a prepared
 // statement) would otherwise read the date index over a whole year, and
@@ -392,14 +401,21 @@ QString assetRowsSql()
                "union all "
                "select 1, f.torzs_id, f.id, %2 "
                "from t_forgalom f join t_vidrol v on v.id=f.torzs_id "
-               "where f.stno=1 and coalesce(f.datum, f.datum)>=? and coalesce(f.datum, f.datum)<=? and f.torzs_id=?")
-        .arg(kStartColumns, kItemColumns.arg(kItemKind));
+               "where f.stno=1 and f.mn<>'99' and coalesce(f.datum, f.datum)>=? and coalesce(f.datum, f.datum)<=? "
+               "and f.torzs_id=? "
+               "union all "
+               "select 1, f.torzs_id, max(f.id), %3 "
+               "from t_forgalom f join t_vidrol v on v.id=f.torzs_id "
+               "where f.stno=1 and f.mn='99' and coalesce(f.datum, f.datum)>=? and coalesce(f.datum, f.datum)<=? "
+               "and f.torzs_id=? group by f.torzs_id")
+        .arg(kStartColumns, kItemColumns.arg(kItemKind), kSummedEcsColumns);
 }
 
 ado::Params assetRowsParams(qint64 torzsId, const QDate& itemsTo)
 {
     const QVariant yearStart = dbDate(QDate(itemsTo.year(), 1, 1));
-    return ado::positional({yearStart, torzsId, yearStart, dbDate(itemsTo), torzsId});
+    const QVariant to = dbDate(itemsTo);
+    return ado::positional({yearStart, torzsId, yearStart, to, torzsId, yearStart, to, torzsId});
 }
 
 // The same for every live asset of a run up to datum, the balances at the
@@ -492,18 +508,24 @@ std::vector<Posting> computePostings(ProcContext& ctx, const QDate& datum)
     return duePostings(rows, datum.year(), datum);
 }
 
-// One asset's depreciation up to last, its items read up to itemsTo.
-Posting assetPosting(ProcContext& ctx, qint64 torzsId, const QDate& itemsTo, const QDate& last)
+// One asset's depreciation up to last from its rows (assetRowsSql) in a
+// result, their columns from `column` on, its items read up to itemsTo.
+Posting assetPostingOf(const ado::Recordset& rs, int column, const QDate& itemsTo, const QDate& last)
 {
-    static const QString sql = assetRowsSql();
-    const ado::Recordset rs = ctx.prepared(sql, assetRowsParams(torzsId, itemsTo));
     std::vector<Row> rows;
     rows.reserve(size_t(rs.recordCount()));
     for (int r = 0; r < rs.recordCount(); ++r)
-        rows.push_back(rowOf([&rs, r](int i) { return rs.at(r, i); }));
+        if (!rs.isNull(r, column))
+            rows.push_back(rowOf([&rs, r, column](int i) { return rs.at(r, column + i); }));
     sortRows(rows);
     const std::vector<Posting> p = duePostings(rows, itemsTo.year(), last);
     return p.empty() ? Posting{} : p.front();
+}
+
+const QString& assetRows()
+{
+    static const QString sql = assetRowsSql();
+    return sql;
 }
 
 // Fillér as exact decimal text: 1234 forints as "1234", 1234.5 as "1234.50".
@@ -740,10 +762,27 @@ namespace period {
 
 FirstItem depreciationFirst(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day)
 {
+    if (!movement::bookedFirstUpTo(kind, day).isValid())
+        return {};
+    return firstItemOfRows(ctx.prepared(assetRows(), assetRowsParams(torzsId, day)), 0, kind, day);
+}
+
+const QString& firstRowsSql()
+{
+    return assetRows();
+}
+
+ado::Params firstRowsParams(qint64 torzsId, const QDate& day)
+{
+    return assetRowsParams(torzsId, day);
+}
+
+FirstItem firstItemOfRows(const ado::Recordset& rs, int column, const movement::Kind& kind, const QDate& day)
+{
     const QDate upTo = movement::bookedFirstUpTo(kind, day);
     if (!upTo.isValid())
         return {};
-    const Posting p = assetPosting(ctx, torzsId, day, upTo);
+    const Posting p = assetPostingOf(rs, column, day, upTo);
     return {{p.ecs, p.ecsado, p.ecsegyeb}, p.utolsoId};
 }
 

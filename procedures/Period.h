@@ -2,6 +2,7 @@
 
 #include "platform/ado/Dialect.h"
 #include "platform/ado/Params.h"
+#include "platform/ado/Recordset.h"
 
 #include <QDate>
 #include <QString>
@@ -43,6 +44,16 @@ struct FirstItem {
     bool empty() const { return due.ecs == 0 && due.ecsado == 0 && due.ecsegyeb == 0; }
 };
 FirstItem depreciationFirst(ProcContext& ctx, qint64 torzsId, const movement::Kind& kind, const QDate& day);
+
+// The same read within another statement on the asset, so that it costs
+// no statement of its own: the select of the asset's rows (a derived
+// table to join), bound by firstRowsParams, and the item worked out of its
+// rows of a result, the rows' columns from `column` on (a row whose first
+// of them is null has none). Read only where the kind books something
+// first (movement::bookedFirstUpTo).
+const QString& firstRowsSql();
+ado::Params firstRowsParams(qint64 torzsId, const QDate& day);
+FirstItem firstItemOfRows(const ado::Recordset& rs, int column, const movement::Kind& kind, const QDate& day);
 
 // An item's insert as the posting puts its items together: "insert into
 // t_forgalom (<columns>) select <values> [from <from>]", bound by params in

@@ -216,7 +216,7 @@ private:
     void checkHeaderTexts();
     qint64 idOrZero(const QString& name) const;
     Asset lockedAsset(const ado::Recordset& locked, qint64 id, const QString& role);
-    void readState(Asset& a, bool withCodes = false);
+    void readState(Asset& a, bool withCodes = false, bool withFirst = false);
     void checkNewNumber(const QString& leltsz);
     QVariant attributeFromCall(const BoundField& b);
     qint64 amountFromCall(const BoundField& b);
@@ -248,6 +248,7 @@ private:
     ado::Params codeParams_;          // each code of kCodes, null where none is checked
     QStringList codesChecked_;
     QHash<QString, qint64> codeCounts_;  // 1 where the code was found
+    period::FirstItem first_;            // read along with the moved asset's state
 };
 
 // The operator knows the fields by their captions, not by the call's
@@ -413,8 +414,9 @@ Asset Posting::lockedAsset(const ado::Recordset& locked, qint64 id, const QStrin
 
 // Balances through the journal's (torzs_id, stno) index, the day of the
 // latest counted item and its attributes, in one statement; with them
-// whether each code the kind opens is current in its table.
-void Posting::readState(Asset& a, bool withCodes)
+// whether each code the kind opens is current in its table, and the rows
+// of the depreciation booked first, joined to the one row of the state.
+void Posting::readState(Asset& a, bool withCodes, bool withFirst)
 {
     // Only the codes checked are looked up, each a column between the
     // fixed head and tail of the statement.
@@ -449,8 +451,14 @@ void Posting::readState(Asset& a, bool withCodes)
                 sql += QStringLiteral(", (%1 limit 1) as kod_%2").arg(QString::fromLatin1(c.sql), QString::fromLatin1(c.column));
                 params << codeParams_.at(&c - kCodes);
             }
+    if (withFirst)
+        sql += QStringLiteral(", r.*");
     sql += tail;
     params << ado::Param{QString(), a.id};
+    if (withFirst) {
+        sql += QStringLiteral(" left join (%1) r on 1=1").arg(period::firstRowsSql());
+        params += period::firstRowsParams(a.id, datum_);
+    }
     const ado::Recordset rs = ctx_.prepared(sql, params);
     // The columns in the statement's order: the amounts, the latest day,
     // the attributes, the codes.
@@ -471,6 +479,8 @@ void Posting::readState(Asset& a, bool withCodes)
             a.state.insert(b.column, row.at(at++));
     for (const CodeTable* c : looked)
         codeCounts_.insert(QString::fromLatin1(c->column), row.at(at++).isNull() ? 0 : 1);
+    if (withFirst)
+        first_ = period::firstItemOfRows(rs, at, kind_, datum_);
 }
 
 void Posting::checkNewNumber(const QString& leltsz)
@@ -786,13 +796,16 @@ QList<ado::Recordset> Posting::run()
     for (auto& [id, target] : touched)
         *target = lockedAsset(locked, id, target == &stock_ ? s("raktári készlet") : s("mozgatott eszköz"));
     // The codes are looked up along with the first asset's state (a new
-    // asset without a stock asset: along with an empty state).
+    // asset without a stock asset: along with an empty state), the
+    // depreciation booked first along with the moved asset's.
+    const bool booksFirst = !ujEszkoz_ && movement::bookedFirst(kind_) != movement::BookedFirst::Nothing;
+    const bool readsFirst = booksFirst && movement::bookedFirstUpTo(kind_, datum_).isValid();
     Asset none;
     if (touched.isEmpty())
         readState(none, true);
     for (int i = 0; i < touched.size(); ++i) {
         Asset& target = *touched[i].second;
-        readState(target, i == 0);
+        readState(target, i == 0, readsFirst && &target == &main_);
         if (target.latest.isValid() && datum_ < target.latest)
             refuse(s("A mozgás dátuma (%1) korábbi, mint a(z) %2 eszköz utolsó mozgása (%3)!")
                        .arg(dotted(datum_), target.leltsz, dotted(target.latest)));
@@ -802,7 +815,6 @@ QList<ado::Recordset> Posting::run()
     // when another posting or a reversal has changed them since, or, where
     // the depreciation up to the day is booked first, when they were loaded
     // for another day.
-    const bool booksFirst = !ujEszkoz_ && movement::bookedFirst(kind_) != movement::BookedFirst::Nothing;
     const QString loaded = ctx_.text(QStringLiteral("allapot")).trimmed();
     const Asset* shown = !ujEszkoz_ ? &main_ : keszlet_ ? &stock_ : nullptr;
     if (!loaded.isEmpty() && shown && loaded != loadedState(shown->counted, booksFirst ? datum_ : QDate()))
@@ -835,9 +847,8 @@ QList<ado::Recordset> Posting::run()
 
     // The depreciation booked first: the amounts below are taken from the
     // balances as they stand after it, and checked against them.
-    period::FirstItem first;
+    const period::FirstItem first = first_;
     if (booksFirst) {
-        first = period::depreciationFirst(ctx_, main_.id, kind_, datum_);
         main_.balance[QStringLiteral("ecs")] += first.due.ecs;
         main_.balance[QStringLiteral("ecsado")] += first.due.ecsado;
         main_.balance[QStringLiteral("ecsegyeb")] += first.due.ecsegyeb;
