@@ -4,6 +4,7 @@
 // once.
 
 #include "RegisterFixture.h"
+#include "procedures/Register.h"
 
 #include "platform/ado/Error.h"
 #include "platform/money/Money.h"
@@ -726,5 +727,21 @@ TEST_P(RegisterPostingTest, AStaleLoadWaitingForTheAssetsLockIsRefused)
 }
 
 VIDROL_ENGINES(RegisterPostingTest);
+
+// Dates go to the engines as yyyy-MM-dd text, as Qt writes the ISO form.
+TEST(DbDate, IsTheIsoTextOfTheDay)
+{
+    for (const QDate& d : {QDate(2024, 12, 15), QDate(2024, 2, 29), QDate(1, 1, 1), QDate(999, 7, 4),
+                           QDate(1900, 10, 9), QDate(9999, 12, 31)}) {
+        SCOPED_TRACE(d.toString(Qt::ISODate).toStdString());
+        const QVariant v = server::reg::dbDate(d);
+        EXPECT_EQ(v.typeId(), QMetaType::QString);
+        EXPECT_EQ(v.toString(), d.toString(Qt::ISODate));
+    }
+    EXPECT_EQ(server::reg::dbDate(QDate(2024, 12, 15)).toString(), QStringLiteral("2024-12-15"));
+    const QVariant none = server::reg::dbDate(QDate());
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(none.typeId(), QMetaType::QString);
+}
 
 } // namespace
