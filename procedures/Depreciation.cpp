@@ -368,11 +368,12 @@ const QString kKinds = QStringLiteral("left join (select mn, %1 as fajta, row_nu
 const QString kItemKind =
     QStringLiteral("(select %1 from t_mozgas m where m.mn=f.mn order by %2 limit 1)").arg(kKindText, kKindOrder);
 // The year's depreciation items of an asset as one row: what the year
-// reads of them are their sums.
+// reads of them are their sums. The asset's row is read once for the
+// sum, not joined to each item.
 const QString kSummedEcsColumns = QStringLiteral(
     "max(f.datum), '99', cast(null as varchar(20)), cast(null as integer), "
     "sum(f.brutto), sum(f.brutto_egyeb), sum(f.ecs), sum(f.ecsado), sum(f.ecsegyeb), max(f.maradvany), "
-    "max(f.ecskulcs), max(f.adokulcs), max(f.egyebkulcs), max(v.aktdat)");
+    "max(f.ecskulcs), max(f.adokulcs), max(f.egyebkulcs), (select v.aktdat from t_vidrol v where v.id=f.torzs_id)");
 const QString kStartColumns = QStringLiteral(
     "cast(null as date) as datum, '' as mn, cast(null as varchar(20)) as fajta, cast(null as integer) as par_id, "
     "s.brutto, s.brutto_egyeb, s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, "
@@ -405,7 +406,7 @@ QString assetRowsSql()
                "and f.torzs_id=? "
                "union all "
                "select 1, f.torzs_id, max(f.id), %3 "
-               "from t_forgalom f join t_vidrol v on v.id=f.torzs_id "
+               "from t_forgalom f "
                "where f.stno=1 and f.mn='99' and coalesce(f.datum, f.datum)>=? and coalesce(f.datum, f.datum)<=? "
                "and f.torzs_id=? group by f.torzs_id")
         .arg(kStartColumns, kItemColumns.arg(kItemKind), kSummedEcsColumns);
