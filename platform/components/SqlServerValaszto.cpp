@@ -243,6 +243,7 @@ void SqlServerValasztoAblak::beallitasokBetoltese()
     spnPort->setValue(registry::read(kulcs_, kSzekcio, QStringLiteral("port"), QStringLiteral("5432")).toInt());
     txtFelhasznalo->setText(registry::read(kulcs_, kSzekcio, QStringLiteral("felhasznalo")));
     const QString utolso = registry::read(kulcs_, kSzekcio, QStringLiteral("adatbazis"));
+    mentett_ = utolso;
 
     const bool pg = tipus.compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) == 0;
     (pg ? optPostgres : optBeagyazott)->setChecked(true);
@@ -376,7 +377,9 @@ bool SqlServerValasztoAblak::listazas()
     const QString master = masterKapcsolat();
     if (master.isEmpty())
         return false;
-    const QString elozo = lstAdatbazisok->currentItem() ? lstAdatbazisok->currentItem()->text() : QString();
+    // The one chosen stays chosen; before any, the one chosen last time
+    // (a server is listed only once its password is typed).
+    const QString elozo = lstAdatbazisok->currentItem() ? lstAdatbazisok->currentItem()->text() : mentett_;
     lstAdatbazisok->clear();
     if (beagyazott() && !QDir(txtMappa->text().trimmed()).exists()) {
         allapot(QStringLiteral("Az adatmappa még nem létezik; új adatbázis létrehozásakor elkészül."));

@@ -66,6 +66,7 @@ private:
     void hiba(const QString& szoveg, const QString& cim = QStringLiteral("Rossz adatok"));
 
     QString kulcs_;
+    QString mentett_;   // the database chosen last time, chosen again when listed
     bool elsoInditas_ = false;
     QString kapcsolatSzoveg_;
 

@@ -286,6 +286,17 @@ TEST_F(ValasztoTest, PostgresServerListsAndMakesDatabases)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.readAll().contains(qgetenv("VIDROL_TEST_PG_PASSWORD")));
 
+    // Opened again, the server listed once its password is typed: the
+    // database chosen last time is chosen again, not the first of the list.
+    components::SqlServerValasztoAblak ujra(kKulcs);
+    mezo<QLineEdit>(ujra, "txtJelszo")->setText(qEnvironmentVariable("VIDROL_TEST_PG_PASSWORD"));
+    ASSERT_TRUE(ujra.listazas());
+    auto* ujraLista = mezo<QListWidget>(ujra, "lstAdatbazisok");
+    ASSERT_GT(ujraLista->row(ujraLista->findItems(nev, Qt::MatchExactly).value(0)),
+              ujraLista->row(ujraLista->findItems(meglevo.name(), Qt::MatchExactly).value(0)));
+    ASSERT_NE(ujraLista->currentItem(), nullptr);
+    EXPECT_EQ(ujraLista->currentItem()->text().toStdString(), nev.toStdString());
+
     auto master = meglevo.cn().connectionTo(QStringLiteral("master"));
     master->open();
     server::admin::dropDatabase(*master, nev);
