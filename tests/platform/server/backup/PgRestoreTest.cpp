@@ -336,7 +336,12 @@ TEST_P(PgRestoreTest, ARestoreWhoseSessionsAreEndedLeavesNoWorkDatabase)
         });
         ADD_FAILURE() << "restored";
     } catch (const ado::Error& e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("nem változott"))) << e.description().toStdString();
+        // Told by the restore when pg_restore was cut short; by the lost
+        // session when pg_restore was through before its session was ended
+        // and the restore's own session went at its next statement.
+        EXPECT_TRUE(e.description().contains(QStringLiteral("nem változott")) ||
+                    e.description().contains(QStringLiteral("semmi sem került az adatbázisba")))
+            << e.description().toStdString();
     }
     if (before.isNull())
         qunsetenv("PGAPPNAME");
