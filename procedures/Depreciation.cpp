@@ -367,13 +367,14 @@ const QString kKinds = QStringLiteral("left join (select mn, %1 as fajta, row_nu
 // tables).
 const QString kItemKind =
     QStringLiteral("(select %1 from t_mozgas m where m.mn=f.mn order by %2 limit 1)").arg(kKindText, kKindOrder);
-// The year's depreciation items of an asset as one row: what the year
-// reads of them are their sums. The asset's row is read once for the
-// sum, not joined to each item.
+// The year's depreciation items of an asset as one row: the year reads
+// only their amounts, summed (no residual value or rate of theirs). The
+// asset's row is read once for the sum, not joined to each item.
 const QString kSummedEcsColumns = QStringLiteral(
     "max(f.datum), '99', cast(null as varchar(20)), cast(null as integer), "
-    "sum(f.brutto), sum(f.brutto_egyeb), sum(f.ecs), sum(f.ecsado), sum(f.ecsegyeb), max(f.maradvany), "
-    "max(f.ecskulcs), max(f.adokulcs), max(f.egyebkulcs), (select v.aktdat from t_vidrol v where v.id=f.torzs_id)");
+    "sum(f.brutto), sum(f.brutto_egyeb), sum(f.ecs), sum(f.ecsado), sum(f.ecsegyeb), cast(null as numeric), "
+    "cast(null as numeric), cast(null as numeric), cast(null as numeric), "
+    "(select v.aktdat from t_vidrol v where v.id=f.torzs_id)");
 const QString kStartColumns = QStringLiteral(
     "cast(null as date) as datum, '' as mn, cast(null as varchar(20)) as fajta, cast(null as integer) as par_id, "
     "s.brutto, s.brutto_egyeb, s.ecs, s.ecsado, s.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, "
@@ -521,12 +522,6 @@ Posting assetPostingOf(const ado::Recordset& rs, int column, const QDate& itemsT
     sortRows(rows);
     const std::vector<Posting> p = duePostings(rows, itemsTo.year(), last);
     return p.empty() ? Posting{} : p.front();
-}
-
-const QString& assetRows()
-{
-    static const QString sql = assetRowsSql();
-    return sql;
 }
 
 // Fillér as exact decimal text: 1234 forints as "1234", 1234.5 as "1234.50".
@@ -765,12 +760,13 @@ FirstItem depreciationFirst(ProcContext& ctx, qint64 torzsId, const movement::Ki
 {
     if (!movement::bookedFirstUpTo(kind, day).isValid())
         return {};
-    return firstItemOfRows(ctx.prepared(assetRows(), assetRowsParams(torzsId, day)), 0, kind, day);
+    return firstItemOfRows(ctx.prepared(firstRowsSql(), assetRowsParams(torzsId, day)), 0, kind, day);
 }
 
 const QString& firstRowsSql()
 {
-    return assetRows();
+    static const QString sql = assetRowsSql();
+    return sql;
 }
 
 ado::Params firstRowsParams(qint64 torzsId, const QDate& day)

@@ -63,18 +63,7 @@ QString loadedState(const QString& counted, const QDate& bookedFirstDay)
 
 QVariant dbDate(const QDate& d)
 {
-    if (!d.isValid())
-        return QVariant(QMetaType(QMetaType::QString));
-    // yyyy-MM-dd written by hand: a posting binds several dates.
-    const int y = d.year(), m = d.month(), day = d.day();
-    if (y < 1 || y > 9999)
-        return d.toString(Qt::ISODate);
-    const char16_t text[10] = {char16_t(u'0' + y / 1000),     char16_t(u'0' + y / 100 % 10),
-                               char16_t(u'0' + y / 10 % 10),  char16_t(u'0' + y % 10),
-                               u'-',                          char16_t(u'0' + m / 10),
-                               char16_t(u'0' + m % 10),       u'-',
-                               char16_t(u'0' + day / 10),     char16_t(u'0' + day % 10)};
-    return QString(reinterpret_cast<const QChar*>(text), 10);
+    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
 }
 
 QString dotted(const QDate& d)

@@ -847,11 +847,10 @@ QList<ado::Recordset> Posting::run()
 
     // The depreciation booked first: the amounts below are taken from the
     // balances as they stand after it, and checked against them.
-    const period::FirstItem first = first_;
     if (booksFirst) {
-        main_.balance[QStringLiteral("ecs")] += first.due.ecs;
-        main_.balance[QStringLiteral("ecsado")] += first.due.ecsado;
-        main_.balance[QStringLiteral("ecsegyeb")] += first.due.ecsegyeb;
+        main_.balance[QStringLiteral("ecs")] += first_.due.ecs;
+        main_.balance[QStringLiteral("ecsado")] += first_.due.ecsado;
+        main_.balance[QStringLiteral("ecsegyeb")] += first_.due.ecsegyeb;
     }
 
     buildAmounts();
@@ -877,7 +876,7 @@ QList<ado::Recordset> Posting::run()
                              dbDate(datum_), kezelo_}));
         main_.id = made.value(0).toLongLong();
     }
-    const qint64 ujid = writeItems(first);
+    const qint64 ujid = writeItems(first_);
 
     // The asset's name and size follow the item; the dates of leaving.
     const QVariant meret = attributes_.value(QStringLiteral("meret"));

@@ -242,8 +242,7 @@ void SqlServerValasztoAblak::beallitasokBetoltese()
     txtKiszolgalo->setText(registry::read(kulcs_, kSzekcio, QStringLiteral("kiszolgalo"), QStringLiteral("localhost")));
     spnPort->setValue(registry::read(kulcs_, kSzekcio, QStringLiteral("port"), QStringLiteral("5432")).toInt());
     txtFelhasznalo->setText(registry::read(kulcs_, kSzekcio, QStringLiteral("felhasznalo")));
-    const QString utolso = registry::read(kulcs_, kSzekcio, QStringLiteral("adatbazis"));
-    mentett_ = utolso;
+    mentett_ = registry::read(kulcs_, kSzekcio, QStringLiteral("adatbazis"));
 
     const bool pg = tipus.compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) == 0;
     (pg ? optPostgres : optBeagyazott)->setChecked(true);
@@ -263,7 +262,7 @@ void SqlServerValasztoAblak::beallitasokBetoltese()
             }
         }
         lstAdatbazisok->addItems(nevek);
-        const auto talalt = lstAdatbazisok->findItems(utolso, Qt::MatchFixedString);
+        const auto talalt = lstAdatbazisok->findItems(mentett_, Qt::MatchFixedString);
         if (!talalt.isEmpty())
             lstAdatbazisok->setCurrentItem(talalt.first());
         else if (lstAdatbazisok->count() > 0)
