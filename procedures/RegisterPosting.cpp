@@ -830,9 +830,21 @@ QList<ado::Recordset> Posting::run()
     // for another day.
     const QString loaded = ctx_.text(QStringLiteral("allapot")).trimmed();
     const Asset* shown = !ujEszkoz_ ? &main_ : keszlet_ ? &stock_ : nullptr;
-    if (!loaded.isEmpty() && shown && loaded != loadedState(shown->counted, booksFirst ? datum_ : QDate()))
-        refuse(s("A(z) %1 leltári számú eszközt időközben egy másik kezelő módosította; töltse be újra a mozgást!")
-                   .arg(shown->leltsz));
+    if (!loaded.isEmpty() && shown) {
+        const LoadedState was = readLoadedState(loaded);
+        const QDate day = booksFirst ? datum_ : QDate();
+        if (was.counted != shown->counted)
+            refuse(s("A(z) %1 leltári számú eszközt időközben egy másik kezelő módosította; töltse be újra a mozgást!")
+                       .arg(shown->leltsz));
+        if (was.day.isValid() && day.isValid() && was.day != day)
+            refuse(s("A mozgás dátuma a(z) %1 leltári számú eszköz betöltése óta megváltozott (%2 helyett %3), "
+                     "a betöltött összegek a korábbi dátumra szólnak; töltse be újra az eszközt!")
+                       .arg(shown->leltsz, dotted(was.day), dotted(day)));
+        if (was.day != day)
+            refuse(s("A(z) %1 leltári számú eszköz összegei nem a mozgás dátumára (%2) lettek betöltve; "
+                     "töltse be újra az eszközt!")
+                       .arg(shown->leltsz, dotted(datum_)));
+    }
 
     if (ujEszkoz_) {
         main_.leltsz = ctx_.text(QStringLiteral("leltsz")).trimmed();

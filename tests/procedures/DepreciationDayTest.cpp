@@ -482,8 +482,25 @@ TEST_P(DepreciationDayTest, AmountsLoadedForOneDayAreNotPostedForAnother)
         cn().call("T_mozgaskonyv", regtest::callParams(c));
         ADD_FAILURE() << "posted with the amounts of another day";
     } catch (const ado::Error& e) {
-        EXPECT_TRUE(e.description().contains(QString::fromUtf8("időközben egy másik kezelő módosította; töltse be újra")))
-            << e.description().toStdString();
+        // Told that the date changed, not that someone else changed the asset.
+        EXPECT_EQ(e.description(),
+                  QString::fromUtf8("A mozgás dátuma a(z) D-1 leltári számú eszköz betöltése óta megváltozott "
+                                    "(2022.03.31 helyett 2022.09.30), a betöltött összegek a korábbi dátumra szólnak; "
+                                    "töltse be újra az eszközt!"));
+    }
+    // Amounts loaded for no day (a kind that books nothing first) are not
+    // a decrease's of any day either.
+    c.datum = "2022.03.31";
+    c.allapot = cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), "70", "2022.03.31", ""}))
+                    .value(0)
+                    .value("allapot")
+                    .toString();
+    try {
+        cn().call("T_mozgaskonyv", regtest::callParams(c));
+        ADD_FAILURE() << "posted with the amounts of no day";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.description(), QString::fromUtf8("A(z) D-1 leltári számú eszköz összegei nem a mozgás dátumára "
+                                                     "(2022.03.31) lettek betöltve; töltse be újra az eszközt!"));
     }
     EXPECT_EQ(reg->balance(id).ecs, Tracks{});
     EXPECT_EQ(cn().execute("select count(*) from t_forgalom").value(0).toInt(), 1);

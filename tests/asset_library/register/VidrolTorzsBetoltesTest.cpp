@@ -685,6 +685,34 @@ TEST_P(VidrolTorzsBetoltesTest, ADecreaseKeyedByItsQuantityTakesItsShareOfEveryT
     EXPECT_EQ((Tizszazalek{b.ecs, b.ecsado, b.ecsegyeb}), (Tizszazalek{8300, 8300, 8300}));
 }
 
+// A decrease loaded for one day and posted with another date: refused with
+// what happened, nothing written; loaded again for the new day, posted.
+TEST_P(VidrolTorzsBetoltesTest, ADateChangedSinceTheLoadIsToldAsSuch)
+{
+    const qint64 id = reg->addAsset("D-5", QDate(2026, 1, 10), {{"brutto", 1000000}, {"menny", 4}, {"fsz_esz", ""}});
+    const auto csokkentes = [&] {
+        mezo("Uc_Menny")->setText(QStringLiteral("1"));
+        mezo("Uc_Fsz_Esz")->setText(QStringLiteral("8693"));
+        boxes.clear();
+        form->command1Click();
+        return uzenetek();
+    };
+    mozgasnem(QStringLiteral("50"));
+    ASSERT_TRUE(leltsz(QStringLiteral("D-5")));
+    form->Uc_Datum->setText(QStringLiteral("2026.06.20"));
+    const int sorok = reg->journalRows();
+    EXPECT_EQ(csokkentes(),
+              QStringList{QStringLiteral("Hiba! | A mozgás dátuma a(z) D-5 leltári számú eszköz betöltése óta "
+                                         "megváltozott (2026.06.15 helyett 2026.06.20), a betöltött összegek a "
+                                         "korábbi dátumra szólnak; töltse be újra az eszközt!")});
+    EXPECT_EQ(reg->journalRows(), sorok);
+
+    ASSERT_TRUE(leltsz(QStringLiteral("D-5")));
+    EXPECT_EQ(csokkentes(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")});
+    EXPECT_EQ(reg->balance(id).brutto, 750000);
+    EXPECT_EQ(ado::dateOf(reg->item(form->UjMozgasId(), QStringLiteral("datum"))), QDate(2026, 6, 20));
+}
+
 TEST_P(VidrolTorzsBetoltesTest, RefusedPostingChangesNothing)
 {
     mozgasnem(QStringLiteral("00"));
