@@ -61,6 +61,14 @@ QString loadedState(const QString& counted, const QDate& bookedFirstDay)
     return bookedFirstDay.isValid() ? counted + u'@' + bookedFirstDay.toString(Qt::ISODate) : counted;
 }
 
+LoadedState readLoadedState(const QString& state)
+{
+    const qsizetype at = state.indexOf(u'@');
+    if (at < 0)
+        return {state, QDate()};
+    return {state.left(at), QDate::fromString(state.mid(at + 1), Qt::ISODate)};
+}
+
 QVariant dbDate(const QDate& d)
 {
     return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));

@@ -62,6 +62,13 @@ QString countedItems(qint64 latestId, qint64 count);
 // day the amounts were loaded for ("<latest id>:<count>@<yyyy-mm-dd>"),
 // since those amounts hold for that day alone.
 QString loadedState(const QString& counted, const QDate& bookedFirstDay);
+// A loaded state read back: its counted items and its day (invalid when it
+// has none).
+struct LoadedState {
+    QString counted;
+    QDate day;
+};
+LoadedState readLoadedState(const QString& state);
 
 // Dates as both engines take them: ISO text, or a typed NULL.
 QVariant dbDate(const QDate& d);

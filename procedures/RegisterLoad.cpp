@@ -120,16 +120,20 @@ QString postingColumnList()
 }
 
 // T_vidrolelovezet(termekid, leltszid, mn, datum, leltsz): one row with id,
-// leltsz, Nev, one column per bound field of the register and allapot, the
-// state the amounts were read in (loadedState) that the posting takes back.
-// Attributes are those of the asset's latest counted item, amounts its
-// balances (zero for an increase, kind 4 with a plus sign); contra accounts
-// belong to one posting and come empty. leltszid -1 asks for a new asset:
-// empty attributes and zero amounts, or for kind 2 the state of the stock
-// asset termekid. For a movement that books the asset's depreciation first
-// (bookedFirstDay), the accumulated depreciation is shown as it will stand
-// after that item: the form's proportional amounts are the ones the posting
-// takes, and an extraordinary depreciation sees the room really left.
+// leltsz, Nev, one column per bound field of the register, allapot, the
+// state the amounts were read in (loadedState) that the posting takes back,
+// and egyenleg_<column> per amount field. Attributes are those of the
+// asset's latest counted item; contra accounts belong to one posting and
+// come empty. An amount column holds what the movement moves when its field
+// is left alone, since the form posts what its fields hold: the balance for
+// a decrease, which the form prorates, and 0 for a kind whose amounts the
+// operator types (movement::amountsTyped). The egyenleg_ columns hold the
+// balances the form caps and prorates against, whatever the kind.
+// leltszid -1 asks for a new asset: empty attributes and zero amounts, or
+// for kind 2 the state of the stock asset termekid. For a movement that
+// books the asset's depreciation first (bookedFirstDay), the accumulated
+// depreciation is taken as it will stand after that item: the form's
+// proportional amounts are the ones the posting takes.
 QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
 {
     const qint64 leltszid = ctx.integer(QStringLiteral("leltszid"));
@@ -170,6 +174,12 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
                                  {QStringLiteral("Nev"), ado::adVarChar, 50}};
     fields += item.fields();
     fields.append({QStringLiteral("allapot"), ado::adVarChar, 41});
+    for (int i = 0; i < movement::boundFields().size(); ++i)
+        if (movement::boundFields().at(i).role == movement::Role::Amount) {
+            ado::FieldInfo f = item.fields().at(i);
+            f.name = QStringLiteral("egyenleg_") + movement::boundFields().at(i).column;
+            fields.append(f);
+        }
     if (!ujEszkoz && asset.recordCount() < 1)
         return {ado::Recordset(fields, {})};
 
@@ -187,27 +197,29 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
     const ado::Recordset balance = ctx.query(
         QStringLiteral("select %1 from t_forgalom where torzs_id=? and stno=1").arg(sums.join(QStringLiteral(", "))),
         ado::positional({source}));
-    const bool adds = kind.btip == QLatin1String("4") && kind.elojel == 1;
+    const bool typed = movement::amountsTyped(kind);
     const period::Due due =
         dueDay.isValid() ? period::depreciationFirst(ctx, source, kind, dueDay).due : period::Due{};
 
     const bool hasState = asset.recordCount() > 0;
+    QVariantList balances;
     for (int i = 0; i < movement::boundFields().size(); ++i) {
         const movement::BoundField& b = movement::boundFields().at(i);
         const ado::FieldInfo& f = item.fields().at(i);
         switch (b.role) {
         case movement::Role::Amount: {
             const QVariant v = hasState ? balance.value(b.column) : QVariant();
-            money::Money m = (adds || v.isNull()) ? money::Money() : money::Money::fromVariant(v);
-            // A movement that takes the asset down shows its depreciation
-            // as it stands after the item the posting books first.
+            money::Money m = v.isNull() ? money::Money() : money::Money::fromVariant(v);
+            // The depreciation as it stands after the item the posting
+            // books first.
             const qint64 plus = b.column == QLatin1String("ecs")      ? due.ecs
                                 : b.column == QLatin1String("ecsado") ? due.ecsado
                                 : b.column == QLatin1String("ecsegyeb") ? due.ecsegyeb
                                                                         : 0;
-            if (plus != 0 && !adds)
+            if (plus != 0)
                 m = money::Money::fromFiller(m.filler() + plus);
-            row << m.toVariant();
+            balances << m.toVariant();
+            row << (typed ? money::Money() : m).toVariant();
             break;
         }
         case movement::Role::Contra:
@@ -221,6 +233,7 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
         }
     }
     row << allapot;
+    row += balances;
     return {ado::Recordset(fields, {row})};
 }
 

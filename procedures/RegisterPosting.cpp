@@ -162,6 +162,10 @@ const QStringList kRates{QStringLiteral("tamogatasi_arany"), QStringLiteral("ecs
 const QStringList kWholeTakes{QStringLiteral("menny"), QStringLiteral("brutto"), QStringLiteral("brutto_egyeb"),
                               QStringLiteral("ecs"), QStringLiteral("ecsado"), QStringLiteral("ecsegyeb")};
 
+// Each track of accumulated depreciation and the gross value it stays within.
+const std::pair<const char*, const char*> kTrackBases[] = {
+    {"ecs", "brutto"}, {"ecsado", "brutto"}, {"ecsegyeb", "brutto_egyeb"}};
+
 // The kinds "0"-"9" a rule holds for, as an SQL list: ('0', '1').
 QString kindList(bool (*holds)(const QString&))
 {
@@ -616,12 +620,21 @@ void Posting::buildAmounts()
 }
 
 // After the item: no balance below zero, the accumulated depreciation
-// within its base.
+// within its base; a track raised past it is told the room it had left.
 void Posting::checkAfter(const Asset& a, const QHash<QString, qint64>& change)
 {
     QHash<QString, qint64> after = a.balance;
     for (auto it = change.cbegin(); it != change.cend(); ++it)
         after[it.key()] += it.value();
+    for (const auto& [trackName, baseName] : kTrackBases) {
+        const QString track = QString::fromLatin1(trackName), base = QString::fromLatin1(baseName);
+        const qint64 up = change.value(track);
+        if (up > 0 && after.value(base) >= 0 && after.value(track) > after.value(base))
+            refuse(s("A(z) %1 növekedése (%2) nagyobb, mint ami a(z) %3 egyenlegéig még elszámolható (%4) a(z) %5 "
+                     "eszköznél!")
+                       .arg(label(track), forintText(up), label(base),
+                            forintText(qMax<qint64>(0, after.value(base) - a.balance.value(track))), a.leltsz));
+    }
     if (const QString why = balanceRefusal(after, a.leltsz); !why.isEmpty())
         refuse(why);
 }
@@ -817,9 +830,21 @@ QList<ado::Recordset> Posting::run()
     // for another day.
     const QString loaded = ctx_.text(QStringLiteral("allapot")).trimmed();
     const Asset* shown = !ujEszkoz_ ? &main_ : keszlet_ ? &stock_ : nullptr;
-    if (!loaded.isEmpty() && shown && loaded != loadedState(shown->counted, booksFirst ? datum_ : QDate()))
-        refuse(s("A(z) %1 leltári számú eszközt időközben egy másik kezelő módosította; töltse be újra a mozgást!")
-                   .arg(shown->leltsz));
+    if (!loaded.isEmpty() && shown) {
+        const LoadedState was = readLoadedState(loaded);
+        const QDate day = booksFirst ? datum_ : QDate();
+        if (was.counted != shown->counted)
+            refuse(s("A(z) %1 leltári számú eszközt időközben egy másik kezelő módosította; töltse be újra a mozgást!")
+                       .arg(shown->leltsz));
+        if (was.day.isValid() && day.isValid() && was.day != day)
+            refuse(s("A mozgás dátuma a(z) %1 leltári számú eszköz betöltése óta megváltozott (%2 helyett %3), "
+                     "a betöltött összegek a korábbi dátumra szólnak; töltse be újra az eszközt!")
+                       .arg(shown->leltsz, dotted(was.day), dotted(day)));
+        if (was.day != day)
+            refuse(s("A(z) %1 leltári számú eszköz összegei nem a mozgás dátumára (%2) lettek betöltve; "
+                     "töltse be újra az eszközt!")
+                       .arg(shown->leltsz, dotted(datum_)));
+    }
 
     if (ujEszkoz_) {
         main_.leltsz = ctx_.text(QStringLiteral("leltsz")).trimmed();
@@ -952,8 +977,7 @@ QString balanceRefusal(const QHash<QString, qint64>& after, const QString& lelts
             return money::tooLargeText(s("A(z) %1 egyenlege a mozgás után a(z) %2 eszköznél").arg(label(col), leltsz),
                                        forintText(value(col)));
     }
-    for (const auto& [track, base] : {std::pair{"ecs", "brutto"}, std::pair{"ecsado", "brutto"},
-                                      std::pair{"ecsegyeb", "brutto_egyeb"}})
+    for (const auto& [track, base] : kTrackBases)
         if (value(track) > value(base))
             return s("A(z) %1 egyenlege a mozgás után (%2) nem lehet nagyobb, mint a(z) %3 egyenlege (%4) a(z) %5 "
                      "eszköznél!")

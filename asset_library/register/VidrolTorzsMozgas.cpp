@@ -270,11 +270,17 @@ void VidrolTorzs::MezokFeltoltese(const ado::Recordset& rs)
             continue;
         f->setText(mezoSzoveg(v, szamMezo(f)));
     }
+    // The Tags take the balances the value rules cap and prorate against
+    // (egyenleg_<column>); where the load gives none, the loaded amount.
+    // A kind whose amounts are typed loads 0 into its fields, not into
+    // the caps.
     const char* const betoltott[] = {"menny", "brutto", "ecs", "brutto_egyeb", "ecsado", "ecsegyeb"};
     for (const char* o : betoltott) {
         const QString oszlop = QString::fromLatin1(o);
         trusol::uctlTrusol* f = kotottMezo(oszlop);
-        const int idx = rs.indexOf(oszlop);
+        int idx = rs.indexOf(QStringLiteral("egyenleg_") + oszlop);
+        if (idx < 0)
+            idx = rs.indexOf(oszlop);
         if (!f || idx < 0 || rs.value(idx).isNull())
             continue;
         QString t = mezoSzoveg(rs.value(idx), true);

@@ -215,6 +215,16 @@ QDate bookedFirstUpTo(const Kind& k, const QDate& day)
     return QDate();
 }
 
+bool amountsTyped(const Kind& k)
+{
+    if (!isKnown(k.btip) || createsAsset(k.btip) || movesStock(k.btip) || takesDown(k))
+        return false;
+    for (const BoundField& b : boundFields())
+        if (b.role == Role::Amount && opens(k.btip, b.column))
+            return true;
+    return false;
+}
+
 bool lowersFromNextDay(const Kind& k, Side side)
 {
     if (side == Side::Stock)

@@ -110,6 +110,13 @@ BookedFirst bookedFirst(const Kind& k);
 // an invalid date when the kind books nothing first.
 QDate bookedFirstUpTo(const Kind& k, const QDate& day);
 
+// Whether every amount a posting of the kind moves is typed by the
+// operator, so that an amount field left alone moves nothing: a kind that
+// changes an existing asset, opens amounts to the call and takes nothing
+// down (an increase, an extraordinary depreciation, its write-back). The
+// register's load shows 0 in the amount fields of such a kind.
+bool amountsTyped(const Kind& k);
+
 // Which asset of a posting an item belongs to: the moved asset, or the
 // stock asset of kinds 2 and 8.
 enum class Side { Moved, Stock };

@@ -226,12 +226,29 @@ const QList<Case>& cases()
          2025, QDate(),
          {{Do::Activate, QDate(2025, 1, 1), asset(365000, 100, 100, 100)},
           {Do::Extra, QDate(2025, 12, 1), {{"ecs", 182500}, {"ecsado", 182500}, {"ecsegyeb", 182500}},
-           {334000, 334000, 334000}, "90", "nem lehet nagyobb, mint a(z) Bruttó érték egyenlege (365 000)"},
+           {334000, 334000, 334000}, "90",
+           "Halm.Écs (számvitel) növekedése (182 500) nagyobb, mint ami a(z) Bruttó érték egyenlegéig még "
+           "elszámolható (31 000)"},
           {Do::Extra, QDate(2025, 12, 1), {{"ecs", 31000}, {"ecsado", 31000}, {"ecsegyeb", 20000}},
            {334000, 334000, 334000}, "90"},
           // the other track earns its last 11 000
           run(2025, 12, 31, {0, 0, 11000})},
          {365000, 365000, 365000}},
+        // The room of each track, named for the track refused: the other
+        // track's is what is left of the other gross value.
+        {"an extraordinary depreciation is refused by the room of each track",
+         2025, QDate(),
+         {{Do::Activate, QDate(2025, 1, 1), asset(365000, 100, 100, 100, {{"brutto_egyeb", 182500}})},
+          {Do::Extra, QDate(2025, 12, 1), {{"ecsegyeb", 15501}}, {334000, 334000, 167000}, "90",
+           "A(z) Halm.Écs (egyéb) növekedése (15 501) nagyobb, mint ami a(z) Egyéb bruttó egyenlegéig még "
+           "elszámolható (15 500)"},
+          {Do::Extra, QDate(2025, 12, 1), {{"ecs", 31000}, {"ecsado", 31001}}, {334000, 334000, 167000}, "90",
+           "A(z) Halm.Écs (adó) növekedése (31 001) nagyobb, mint ami a(z) Bruttó érték egyenlegéig még "
+           "elszámolható (31 000)"},
+          {Do::Extra, QDate(2025, 12, 1), {{"ecs", 31000}, {"ecsado", 31000}, {"ecsegyeb", 15500}},
+           {334000, 334000, 167000}, "90"},
+          run(2025, 12, 31, {})},
+         {365000, 365000, 182500}},
         {"an extraordinary depreciation on the day after a run has nothing to book first",
          2025, QDate(),
          {{Do::Activate, QDate(2025, 1, 1), asset(365000, 100, 100, 0)},
@@ -304,17 +321,22 @@ protected:
 
     // The register form's extraordinary depreciation: the asset loaded for
     // the movement, the amounts typed, the posting with the loaded state.
-    // The item booked first, whose amounts the load already showed.
+    // The item booked first, whose amounts the load already counted in the
+    // balances it gives the form's rules; its fields it fills with 0.
     Tracks extraordinary(qint64 id, const Step& st)
     {
         const QString dotted = st.day.toString("yyyy.MM.dd");
         const ado::Recordset shown =
             cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), "90", dotted, ""})).value(0);
         const Tracks before = reg->balance(id).ecs;
-        const Tracks loaded{periodtest::forints(shown.value("ecs")), periodtest::forints(shown.value("ecsado")),
-                            periodtest::forints(shown.value("ecsegyeb"))};
-        EXPECT_EQ(loaded, (Tracks{before.ecs + st.expect.ecs, before.ecsado + st.expect.ecsado,
-                                  before.ecsegyeb + st.expect.ecsegyeb}));
+        const auto tracks = [&](const char* prefix) {
+            const QString p = QString::fromLatin1(prefix);
+            return Tracks{periodtest::forints(shown.value(p + "ecs")), periodtest::forints(shown.value(p + "ecsado")),
+                          periodtest::forints(shown.value(p + "ecsegyeb"))};
+        };
+        EXPECT_EQ(tracks(""), Tracks{});
+        EXPECT_EQ(tracks("egyenleg_"), (Tracks{before.ecs + st.expect.ecs, before.ecsado + st.expect.ecsado,
+                                               before.ecsegyeb + st.expect.ecsegyeb}));
         regtest::Call c;
         c.mn = "90";
         c.datum = dotted;
@@ -460,8 +482,25 @@ TEST_P(DepreciationDayTest, AmountsLoadedForOneDayAreNotPostedForAnother)
         cn().call("T_mozgaskonyv", regtest::callParams(c));
         ADD_FAILURE() << "posted with the amounts of another day";
     } catch (const ado::Error& e) {
-        EXPECT_TRUE(e.description().contains(QString::fromUtf8("időközben egy másik kezelő módosította; töltse be újra")))
-            << e.description().toStdString();
+        // Told that the date changed, not that someone else changed the asset.
+        EXPECT_EQ(e.description(),
+                  QString::fromUtf8("A mozgás dátuma a(z) D-1 leltári számú eszköz betöltése óta megváltozott "
+                                    "(2022.03.31 helyett 2022.09.30), a betöltött összegek a korábbi dátumra szólnak; "
+                                    "töltse be újra az eszközt!"));
+    }
+    // Amounts loaded for no day (a kind that books nothing first) are not
+    // a decrease's of any day either.
+    c.datum = "2022.03.31";
+    c.allapot = cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), "70", "2022.03.31", ""}))
+                    .value(0)
+                    .value("allapot")
+                    .toString();
+    try {
+        cn().call("T_mozgaskonyv", regtest::callParams(c));
+        ADD_FAILURE() << "posted with the amounts of no day";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.description(), QString::fromUtf8("A(z) D-1 leltári számú eszköz összegei nem a mozgás dátumára "
+                                                     "(2022.03.31) lettek betöltve; töltse be újra az eszközt!"));
     }
     EXPECT_EQ(reg->balance(id).ecs, Tracks{});
     EXPECT_EQ(cn().execute("select count(*) from t_forgalom").value(0).toInt(), 1);

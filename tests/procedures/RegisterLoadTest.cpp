@@ -118,8 +118,10 @@ TEST_P(RegisterLoadTest, DescriptiveDataWithoutARowAndTypeFromTheAccount)
     }
 }
 
-// The state for a movement: attributes of the latest counted item,
-// amounts its balances, zero for a kind that adds, contra accounts empty.
+// The state for a movement: attributes of the latest counted item, each
+// amount what the movement moves when its field is left alone (the
+// balance, or 0 for a kind whose amounts are typed), the balances the
+// form's rules cap and prorate against beside them, contra accounts empty.
 TEST_P(RegisterLoadTest, AssetStateForAMovement)
 {
     const qint64 id = reg->addAsset("G-1", QDate(2024, 1, 10),
@@ -132,24 +134,25 @@ TEST_P(RegisterLoadTest, AssetStateForAMovement)
 
     struct Case {
         QVariantList args;
-        qint64 menny, brutto, ecs;
-        const char* day = "";   // the day of the state, for a kind that books first
+        qint64 menny, brutto, ecs;   // the fields
+        qint64 balanceEcs;           // egyenleg_ecs; egyenleg_menny 4, egyenleg_brutto 1 000 000
+        const char* day = "";        // the day of the state, for a kind that books first
     };
     const QString idText = QString::number(id);
-    // A decrease shows the depreciation as it stands after the item it books
+    // A decrease takes the depreciation as it stands after the item it books
     // first: 1 000 000 at 14.5 % for the 113 days up to 1 May; an
     // extraordinary depreciation the 112 days up to the day before.
-    for (const Case& c : {Case{{"0", idText, "50", "2024.05.01"}, 4, 1000000, 44768, "@2024-05-01"},
-                          Case{{"0", "0", "50", "2024.05.01", "g-1"}, 4, 1000000, 44768, "@2024-05-01"},
-                          Case{{"0", idText, "70", "2024.05.01"}, 4, 1000000, 30000},
-                          Case{{"0", idText, "91", "2024.05.01"}, 4, 1000000, 30000},
-                          Case{{"0", idText, "40", "2024.05.01"}, 0, 0, 0},
-                          Case{{"0", idText, "90", "2024.05.01"}, 4, 1000000, 44372, "@2024-05-01"}}) {
+    for (const Case& c : {Case{{"0", idText, "50", "2024.05.01"}, 4, 1000000, 44768, 44768, "@2024-05-01"},
+                          Case{{"0", "0", "50", "2024.05.01", "g-1"}, 4, 1000000, 44768, 44768, "@2024-05-01"},
+                          Case{{"0", idText, "70", "2024.05.01"}, 4, 1000000, 30000, 30000},
+                          Case{{"0", idText, "91", "2024.05.01"}, 0, 0, 0, 30000},
+                          Case{{"0", idText, "40", "2024.05.01"}, 0, 0, 0, 30000},
+                          Case{{"0", idText, "90", "2024.05.01"}, 0, 0, 0, 44372, "@2024-05-01"}}) {
         SCOPED_TRACE(c.args.value(2).toString().toStdString() + " " + c.args.value(1).toString().toStdString());
         const ado::Recordset rs = lelovezet(c.args);
         ASSERT_EQ(rs.recordCount(), 1);
         EXPECT_EQ(names(rs).mid(0, 3), (QStringList{"id", "leltsz", "Nev"}));
-        EXPECT_EQ(rs.fieldCount(), 32);
+        EXPECT_EQ(rs.fieldCount(), 40);
         // The counted items the balances were read from: the reversed one left out.
         EXPECT_EQ(rs.value("allapot").toString(), QStringLiteral("%1:3").arg(latest) + QLatin1String(c.day));
         EXPECT_EQ(rs.value("id").toLongLong(), id);
@@ -158,6 +161,10 @@ TEST_P(RegisterLoadTest, AssetStateForAMovement)
         EXPECT_EQ(forints(rs.value("menny")), c.menny);
         EXPECT_EQ(forints(rs.value("brutto")), c.brutto);
         EXPECT_EQ(forints(rs.value("ecs")), c.ecs);
+        EXPECT_EQ(forints(rs.value("egyenleg_menny")), 4);
+        EXPECT_EQ(forints(rs.value("egyenleg_brutto")), 1000000);
+        EXPECT_EQ(forints(rs.value("egyenleg_brutto_egyeb")), 800000);
+        EXPECT_EQ(forints(rs.value("egyenleg_ecs")), c.balanceEcs);
         EXPECT_EQ(rs.value("raktar").toString(), QStringLiteral("R2"));
         EXPECT_EQ(rs.value("meret").toString(), QStringLiteral("kicsi"));
         EXPECT_EQ(rs.value("fsz_esz").toString(), QString());
@@ -167,7 +174,7 @@ TEST_P(RegisterLoadTest, AssetStateForAMovement)
     // Not found: the columns without a row.
     const ado::Recordset none = lelovezet({"0", "0", "50", "2024.05.01", "nincs"});
     EXPECT_EQ(none.recordCount(), 0);
-    EXPECT_EQ(none.fieldCount(), 32);
+    EXPECT_EQ(none.fieldCount(), 40);
     EXPECT_EQ(lelovezet({"0", "999999", "50", "2024.05.01", "G-1"}).recordCount(), 0);
 
     // A new asset: empty attributes and zero amounts; from stock (kind 2)

@@ -491,10 +491,16 @@ TEST_P(RegisterPostingTest, RefusalsNameTheFieldAndWriteNothing)
         {"decrease above the balance", onG("50", {{"brutto", "1200001"}, {"fsz_esz", "8693"}}),
          "Bruttó érték csökkenése (1 200 001) nagyobb, mint a(z) G-1 eszköz egyenlege (1 200 000)"},
         {"quantity above the balance", onG("50", {{"menny", "5"}}), "Mennyiség csökkenése (5)"},
-        // with the 35 410 it books first up to the day before
+        // the room left after the 35 410 it books first up to the day before
         {"depreciation above the base", onG("90", {{"ecs", "1200001"}, {"ecs_esz", "571"}}),
-         "Halm.Écs (számvitel) egyenlege a mozgás után (1 235 411) nem lehet nagyobb"},
-        {"depreciation below zero", onG("91", {{"ecsado", "1"}}), "csökkenése (1) nagyobb"},
+         "A(z) Halm.Écs (számvitel) növekedése (1 200 001) nagyobb, mint ami a(z) Bruttó érték egyenlegéig még "
+         "elszámolható (1 164 590) a(z) G-1 eszköznél!"},
+        // An extraordinary depreciation only adds; its write-back "91" takes
+        // no more than there is.
+        {"a negative extraordinary depreciation", onG("90", {{"ecs", "-5000"}, {"ecs_esz", "571"}}),
+         "A(z) Halm.Écs (számvitel) nem lehet negatív: -5000"},
+        {"depreciation below zero", onG("91", {{"ecsado", "1"}}),
+         "A(z) Halm.Écs (adó) csökkenése (1) nagyobb, mint a(z) G-1 eszköz egyenlege (0)!"},
         {"from stock without the stock asset", fresh([](Call& c) { c.mn = "02"; }), "raktári készletet adó eszközt"},
         {"into stock onto itself", [&] { Call c = onG("80", {{"menny", "1"}}); c.termekid = c.leltszid; return c; }(),
          "nem lehet maga a mozgatott eszköz"},

@@ -579,6 +579,140 @@ TEST_P(VidrolTorzsBetoltesTest, DecreaseHasNoVoucher)
     EXPECT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A mozgáshoz nem tartozik bizonylat!")});
 }
 
+// 365 000 Ft at 10 % on every track: 100 Ft a day of 2026 on each. A run
+// to 31 May books 151 days.
+namespace {
+struct Tizszazalek {
+    qint64 ecs = 0, ecsado = 0, ecsegyeb = 0;
+    bool operator==(const Tizszazalek&) const = default;
+};
+void PrintTo(const Tizszazalek& t, std::ostream* os)
+{
+    *os << t.ecs << " / " << t.ecsado << " / " << t.ecsegyeb;
+}
+} // namespace
+
+// An extraordinary depreciation and its write-back keyed at the form: the
+// load fills every amount field with 0 and keeps the balances in the Tags,
+// the operator types one track, and the posting moves that track alone.
+// The "90" books the 14 days up to 14 June first; the write-back's typed
+// amount is capped at what the track holds.
+TEST_P(VidrolTorzsBetoltesTest, AnExtraordinaryDepreciationMovesOnlyTheTrackTyped)
+{
+    reg->setParams(2026);
+    const regtest::Values tiz{{"brutto", 365000}, {"brutto_egyeb", 365000}, {"ecskulcs", 10}, {"adokulcs", 10},
+                     {"egyebkulcs", 10}, {"fsz_esz", ""}};
+    const qint64 e1 = reg->addAsset("E-1", QDate(2026, 1, 1), tiz);
+    const qint64 e2 = reg->addAsset("E-2", QDate(2026, 1, 1), tiz);
+    cn().call(QStringLiteral("T_Ecsszam"), ado::positional({QStringLiteral("2026.05.31"), 0, 1, QStringLiteral("n")}));
+    const auto sav = [&](qint64 id) {
+        const regtest::Balance b = reg->balance(id);
+        return Tizszazalek{b.ecs, b.ecsado, b.ecsegyeb};
+    };
+    ASSERT_EQ(sav(e1), (Tizszazalek{15100, 15100, 15100}));
+
+    struct Case {
+        const char* mn;
+        qint64 id;
+        const char* leltsz;
+        Tizszazalek tag;      // the balances the load keeps in the Tags
+        const char* mezo;     // the one track typed
+        const char* gepelt;
+        qint64 marad;         // what the field holds then
+        Tizszazalek utana;    // the asset's accumulated depreciation after the posting
+    };
+    for (const Case& c : {Case{"90", e1, "E-1", {16500, 16500, 16500}, "Uc_Ecs", "5000", 5000, {21500, 16500, 16500}},
+                          Case{"91", e2, "E-2", {15100, 15100, 15100}, "Uc_Ecsado", "99999", 15100, {15100, 0, 15100}}}) {
+        SCOPED_TRACE(c.mn);
+        boxes.clear();
+        mozgasnem(QString::fromLatin1(c.mn));
+        ASSERT_EQ(form->Uc_Datum->Text(), QStringLiteral("2026.06.15"));
+        ASSERT_TRUE(leltsz(QString::fromLatin1(c.leltsz))) << uzenetek().join('\n').toStdString();
+        for (const char* m : {"Uc_Menny", "Uc_Brutto", "Uc_Brutto_egyeb", "Uc_Ecs", "Uc_Ecsado", "Uc_Ecsegyeb"})
+            EXPECT_EQ(ModVidroldll::SzamErtek(mezo(m)->Text()), 0.0) << m;
+        EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Brutto")->Tag()), 365000.0);
+        const Tizszazalek tag{qint64(ModVidroldll::SzamErtek(mezo("Uc_Ecs")->Tag())),
+                              qint64(ModVidroldll::SzamErtek(mezo("Uc_Ecsado")->Tag())),
+                              qint64(ModVidroldll::SzamErtek(mezo("Uc_Ecsegyeb")->Tag()))};
+        EXPECT_EQ(tag, c.tag);
+
+        mezo(c.mezo)->setText(QString::fromLatin1(c.gepelt));
+        EXPECT_EQ(ModVidroldll::SzamErtek(mezo(c.mezo)->Text()), double(c.marad));
+        if (QByteArray(c.mezo) == "Uc_Ecs")
+            mezo("Uc_Ecs_esz")->setText(QStringLiteral("8693"));
+        form->command1Click();
+        ASSERT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")});
+        EXPECT_EQ(sav(c.id), c.utana);
+        // The posting's own item holds the typed track alone.
+        const ado::Recordset tetel = cn().execute(
+            QStringLiteral("select ecs, ecsado, ecsegyeb from t_forgalom where torzs_id=? and mn=?"),
+            ado::positional({c.id, QString::fromLatin1(c.mn)}));
+        ASSERT_EQ(tetel.recordCount(), 1);
+        const qint64 elojel = QByteArray(c.mn) == "91" ? -1 : 1;
+        EXPECT_EQ((Tizszazalek{regtest::forints(tetel.value(0)), regtest::forints(tetel.value(1)),
+                               regtest::forints(tetel.value(2))}),
+                  (Tizszazalek{QByteArray(c.mezo) == "Uc_Ecs" ? elojel * c.marad : 0,
+                               QByteArray(c.mezo) == "Uc_Ecsado" ? elojel * c.marad : 0, 0}));
+    }
+}
+
+// A decrease keyed at the form with the quantity alone: the form prorates
+// the gross values and every track from what the load gave, the balance as
+// it stands after the 15 days up to 15 June the posting books first.
+TEST_P(VidrolTorzsBetoltesTest, ADecreaseKeyedByItsQuantityTakesItsShareOfEveryTrack)
+{
+    reg->setParams(2026);
+    const qint64 id = reg->addAsset("D-4", QDate(2026, 1, 1),
+                                    {{"brutto", 365000}, {"brutto_egyeb", 365000}, {"menny", 2}, {"ecskulcs", 10},
+                                     {"adokulcs", 10}, {"egyebkulcs", 10}, {"fsz_esz", ""}});
+    cn().call(QStringLiteral("T_Ecsszam"), ado::positional({QStringLiteral("2026.05.31"), 0, 1, QStringLiteral("n")}));
+    mozgasnem(QStringLiteral("50"));
+    ASSERT_TRUE(leltsz(QStringLiteral("D-4")));
+    EXPECT_EQ(ModVidroldll::SzamErtek(mezo("Uc_Ecsado")->Text()), 16600.0);
+    mezo("Uc_Menny")->setText(QStringLiteral("1"));
+    for (const char* m : {"Uc_Brutto", "Uc_Brutto_egyeb"})
+        EXPECT_EQ(ModVidroldll::SzamErtek(mezo(m)->Text()), 182500.0) << m;
+    for (const char* m : {"Uc_Ecs", "Uc_Ecsado", "Uc_Ecsegyeb"})
+        EXPECT_EQ(ModVidroldll::SzamErtek(mezo(m)->Text()), 8300.0) << m;
+    mezo("Uc_Fsz_Esz")->setText(QStringLiteral("8693"));
+    mezo("Uc_Ecs_esz")->setText(QStringLiteral("8693"));
+    form->command1Click();
+    ASSERT_EQ(uzenetek(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")});
+    const regtest::Balance b = reg->balance(id);
+    EXPECT_EQ(b.menny, 1);
+    EXPECT_EQ(b.brutto, 182500);
+    EXPECT_EQ(b.brutto_egyeb, 182500);
+    EXPECT_EQ((Tizszazalek{b.ecs, b.ecsado, b.ecsegyeb}), (Tizszazalek{8300, 8300, 8300}));
+}
+
+// A decrease loaded for one day and posted with another date: refused with
+// what happened, nothing written; loaded again for the new day, posted.
+TEST_P(VidrolTorzsBetoltesTest, ADateChangedSinceTheLoadIsToldAsSuch)
+{
+    const qint64 id = reg->addAsset("D-5", QDate(2026, 1, 10), {{"brutto", 1000000}, {"menny", 4}, {"fsz_esz", ""}});
+    const auto csokkentes = [&] {
+        mezo("Uc_Menny")->setText(QStringLiteral("1"));
+        mezo("Uc_Fsz_Esz")->setText(QStringLiteral("8693"));
+        boxes.clear();
+        form->command1Click();
+        return uzenetek();
+    };
+    mozgasnem(QStringLiteral("50"));
+    ASSERT_TRUE(leltsz(QStringLiteral("D-5")));
+    form->Uc_Datum->setText(QStringLiteral("2026.06.20"));
+    const int sorok = reg->journalRows();
+    EXPECT_EQ(csokkentes(),
+              QStringList{QStringLiteral("Hiba! | A mozgás dátuma a(z) D-5 leltári számú eszköz betöltése óta "
+                                         "megváltozott (2026.06.15 helyett 2026.06.20), a betöltött összegek a "
+                                         "korábbi dátumra szólnak; töltse be újra az eszközt!")});
+    EXPECT_EQ(reg->journalRows(), sorok);
+
+    ASSERT_TRUE(leltsz(QStringLiteral("D-5")));
+    EXPECT_EQ(csokkentes(), QStringList{QStringLiteral("Üzenet | A változás adatai letárolva!")});
+    EXPECT_EQ(reg->balance(id).brutto, 750000);
+    EXPECT_EQ(ado::dateOf(reg->item(form->UjMozgasId(), QStringLiteral("datum"))), QDate(2026, 6, 20));
+}
+
 TEST_P(VidrolTorzsBetoltesTest, RefusedPostingChangesNothing)
 {
     mozgasnem(QStringLiteral("00"));
