@@ -5,11 +5,13 @@
 
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/reports/ValueFormat.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Paste.h"
 #include "platform/ui/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -152,10 +154,14 @@ void uctlTrusol::setTop(int twips) { move(x(), ui::twipsToPixelsY(twips)); }
 void uctlTrusol::setWidth(int twips) { resize(qMax(0, ui::twipsToPixelsX(twips)), height()); }
 void uctlTrusol::setHeight(int twips) { resize(width(), qMax(0, ui::twipsToPixelsY(twips))); }
 
+bool uctlTrusol::szam() const
+{
+    return tipus_.isEmpty() || tipus_.compare(u"n", Qt::CaseInsensitive) == 0;
+}
+
 QString uctlTrusol::formazott() const
 {
-    const bool szam = tipus_.isEmpty() || tipus_.compare(u"n", Qt::CaseInsensitive) == 0;
-    if (!szam || kformat_.isEmpty() || ertek_.trimmed().isEmpty())
+    if (!szam() || kformat_.isEmpty() || ertek_.trimmed().isEmpty())
         return ertek_;
     QString t = ertek_.trimmed();
     t.remove(u' ');
@@ -183,10 +189,9 @@ void uctlTrusol::kijelzes()
 
 bool uctlTrusol::karakterElfogadhato(QChar ch) const
 {
-    const QString t = tipus_.toLower();
-    if (t.isEmpty() || t == u"n")
+    if (szam())
         return ch.isDigit() || ch == u'-' || ch == u'+' || ch == u' ' || ch == tiz_.at(0) || ch == u',' || ch == u'.';
-    if (t == u"d")
+    if (datum())
         return ch.isDigit() || ch == u'.';
     return true;
 }
@@ -194,8 +199,7 @@ bool uctlTrusol::karakterElfogadhato(QChar ch) const
 // The input pattern of a number field: the decimals it allows.
 bool uctlTrusol::mintaMegfelel(const QString& t) const
 {
-    const QString tp = tipus_.toLower();
-    if (bformat_.isEmpty() || !(tp.isEmpty() || tp == u"n"))
+    if (bformat_.isEmpty() || !szam())
         return true;
     const qsizetype pont = bformat_.indexOf(u'.');
     int megengedett = 0;
@@ -284,50 +288,134 @@ void uctlTrusol::keyPressEvent(QKeyEvent* ev)
 // type it at the cursor, BillentyuLeutve raised for it, until the field is
 // full; what the field refuses is left out. The characters taken go in as
 // one edit, so ErtekValtozott is raised once; nothing taken changes nothing.
+// A date field takes a text that names a date as that date, in place of
+// its text. A number field takes a number whole or not at all: a text that
+// is no number, or one the field refuses a character of (a decimal part
+// beyond its pattern, more characters than its length), changes nothing,
+// raises no key event and rings the bell.
 void uctlTrusol::beillesztes(const QString& vagolap)
 {
     if (!szerkesztheto_)
         return;
-    const QString forras = ui::pastedLine(vagolap);
-    QString uj = QLineEdit::text();
-    // A date to be typed over is replaced whole.
-    const bool egesz = datum() && felulir_.armed();
-    int hely = egesz ? 0 : hasSelectedText() ? selectionStart() : cursorPosition();
-    int kijelolt = egesz ? int(uj.size()) : int(selectedText().size());
-    QString beirt;
-    for (qsizetype i = 0; i < forras.size(); ++i) {
-        if (hossz_ > 0 && uj.size() - kijelolt >= hossz_)
-            break;
-        QString ch(forras.at(i));
-        if (ch.at(0).isHighSurrogate() && i + 1 < forras.size() && forras.at(i + 1).isLowSurrogate())
-            ch += forras.at(++i);
-        // A tab or another control character is no key that types.
-        if (ch.at(0).unicode() < 32 || ch.at(0).unicode() == 127)
-            continue;
-        qint16 ascii = qint16(ch.at(0).unicode());
-        emit BillentyuLeutve(ascii);
-        if (ascii == 0)
-            continue;
-        if (char16_t(ascii) != ch.at(0).unicode())
-            ch = QString(QChar(char16_t(ascii)));
-        const QString proba = gepelve(uj, hely, kijelolt, ch);
-        if (proba.isNull())
-            continue;
-        uj = proba;
-        hely += int(ch.size());
-        kijelolt = 0;
-        beirt += ch;
+    QString forras = ui::pastedLine(vagolap);
+    bool egesz = datum() && felulir_.armed();   // the whole text replaced
+    bool mindet = false;                        // all of it or nothing
+    if (datum()) {
+        const QString nap = ui::pastedDate(forras);
+        if (!nap.isNull()) {
+            forras = nap;
+            egesz = true;
+        }
+    } else if (szam()) {
+        const std::optional<QString> n = ui::pastedNumber(forras);
+        if (!n) {
+            if (!forras.trimmed().isEmpty())
+                ui::beep();
+            return;
+        }
+        forras = *n;
+        mindet = true;
     }
-    if (beirt.isEmpty())
+    const QString szoveg = QLineEdit::text();
+    const int tol = egesz ? 0 : hasSelectedText() ? selectionStart() : cursorPosition();
+    const int helyette = egesz ? int(szoveg.size()) : int(selectedText().size());
+    // The characters taken, BillentyuLeutve raised for each when asked;
+    // nullopt when all was to go in and the field refused a character.
+    const auto gepel = [&](bool esemenyek) -> std::optional<QString> {
+        QString uj = szoveg;
+        int hely = tol, kijelolt = helyette;
+        QString beirt;
+        for (qsizetype i = 0; i < forras.size(); ++i) {
+            if (hossz_ > 0 && uj.size() - kijelolt >= hossz_) {
+                if (mindet)
+                    return std::nullopt;
+                break;
+            }
+            QString ch(forras.at(i));
+            if (ch.at(0).isHighSurrogate() && i + 1 < forras.size() && forras.at(i + 1).isLowSurrogate())
+                ch += forras.at(++i);
+            // A tab or another control character is no key that types.
+            if (ch.at(0).unicode() < 32 || ch.at(0).unicode() == 127)
+                continue;
+            if (esemenyek) {
+                qint16 ascii = qint16(ch.at(0).unicode());
+                emit BillentyuLeutve(ascii);
+                if (ascii == 0)
+                    continue;
+                if (char16_t(ascii) != ch.at(0).unicode())
+                    ch = QString(QChar(char16_t(ascii)));
+            }
+            const QString proba = gepelve(uj, hely, kijelolt, ch);
+            if (proba.isNull()) {
+                if (mindet)
+                    return std::nullopt;
+                continue;
+            }
+            uj = proba;
+            hely += int(ch.size());
+            kijelolt = 0;
+            beirt += ch;
+        }
+        return beirt;
+    };
+    // A number the field refuses raises no key event.
+    if (mindet && !gepel(false)) {
+        ui::beep();
+        return;
+    }
+    const std::optional<QString> beirt = gepel(true);
+    if (!beirt) {
+        ui::beep();
+        return;
+    }
+    if (beirt->isEmpty())
         return;
     if (datum())
         felulir_.paste(this);
-    ui::insertPasted(this, beirt);
+    if (egesz)
+        selectAll();
+    ui::insertPasted(this, *beirt);
 }
 
 void uctlTrusol::contextMenuEvent(QContextMenuEvent* ev)
 {
     ui::showEditMenu(this, ev, szerkesztheto_, [this](const QString& t) { beillesztes(t); });
+}
+
+void uctlTrusol::dragEnterEvent(QDragEnterEvent* ev)
+{
+    dragMoveEvent(ev);
+}
+
+void uctlTrusol::dragMoveEvent(QDragMoveEvent* ev)
+{
+    if (!ui::takesDrag(this, ev, szerkesztheto_))
+        return;
+    // A number goes in place of the value; a text where the cursor shows.
+    if (!szam())
+        QLineEdit::dragMoveEvent(ev);
+    ev->setDropAction(Qt::CopyAction);
+    ev->accept();
+}
+
+// A drop is a paste: a number in place of the value (never digits in the
+// middle of an amount), a text where it falls.
+void uctlTrusol::dropEvent(QDropEvent* ev)
+{
+    const std::optional<QString> t = ui::droppedText(this, ev, szerkesztheto_);
+    QDragLeaveEvent vege;
+    QLineEdit::dragLeaveEvent(&vege);
+    if (!t)
+        return;
+    if (datum())
+        felulir_.drop();
+    if (szam())
+        selectAll();
+    beillesztes(*t);
+    if (!hasFocus()) {
+        deselect();
+        kijelzes();
+    }
 }
 
 bool uctlTrusol::ellenoriz()

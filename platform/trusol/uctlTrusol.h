@@ -18,12 +18,20 @@
 //   old text, as typing does.
 // - u_hossz > 0: typing past that many characters is refused; a text
 //   written by code is kept whole.
-// - A paste (Ctrl+V, Shift+Insert, the context menu, the middle button) is
-//   typed at the cursor: line breaks become blanks, each character raises
-//   BillentyuLeutve and is taken or left out as its key would be, and the
-//   text stops where the field is full. What is taken goes in as one edit
-//   (ErtekValtozott once, one undo step); a paste of which nothing is taken
-//   changes nothing.
+// - A paste (Ctrl+V, Shift+Insert, the context menu, the middle button, a
+//   drop where it falls) is typed at the cursor: line breaks become
+//   blanks, each character raises BillentyuLeutve and is taken or left out
+//   as its key would be, and the text stops where the field is full. What
+//   is taken goes in as one edit (ErtekValtozott once, one undo step); a
+//   paste of which nothing is taken changes nothing. A number field reads
+//   the text as a number first ("1 234 Ft" is 1234, ui::pastedNumber) and
+//   takes it whole or not at all: a text that is no number, or one with a
+//   character the field refuses (decimals beyond its pattern, more than
+//   its length), changes nothing and rings the bell (ui::beep). A date
+//   field takes a text that names a date ("2026-03-15", "2026.03.15
+//   14:30") as that date, "2026.03.15", in place of its text.
+// - A drop is a copy (its source keeps the text); the focus stays where it
+//   is. A number dropped goes in place of the field's value.
 // - u_tipus "n" (also when none is set): digits, one decimal character
 //   (tiz, "," or "."), a leading sign and blanks are taken. While the field
 //   has no focus it shows its value by u_kformat; while typed, plain text.
@@ -39,7 +47,8 @@
 //   (when u_hossz > 0); it resizes when the length or the font changes.
 //   The height stays as designed; place and size written later stand.
 // - Szerkesztheto false: the field takes the focus but not typing, nor a
-//   paste.
+//   paste, nor a drop; the keys and the context menu's entries that change
+//   the text (cut, paste, delete, undo, redo) are refused.
 // - Validate is the one field check: when the focus leaves for another
 //   control of the same window, a handler setting Cancel keeps the focus
 //   in the field and LostFocus is not raised. A button of the same window
@@ -128,11 +137,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* ev) override;
     void mouseDoubleClickEvent(QMouseEvent* ev) override;
     void contextMenuEvent(QContextMenuEvent* ev) override;
+    void dragEnterEvent(QDragEnterEvent* ev) override;
+    void dragMoveEvent(QDragMoveEvent* ev) override;
+    void dropEvent(QDropEvent* ev) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void changeEvent(QEvent* ev) override;
 
 private:
     bool datum() const { return tipus_.compare(u"d", Qt::CaseInsensitive) == 0; }
+    bool szam() const;
     bool karakterElfogadhato(QChar ch) const;
     bool mintaMegfelel(const QString& t) const;
     QString gepelve(const QString& szoveg, int tol, int kijelolt, const QString& ch) const;

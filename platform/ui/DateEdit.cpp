@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -97,12 +98,24 @@ void DateEdit::keyPressEvent(QKeyEvent* ev)
     QLineEdit::keyPressEvent(ev);
 }
 
-// A paste is typed: its digits and dots are taken, anything else is left
-// out; nothing taken changes nothing.
+// A paste that names a date puts that date in place of the text. Any other
+// is typed: its digits and dots are taken, anything else is left out;
+// nothing taken changes nothing.
 void DateEdit::beillesztes(const QString& vagolap)
 {
     if (isReadOnly())
         return;
+    const QString nap = pastedDate(vagolap);
+    if (!nap.isNull()) {
+        felulir_.paste(this);
+        if (text() == nap) {
+            setCursorPosition(int(nap.size()));
+            return;
+        }
+        selectAll();
+        insertPasted(this, nap);
+        return;
+    }
     QString t;
     for (const QChar c : vagolap)
         if (reszDatum(QString(c)))
@@ -116,6 +129,31 @@ void DateEdit::beillesztes(const QString& vagolap)
 void DateEdit::contextMenuEvent(QContextMenuEvent* ev)
 {
     showEditMenu(this, ev, !isReadOnly(), [this](const QString& t) { beillesztes(t); });
+}
+
+void DateEdit::dragEnterEvent(QDragEnterEvent* ev)
+{
+    dragMoveEvent(ev);
+}
+
+void DateEdit::dragMoveEvent(QDragMoveEvent* ev)
+{
+    if (!takesDrag(this, ev, !isReadOnly()))
+        return;
+    QLineEdit::dragMoveEvent(ev);   // the cursor shows where it goes
+    ev->setDropAction(Qt::CopyAction);
+}
+
+// A drop is a paste where it falls.
+void DateEdit::dropEvent(QDropEvent* ev)
+{
+    const std::optional<QString> t = droppedText(this, ev, !isReadOnly());
+    if (!t)
+        return;
+    QDragLeaveEvent vege;
+    QLineEdit::dragLeaveEvent(&vege);
+    felulir_.drop();
+    beillesztes(*t);
 }
 
 void DateEdit::focusInEvent(QFocusEvent* ev)

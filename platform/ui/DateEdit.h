@@ -18,7 +18,10 @@ class QCalendarWidget;
 // - The text is typed as a whole, not by parts: a full part does not move
 //   on by itself and a typed "." is just a character. Digits and dots are
 //   always taken; other characters are dropped. A paste (the paste keys,
-//   the context menu, the middle button) is typed so: its digits and dots.
+//   the context menu, the middle button, a drop where it falls) that names
+//   a date ("2026-03-15", "2026.03.15 14:30") puts that date in place of
+//   the text, as yyyy.mm.dd; any other is typed so: its digits and dots.
+//   A drop is a copy (its source keeps the text); the focus stays.
 // - date() is the date the text reads as; invalid when it reads as none.
 //   Leaving the field shows a readable date as yyyy.mm.dd; an unreadable
 //   text stays as typed, never made into another date.
@@ -44,6 +47,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* ev) override;
     void mouseDoubleClickEvent(QMouseEvent* ev) override;
     void contextMenuEvent(QContextMenuEvent* ev) override;
+    void dragEnterEvent(QDragEnterEvent* ev) override;
+    void dragMoveEvent(QDragMoveEvent* ev) override;
+    void dropEvent(QDropEvent* ev) override;
 
 private:
     void beillesztes(const QString& vagolap);

@@ -23,6 +23,7 @@ constexpr int kTitleBarExtra = 140;
 QString g_defaultTitle;
 bool g_defaultTitleSet = false;
 Responder g_responder;
+std::function<void()> g_beeper;
 int g_openBoxes = 0;
 bool g_lastActiveWasBox = false;
 bool g_activationFromBox = false;
@@ -222,6 +223,19 @@ QString defaultTitle()
 void setResponder(Responder r)
 {
     g_responder = std::move(r);
+}
+
+void beep()
+{
+    if (g_beeper)
+        g_beeper();
+    else
+        QApplication::beep();
+}
+
+void setBeeper(std::function<void()> b)
+{
+    g_beeper = std::move(b);
 }
 
 bool boxJustClosed()

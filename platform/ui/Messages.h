@@ -38,6 +38,12 @@ QMessageBox::StandardButton error(const QString& text, const QString& title = QS
 bool ask(const QString& text, const QString& title = QStringLiteral("Kérdés"), QWidget* parent = nullptr,
          QMessageBox::Icon icon = QMessageBox::Question);
 
+// A value refused without a box (a paste that is no value the field
+// takes): the system's bell. Every such refusal rings through here.
+void beep();
+// Replaces the bell (tests count the rings). An empty one restores it.
+void setBeeper(std::function<void()> b);
+
 // Initially the application's name.
 void setDefaultTitle(const QString& title);
 QString defaultTitle();

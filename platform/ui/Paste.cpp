@@ -1,15 +1,40 @@
 #include "Paste.h"
 
+#include "platform/ado/Dates.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 namespace ui {
+
+namespace {
+
+// A menu entry known by its connection to one of the line edit's own
+// slots, whatever language the menu speaks; Qt makes it by name or by
+// member, as its version goes. The connection is taken off.
+template <typename Member>
+bool takeConnection(QAction* a, QLineEdit* edit, const char* slot, Member member)
+{
+    return QObject::disconnect(a, SIGNAL(triggered()), edit, slot)
+           || QObject::disconnect(a, &QAction::triggered, edit, member);
+}
+
+bool dropTaken(const QLineEdit* edit, const QDropEvent* ev, bool typable)
+{
+    return typable && !edit->isReadOnly() && ev->mimeData() && ev->mimeData()->hasText()
+           && (ev->possibleActions() & Qt::CopyAction);
+}
+
+} // namespace
 
 std::optional<QString> pasteKeyText(const QKeyEvent* ev)
 {
@@ -30,23 +55,50 @@ std::optional<QString> middleButtonText(const QMouseEvent* ev)
     return c->text(QClipboard::Selection);
 }
 
-void showEditMenu(QLineEdit* edit, QContextMenuEvent* ev, bool takesPaste,
+void showEditMenu(QLineEdit* edit, QContextMenuEvent* ev, bool typable,
                   const std::function<void(const QString&)>& paste)
 {
     QMenu* menu = edit->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The entry is known by its connection to the line edit's own paste,
-    // whatever language the menu speaks; Qt makes it by name or by member,
-    // as its version goes.
     for (QAction* a : menu->actions()) {
-        if (!QObject::disconnect(a, SIGNAL(triggered()), edit, SLOT(paste()))
-            && !QObject::disconnect(a, &QAction::triggered, edit, &QLineEdit::paste))
+        if (a->isSeparator())
             continue;
-        a->setEnabled(a->isEnabled() && takesPaste);
-        QObject::connect(a, &QAction::triggered, edit,
-                         [paste] { paste(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
+        // Copy and select all read the text only.
+        if (takeConnection(a, edit, SLOT(copy()), &QLineEdit::copy)) {
+            QObject::connect(a, &QAction::triggered, edit, &QLineEdit::copy);
+            continue;
+        }
+        if (takeConnection(a, edit, SLOT(selectAll()), &QLineEdit::selectAll)) {
+            QObject::connect(a, &QAction::triggered, edit, &QLineEdit::selectAll);
+            continue;
+        }
+        if (takeConnection(a, edit, SLOT(paste()), &QLineEdit::paste))
+            QObject::connect(a, &QAction::triggered, edit,
+                             [paste] { paste(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
+        a->setEnabled(a->isEnabled() && typable);
     }
     menu->popup(ev->globalPos());
+}
+
+bool takesDrag(const QLineEdit* edit, QDragMoveEvent* ev, bool typable)
+{
+    if (dropTaken(edit, ev, typable))
+        return true;
+    ev->ignore();
+    return false;
+}
+
+std::optional<QString> droppedText(QLineEdit* edit, QDropEvent* ev, bool typable)
+{
+    if (!dropTaken(edit, ev, typable)) {
+        ev->ignore();
+        return std::nullopt;
+    }
+    edit->deselect();
+    edit->setCursorPosition(edit->cursorPositionAt(ev->position().toPoint()));
+    ev->setDropAction(Qt::CopyAction);
+    ev->accept();
+    return ev->mimeData()->text();
 }
 
 QString pastedLine(const QString& text)
@@ -56,6 +108,31 @@ QString pastedLine(const QString& text)
     t.replace(u'\r', u' ');
     t.replace(u'\n', u' ');
     return t;
+}
+
+std::optional<QString> pastedNumber(const QString& text)
+{
+    QString t = pastedLine(text).trimmed();
+    if (t.endsWith(QStringLiteral("Ft"), Qt::CaseInsensitive))
+        t = t.chopped(2).trimmed();
+    // Groups of three after the first: "1 234 567"; ungrouped digits as
+    // they are.
+    static const QRegularExpression szam(QStringLiteral(
+        "^([+-]?)([0-9]{1,3}(?:[ \\x{00A0}\\x{2007}\\x{2009}\\x{202F}][0-9]{3})+|[0-9]*)(?:([,.])([0-9]*))?$"));
+    const QRegularExpressionMatch m = szam.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString egesz = m.captured(2);
+    egesz.removeIf([](QChar c) { return !c.isDigit(); });
+    if (egesz.isEmpty() && m.capturedLength(4) == 0)
+        return std::nullopt;
+    return m.captured(1) + egesz + m.captured(3) + m.captured(4);
+}
+
+QString pastedDate(const QString& text)
+{
+    const QDate d = ado::dateOf(pastedLine(text).trimmed());
+    return d.isValid() ? d.toString(QStringLiteral("yyyy.MM.dd")) : QString();
 }
 
 void insertPasted(QLineEdit* edit, const QString& text)

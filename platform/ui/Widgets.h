@@ -139,8 +139,11 @@ public:
     void mouseDoubleClick(QLineEdit* edit, QMouseEvent* ev);
     // Before the line edit acts on the key.
     void key(QLineEdit* edit, QKeyEvent* ev);
-    // Before a paste by any route: it replaces the whole date, as a key.
+    // Before a paste by the keys, the menu or the middle button: it
+    // replaces the whole date, as a key.
     void paste(QLineEdit* edit);
+    // Before a drop: it goes where it falls, the date no longer typed over.
+    void drop() { armed_ = false; }
 
 private:
     bool armed_ = false;

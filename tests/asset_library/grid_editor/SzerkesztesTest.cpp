@@ -1,5 +1,7 @@
 #include "GridHost.h"
 
+#include "EditMenu.h"
+
 #include "asset_library/grid_editor/frmkereso.h"
 #include "platform/ado/Connection.h"
 #include "platform/components/Karbantartas.h"
@@ -149,9 +151,16 @@ TEST_F(Szerkesztes, TypingOverAFilledCellReplacesItsText)
 }
 
 // A paste into the cell editor is typed over the cell's text, within the
-// column's type, length and pattern; Enter stores it in the column's form.
+// column's type, length and pattern: a number whole or not at all (the
+// bell rings for one the column refuses), a text cut at the length. A drop
+// is a paste too. Enter stores the value in the column's form.
 TEST_F(Szerkesztes, APasteIsTypedIntoTheCell)
 {
+    struct Csengo {
+        int n = 0;
+        Csengo() { ui::setBeeper([this] { ++n; }); }
+        ~Csengo() { ui::setBeeper({}); }
+    } csengo;
     build(3);
     t->OszlopLeiras(1, -1, 0, QStringLiteral("n"), 6, 2, QString(), QStringLiteral("Arány"), QStringLiteral("#0.00"),
                     QStringLiteral("#0.00"));
@@ -161,15 +170,40 @@ TEST_F(Szerkesztes, APasteIsTypedIntoTheCell)
     ASSERT_TRUE(uc().hasFocus());
     QApplication::clipboard()->setText(QStringLiteral("12,345 %\n"));
     QTest::keyClick(&uc(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(uc().Text(), "12,34 ");
+    EXPECT_EQ(uc().Text(), "87,50");
+    EXPECT_EQ(csengo.n, 1);
+    QApplication::clipboard()->setText(QStringLiteral("1 012,5\n"));
+    QTest::keyClick(&uc(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(uc().Text(), "1012,5");
     QTest::keyClick(&uc(), Qt::Key_Return);
-    EXPECT_EQ(g().TextMatrix(1, 1), "12,34");
+    EXPECT_EQ(g().TextMatrix(1, 1), "1012,50");
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return nyitva(1, 2); }, 5000));
     QApplication::clipboard()->setText(QStringLiteral("Irodai\r\nszék, fekete"));
     QTest::keyClick(&uc(), Qt::Key_Insert, Qt::ShiftModifier);
     QTest::keyClick(&uc(), Qt::Key_Return);
     EXPECT_EQ(g().TextMatrix(1, 2), "Irodai s");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return uc().isVisible(); }, 5000));
+
+    // Dropped from another program into the open editor.
+    nyit(2, 2);
+    ASSERT_TRUE(nyitva(2, 2));
+    uc().setText(QString());
+    EXPECT_TRUE(testui::dropText(&uc(), QPoint(4, uc().height() / 2), QStringLiteral("Irodai\r\nszék, fekete")).taken);
+    EXPECT_EQ(uc().Text(), "Irodai s");
+    QTest::keyClick(&uc(), Qt::Key_Return);
+    EXPECT_EQ(g().TextMatrix(2, 2), "Irodai s");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return uc().isVisible(); }, 5000));
+    nyit(2, 1);
+    ASSERT_TRUE(nyitva(2, 1));
+    uc().setText(QStringLiteral("87,50"));
+    testui::dropText(&uc(), QPoint(4, uc().height() / 2), QStringLiteral("12a 345,5x"));
+    EXPECT_EQ(uc().Text(), "87,50");
+    EXPECT_EQ(csengo.n, 2);
+    testui::dropText(&uc(), QPoint(4, uc().height() / 2), QStringLiteral("2 000"));
+    EXPECT_EQ(uc().Text(), "2000");
+    QTest::keyClick(&uc(), Qt::Key_Return);
+    EXPECT_EQ(g().TextMatrix(2, 1), "2000,00");
 }
 
 TEST_F(Szerkesztes, MandatoryFromTheLeftAndTheUniqueColumn)

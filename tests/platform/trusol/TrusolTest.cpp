@@ -2,6 +2,7 @@
 
 #include "EditMenu.h"
 #include "platform/flexgrid/FlexGrid.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
 
 #include <QApplication>
@@ -23,9 +24,11 @@ struct Form : ::testing::Test {
     QLineEdit* masik = new QLineEdit(&w);
     QPushButton* gomb = new QPushButton(QStringLiteral("OK"), &w);
     QStringList naplo;
+    int csengett = 0;   // the bell rung
 
     void SetUp() override
     {
+        ui::setBeeper([this] { ++csengett; });
         auto* l = new QVBoxLayout(&w);
         l->addWidget(mezo);
         l->addWidget(masik);
@@ -35,6 +38,26 @@ struct Form : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         mezo->setFocus();
         QApplication::processEvents();
+    }
+    void TearDown() override { ui::setBeeper({}); }
+
+    // The field's kind, length and pattern; its text with the cursor at "|"
+    // or the selection in "[]"; the text without the marks.
+    QString allit(const char* tipus, qint16 hossz, const char* minta, const QString& elotte)
+    {
+        mezo->setU_tipus(QString::fromLatin1(tipus));
+        mezo->setU_hossz(hossz);
+        mezo->setU_bformat(QString::fromLatin1(minta));
+        mezo->setSzerkesztheto(true);
+        QString t = elotte;
+        const qsizetype kurzor = t.indexOf(u'|'), tol = t.indexOf(u'['), ig = t.indexOf(u']');
+        t.remove(u'|').remove(u'[').remove(u']');
+        mezo->setText(t);
+        if (kurzor >= 0)
+            mezo->setCursorPosition(int(kurzor));
+        else
+            mezo->setSelection(int(tol), int(ig - tol - 1));
+        return t;
     }
 };
 
@@ -99,7 +122,10 @@ TEST_F(Form, LengthTypesAndEditability)
 // entry alike: what the field refuses is left out, the text is cut where
 // the field is full, a line break is a blank; BillentyuLeutve is raised for
 // each character typed, ErtekValtozott once; a paste of which nothing is
-// taken changes nothing, and a field that is not typable takes none.
+// taken changes nothing, and a field that is not typable takes none. A
+// number field reads the text as a number, grouped as a spreadsheet copies
+// it, and takes it whole or rings the bell; a date field takes a date
+// named in any of its usual forms as yyyy.mm.dd.
 TEST_F(Form, APasteIsTypedAtTheCursor)
 {
     struct Case {
@@ -112,6 +138,7 @@ TEST_F(Form, APasteIsTypedAtTheCursor)
         QString vagolap;
         QString utana;
         int leutve;       // BillentyuLeutve raised
+        int csengett = 0;
     };
     const QString hosszu = QString(5000, u'x');
     const Case cases[] = {
@@ -121,31 +148,36 @@ TEST_F(Form, APasteIsTypedAtTheCursor)
         {"5000 into 50", "s", 50, "", true, "|", hosszu, hosszu.left(50), 50},
         {"5000 without a length", "s", 0, "", true, "|", hosszu, hosszu, 5000},
         {"a tab left out", "s", 10, "", true, "|", "a\tb", "ab", 2},
-        {"number: letters and decimals", "n", 10, "#0.00", true, "|", "1234,567 Ft", "1234,56 ", 11},
-        {"number: no decimals", "", 10, "#0", true, "9|", "12,5", "9125", 4},
-        {"number: a second decimal character", "n", 10, "#0.00", true, "1,5|", ",25", "1,52", 3},
+        {"number: more decimals than the pattern", "n", 10, "#0.00", true, "|", "1234,567 Ft", "", 0, 1},
+        {"number: grouped, with its currency", "n", 10, "#0.00", true, "|", "1 234,56 Ft", "1234,56", 7},
+        {"number: no decimals", "", 10, "#0", true, "9|", "12,5", "9", 0, 1},
+        {"number: a second decimal character", "n", 10, "#0.00", true, "1,5|", ",25", "1,5", 0, 1},
+        {"whole forints: a decimal part", "", 0, "#,0", true, "[0]", "1 234,50", "0", 0, 1},
+        {"whole forints: grouped", "", 0, "#,0", true, "[0]", "1 234 500", "1234500", 7},
+        {"whole forints: spreadsheet blanks", "", 0, "#,0", true, "[0]", "1\u00a0234\u202f500 Ft\r\n", "1234500", 7},
+        {"whole forints: a sign", "", 0, "#,0", true, "[0]", "-12 000", "-12000", 6},
+        {"whole forints: letters", "", 0, "#,0", true, "[0]", "12a 345,5x", "0", 0, 1},
+        {"whole forints: not groups of three", "", 0, "#,0", true, "[0]", "12 34", "0", 0, 1},
+        {"whole forints: two numbers", "", 0, "#,0", true, "[0]", "1200\t3400", "0", 0, 1},
+        {"rate: more than its length", "n", 5, "#0.0", true, "[0,0]", "150 000", "0,0", 0, 1},
+        {"rate: a decimal comma", "n", 5, "#0.0", true, "[0,0]", "12,5", "12,5", 4},
+        {"rate: a decimal point", "n", 5, "#0.0", true, "[0,0]", "12.5", "12.5", 4},
         {"date with its time", "d", 10, "", true, "|", "2026.03.15 14:30\n", "2026.03.15", 10},
         {"date to be typed over", "d", 10, "", true, "2025.12.31|", "2026.03.15", "2026.03.15", 10},
-        {"nothing acceptable", "n", 10, "", true, "1[2]3", "abc", "123", 3},
+        {"date: ISO", "d", 10, "", true, "|", "2026-03-15", "2026.03.15", 10},
+        {"date: ISO with its time, over a date", "d", 10, "", true, "2025.12|.31", "2026-03-15 14:30:00", "2026.03.15", 10},
+        {"date: the short Hungarian form", "d", 0, "", true, "|", "2026. 3. 15.", "2026.03.15", 10},
+        {"nothing acceptable", "n", 10, "", true, "1[2]3", "abc", "123", 0, 1},
         {"not typable", "s", 50, "", false, "k|ód", "xyz", "kód", 0},
+        {"not typable number", "", 0, "#,0", false, "[0]", "1 234", "0", 0},
     };
     enum Route { CtrlV, ShiftInsert, Menu };
     for (const Case& c : cases) {
         for (Route r : {CtrlV, ShiftInsert, Menu}) {
             SCOPED_TRACE(std::string(c.name) + (r == CtrlV ? " Ctrl+V" : r == ShiftInsert ? " Shift+Insert" : " menu"));
-            mezo->setU_tipus(QString::fromLatin1(c.tipus));
-            mezo->setU_hossz(c.hossz);
-            mezo->setU_bformat(QString::fromLatin1(c.minta));
-            mezo->setSzerkesztheto(true);
-            QString t = c.elotte;
-            const qsizetype kurzor = t.indexOf(u'|'), tol = t.indexOf(u'['), ig = t.indexOf(u']');
-            t.remove(u'|').remove(u'[').remove(u']');
-            mezo->setText(t);
-            if (kurzor >= 0)
-                mezo->setCursorPosition(int(kurzor));
-            else
-                mezo->setSelection(int(tol), int(ig - tol - 1));
+            const QString t = allit(c.tipus, c.hossz, c.minta, c.elotte);
             mezo->setSzerkesztheto(c.szerkesztheto);
+            csengett = 0;
             QApplication::clipboard()->setText(c.vagolap);
 
             QStringList lenyomva;
@@ -168,12 +200,123 @@ TEST_F(Form, APasteIsTypedAtTheCursor)
             EXPECT_EQ(mezo->QLineEdit::text(), c.utana);
             EXPECT_EQ(leutve, c.leutve);
             EXPECT_EQ(valtozott, c.utana == t ? 0 : 1);
+            EXPECT_EQ(csengett, c.csengett);
             EXPECT_EQ(lenyomva, r == CtrlV         ? QStringList({"17", "86"})
                                 : r == ShiftInsert ? QStringList({"16", "45"})
                                                    : QStringList());
             EXPECT_TRUE(mezo->hasFocus());
         }
     }
+}
+
+// A drop from another program is a paste: through the field's rules, a
+// text where it falls, a number in place of the value, a date named as
+// that date; never into a field that takes no typing. It is taken as a
+// copy, so the source keeps its text, and the focus stays where it was.
+TEST_F(Form, ADropIsAPaste)
+{
+    struct Case {
+        const char* name;
+        const char* tipus;
+        qint16 hossz;
+        const char* minta;
+        bool szerkesztheto;
+        QString elotte;   // the text, the drop at "|"
+        QString ejtett;
+        QString utana;
+        int csengett = 0;
+    };
+    const QString hosszu = QStringLiteral("Irodai forgószék, fekete bőr, állítható karfa, gurulós, 5 láb.");
+    ASSERT_EQ(hosszu.size(), 62);
+    const Case cases[] = {
+        {"62 characters into 4", "s", 4, "", true, "|", hosszu, hosszu.left(4)},
+        {"62 characters into 50", "s", 50, "", true, "|", hosszu, hosszu.left(50)},
+        {"where it falls, the line break a blank", "s", 10, "", true, "ab|cd", "X\nY", "abX Ycd"},
+        {"whole forints: letters", "", 0, "#,0", true, "12|34500", "12a 345,5x", "1234500", 1},
+        {"whole forints: a decimal part", "", 0, "#,0", true, "12|34500", "1 234,50", "1234500", 1},
+        {"whole forints: in place of the value", "", 0, "#,0", true, "12|34500", "2 000 000 Ft", "2000000"},
+        {"rate: more than its length", "n", 5, "#0.0", true, "0|,0", "150 000", "0,0", 1},
+        {"date: ISO in place of the date", "d", 10, "", true, "2025.1|2.31", "2026-03-15", "2026.03.15"},
+        {"date: a digit where it falls", "d", 10, "", true, "2025.1|.31", "2", "2025.12.31"},
+        {"not typable", "s", 8, "", false, "|", "571", ""},
+        {"not typable number", "", 0, "#,0", false, "|0", "1 234", "0"},
+    };
+    for (const bool fokuszban : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fokuszban ? ", the field focused" : ", another field focused"));
+            QString t = c.elotte;
+            const int hely = int(t.indexOf(u'|'));
+            t.remove(u'|');
+            allit(c.tipus, c.hossz, c.minta, t + u'|');
+            mezo->setU_kformat(QString::fromLatin1(c.minta));
+            mezo->setSzerkesztheto(c.szerkesztheto);
+            QWidget* fokusz = fokuszban ? static_cast<QWidget*>(mezo) : masik;
+            fokusz->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(fokusz->hasFocus());
+            csengett = 0;
+            int valtozott = 0;
+            const auto k = QObject::connect(mezo, &uctlTrusol::ErtekValtozott, [&] { ++valtozott; });
+            // The place in the text as the field shows it, a number
+            // grouped while it has no focus.
+            const testui::Dropped d = testui::dropText(mezo, testui::textPoint(mezo, hely), c.ejtett);
+            QObject::disconnect(k);
+            EXPECT_EQ(mezo->Text(), c.utana);
+            EXPECT_EQ(valtozott, c.utana == t ? 0 : 1);
+            EXPECT_EQ(csengett, c.csengett);
+            EXPECT_EQ(d.entered, c.szerkesztheto);
+            EXPECT_EQ(d.taken, c.szerkesztheto);
+            if (c.szerkesztheto)
+                EXPECT_EQ(d.action, Qt::CopyAction);
+            EXPECT_TRUE(fokusz->hasFocus());
+            mezo->setU_kformat(QString());
+        }
+    }
+    // A drag that the source lets only move is refused: a text cut at the
+    // field's length would be lost at its source.
+    allit("s", 4, "", QStringLiteral("|"));
+    const testui::Dropped d = testui::dropText(mezo, QPoint(4, 4), hosszu, Qt::MoveAction);
+    EXPECT_FALSE(d.taken);
+    EXPECT_EQ(mezo->Text(), "");
+}
+
+// On a field that takes no typing every menu entry that would change the
+// text is disabled, as its keys are refused; copy and select all stay.
+// On a typable field the entries are as the line edit makes them.
+TEST_F(Form, TheMenuChangesNothingOnAFieldThatTakesNoTyping)
+{
+    mezo->setU_tipus(QStringLiteral("s"));
+    mezo->setU_hossz(8);
+    mezo->setText(QStringLiteral("R1"));
+    mezo->setCursorPosition(2);
+    // Something to undo and to redo.
+    QTest::keyClicks(mezo, QStringLiteral("XY"));
+    QTest::keyClick(mezo, Qt::Key_Backspace);
+    QTest::keySequence(mezo, QKeySequence::Undo);
+    ASSERT_EQ(mezo->Text(), "R1XY");
+    mezo->setSelection(3, 1);
+    QApplication::clipboard()->setText(QStringLiteral("Z"));
+    const QMap<QString, bool> gepelheto{{"&Undo", true}, {"&Redo", true},  {"Cu&t", true},      {"&Copy", true},
+                                        {"&Paste", true}, {"Delete", true}, {"Select All", true}};
+    EXPECT_EQ(testui::editMenuStates(mezo), gepelheto);
+
+    mezo->setSzerkesztheto(false);
+    mezo->setSelection(3, 1);
+    const QMap<QString, bool> zarolt{{"&Undo", false},  {"&Redo", false},  {"Cu&t", false},      {"&Copy", true},
+                                     {"&Paste", false}, {"Delete", false}, {"Select All", true}};
+    EXPECT_EQ(testui::editMenuStates(mezo), zarolt);
+    for (const char* entry : {"Cu&t", "Delete", "&Undo", "&Redo", "&Paste"}) {
+        SCOPED_TRACE(entry);
+        mezo->setSelection(3, 1);
+        EXPECT_FALSE(testui::editMenuEntry(mezo, entry));
+        EXPECT_EQ(mezo->Text(), "R1XY");
+    }
+    // What reads the text still works.
+    mezo->setSelection(3, 1);
+    ASSERT_TRUE(testui::editMenuEntry(mezo, "&Copy"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "Y");
+    ASSERT_TRUE(testui::editMenuEntry(mezo, "Select All"));
+    EXPECT_EQ(mezo->selectedText(), "R1XY");
 }
 
 // A pasted character goes through BillentyuLeutve as a typed one: changed

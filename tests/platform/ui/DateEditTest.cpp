@@ -304,9 +304,11 @@ TEST_F(DateEditTest, ADraggedSelectionIsTypedOver)
     EXPECT_EQ(shown(), QStringLiteral("2025.06.31"));
 }
 
-// A paste is typed as the date is: its digits and dots, in place of the
-// whole date where a key would replace it, else at the cursor; by the keys
-// and by the menu's entry alike. A paste of neither changes nothing.
+// A paste that names a date, in any of its usual forms, puts that date in
+// place of the text, as yyyy.mm.dd; any other is typed as the date is: its
+// digits and dots, in place of the whole date where a key would replace
+// it, else at the cursor; by the keys and by the menu's entry alike. A
+// paste of neither changes nothing.
 TEST_F(DateEditTest, APasteIsTypedAsTheDate)
 {
     struct Case {
@@ -317,8 +319,13 @@ TEST_F(DateEditTest, APasteIsTypedAsTheDate)
     };
     const Case cases[] = {
         {"a date copied with its line break", false, "2026.01.31\n", "2026.01.31"},
-        {"a spreadsheet's cell", false, " 2026.1.5\t\r\n", "2026.1.5"},
+        {"a spreadsheet's cell", false, " 2026.1.5\t\r\n", "2026.01.05"},
         {"a date with its day's name", false, "2026.02.03. kedd", "2026.02.03."},
+        {"ISO", false, "2026-03-15", "2026.03.15"},
+        {"ISO at the cursor", true, "2026-03-15", "2026.03.15"},
+        {"with its time", true, "2026.03.15 14:30", "2026.03.15"},
+        {"ISO with its time", false, "2026-03-15T14:30:05", "2026.03.15"},
+        {"the short Hungarian form", false, "2026. 03. 15.", "2026.03.15"},
         {"at the cursor", true, "1", "2025.12.311"},
         {"no digit nor dot", false, "január", "2025.12.31"},
     };
@@ -349,6 +356,45 @@ TEST_F(DateEditTest, APasteIsTypedAsTheDate)
             EXPECT_EQ(shown(), edited ? QString::fromLatin1(k.shown) + u'9' : QStringLiteral("9"));
         }
     }
+}
+
+// A drop from another program is a paste where it falls, taken as a copy;
+// the focus stays where it was. A read-only field takes none.
+TEST_F(DateEditTest, ADropIsAPasteWhereItFalls)
+{
+    struct Case {
+        const char* what;
+        int hely;
+        QString ejtett;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a date copied with its time", 3, "2026.03.15 14:30", "2026.03.15"},
+        {"ISO", 10, "2026-03-15", "2026.03.15"},
+        {"a digit where it falls", 10, "1", "2025.12.311"},
+        {"a digit in the month", 6, "0", "2025.102.31"},
+        {"no digit nor dot", 4, "január", "2025.12.31"},
+    };
+    for (const bool readOnly : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + (readOnly ? ", read-only" : ""));
+            datum->setReadOnly(readOnly);
+            datum->setDate(QDate(2025, 12, 31));
+            elotte->setFocus();
+            ASSERT_TRUE(elotte->hasFocus());
+            int edited = 0;
+            const auto c = QObject::connect(datum, &QLineEdit::textEdited, [&] { ++edited; });
+            const testui::Dropped d = testui::dropText(datum, at(k.hely), k.ejtett);
+            QObject::disconnect(c);
+            EXPECT_EQ(d.taken, !readOnly);
+            if (!readOnly)
+                EXPECT_EQ(d.action, Qt::CopyAction);
+            EXPECT_EQ(shown(), QString::fromLatin1(readOnly ? "2025.12.31" : k.shown));
+            EXPECT_EQ(edited, shown() == u"2025.12.31" ? 0 : 1);
+            EXPECT_TRUE(elotte->hasFocus());
+        }
+    }
+    datum->setReadOnly(false);
 }
 
 } // namespace
