@@ -60,6 +60,21 @@ QString Driver::lower(const QString& text)
     return out;
 }
 
+const char* Driver::foldFunction()
+{
+    return "vidrol_lower";
+}
+
+QString Driver::folded(const QString& expr)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(foldFunction()), expr);
+}
+
+QString Driver::foldedEquals(const QString& expr)
+{
+    return folded(expr) + QStringLiteral(" = ") + folded(QStringLiteral("?"));
+}
+
 QString Driver::identifier(const QString& name) const
 {
     if (!isValidIdentifier(name))
