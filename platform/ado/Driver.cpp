@@ -60,14 +60,14 @@ QString Driver::lower(const QString& text)
     return out;
 }
 
-const char* Driver::foldFunction()
+const char* Driver::foldingName()
 {
     return "vidrol_lower";
 }
 
 QString Driver::folded(const QString& expr)
 {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(foldFunction()), expr);
+    return QStringLiteral("%1(%2)").arg(QLatin1String(foldingName()), expr);
 }
 
 QString Driver::foldedEquals(const QString& expr)

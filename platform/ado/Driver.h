@@ -105,13 +105,14 @@ public:
     // expr equal to the parameter (?), letter case apart.
     static QString foldedEquals(const QString& expr);
     // The name of that function.
-    static const char* foldFunction();
+    static const char* foldingName();
     // Makes that function in the database where the database keeps it, or
-    // brings it to this program's folding and builds the indexes on it
-    // again (PostgreSQL); nothing where each session gets it (SQLite).
+    // brings it to this program's folding, the indexes on it dropped to be
+    // made again from the declarations (PostgreSQL); nothing where each
+    // session gets it (SQLite).
     virtual void installFolding(Connection& cn) const = 0;
     // The statement that makes it; "" where each session gets it.
-    virtual QString foldingFunction() const = 0;
+    virtual QString foldingStatement() const = 0;
     // An identifier for a statement, after checking it holds only ASCII
     // letters, digits and '_', starts with a letter or '_' and has at most
     // 63 characters (ado::Error otherwise). It is returned unquoted, so on

@@ -180,22 +180,21 @@ public:
 
     // Not strict, so that the planner can write the body into the
     // statements and indexes that call it.
-    QString foldingFunction() const override
+    QString foldingStatement() const override
     {
         return QStringLiteral("create or replace function %1(t text) returns text language sql immutable "
                               "parallel safe as $$%2$$")
-            .arg(QLatin1String(foldFunction()), foldingBody());
+            .arg(QLatin1String(foldingName()), foldingBody());
     }
     void installFolding(Connection& cn) const override
     {
-        const Params name = positional({QString::fromLatin1(foldFunction())});
+        const Params name = positional({QString::fromLatin1(foldingName())});
         const Recordset have = cn.execute(QStringLiteral("select p.prosrc ") + kFoldingRow, name);
         if (have.recordCount() > 0 && have.value(0).toString() == foldingBody())
             return;
-        cn.execute(foldingFunction());
-        if (have.recordCount() == 0)
-            return;
-        // Another folding built the indexes on it.
+        // Another folding built the indexes on it. Dropped, not rebuilt in
+        // place: the session's cache of an index keeps the body its
+        // expression was read with, and a rebuild would fold by that.
         Recordset indexes = cn.execute(
             QStringLiteral("select quote_ident(n.nspname) || '.' || quote_ident(c.relname) from pg_depend d "
                            "join pg_class c on c.oid = d.objid join pg_namespace n on n.oid = c.relnamespace "
@@ -204,7 +203,8 @@ public:
                 .arg(kFoldingRow),
             name);
         for (indexes.moveFirst(); !indexes.eof(); indexes.moveNext())
-            cn.execute(QStringLiteral("reindex index %1").arg(indexes.value(0).toString()));
+            cn.execute(QStringLiteral("drop index %1").arg(indexes.value(0).toString()));
+        cn.execute(foldingStatement());
     }
 
     bool isEmbedded() const override { return false; }

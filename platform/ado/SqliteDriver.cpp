@@ -133,7 +133,7 @@ public:
     }
     QString dropCheckIfExists(const QString&, const QString&) const override { return QString(); }
 
-    QString foldingFunction() const override { return QString(); }
+    QString foldingStatement() const override { return QString(); }
     void installFolding(Connection&) const override {}
 
     bool isEmbedded() const override { return true; }

@@ -125,7 +125,7 @@ int addFolding(sqlite3* db, const char* name)
 
 int addFunctions(sqlite3* db)
 {
-    return addFolding(db, Driver::foldFunction());
+    return addFolding(db, Driver::foldingName());
 }
 
 int addFoldingAsLower(sqlite3* db)

@@ -64,10 +64,11 @@ void trigger(QString& out, const QString& table, const QString& what, const QStr
 // on it; under the runner's text of the stored procedures.
 void folding(QString& out, const ado::Dialect& dialect)
 {
-    const QString statement = dialect.foldingFunction();
+    const QString statement = dialect.foldingStatement();
     if (statement.isEmpty())
         return;
-    const QString head = QStringLiteral("/* create proc %1: a betűk kisbetűsítése */").arg(QLatin1String(dialect.foldFunction()));
+    const QString head =
+        QStringLiteral("/* create proc %1: a betűk kisbetűsítése */").arg(QLatin1String(dialect.foldingName()));
     if (lineRule(head) != LineRule::Procedure)
         throw ado::Error(QStringLiteral("A generáló script sora nem indít kötegelt parancsot: %1").arg(head),
                          QStringLiteral("server::script"));

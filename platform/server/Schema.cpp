@@ -240,6 +240,8 @@ void createSchema(ado::Connection& cn)
 
     try {
         const ado::Dialect& dialect = cn.dialect();
+        // Before the tables: the indexes on the folding need its function,
+        // and those it drops are made again with the declared ones.
         cn.driver().installFolding(cn);
         for (const char* ix : kDroppedIndexes)
             cn.execute(QStringLiteral("drop index if exists %1").arg(QLatin1String(ix)));

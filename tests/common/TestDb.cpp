@@ -240,7 +240,7 @@ void makeEarlierFolding(ado::Connection& cn, int version)
     if (cn.engine() == ado::Engine::PostgreSQL) {
         for (const QString& statement : statements.split(QStringLiteral("; ")))
             cn.execute(statement);
-        cn.execute(QStringLiteral("drop function %1(text)").arg(QLatin1String(ado::Dialect::foldFunction())));
+        cn.execute(QStringLiteral("drop function %1(text)").arg(QLatin1String(ado::Dialect::foldingName())));
         return;
     }
     const QString file = QDir(cn.dataSource()).filePath(cn.databaseName() + QStringLiteral(".sqlite"));

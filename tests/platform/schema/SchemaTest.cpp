@@ -328,6 +328,37 @@ TEST_P(SchemaOnEmpty, AnUpgradePutsTheNumberIndexesOnTheProgramsFolding)
     }
 }
 
+// PostgreSQL: a folding function that another hand changed in the
+// database is the program's again after an upgrade, and the indexes it
+// built meanwhile are built again (told not to scan, so the lookups go
+// through them).
+TEST_P(SchemaOnEmpty, AnUpgradeBringsTheFoldingFunctionBackAndRebuildsItsIndexes)
+{
+    if (GetParam() != ado::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite's sessions get the folding, the database keeps none";
+    server::createSchema(cn());
+    cn().execute(QStringLiteral("create or replace function %1(t text) returns text language sql immutable as "
+                                "$$select pg_catalog.lower(t collate \"C\")$$")
+                     .arg(QLatin1String(ado::Dialect::foldingName())));
+    cn().execute(QStringLiteral("insert into t_vidrol (leltsz) values (?)"), ado::positional({QString::fromUtf8("ÉP-0001")}));
+    cn().execute(QStringLiteral("update x_schemaver set verzio = 8"));
+    cn().execute(QStringLiteral("set enable_seqscan = off"));
+    const auto found = [&](const char* leltsz) {
+        return scalar(cn(), QStringLiteral("select count(*) from t_vidrol where %1").arg(ado::Dialect::foldedEquals("leltsz")),
+                      ado::positional({QString::fromUtf8(leltsz)}))
+            .toInt();
+    };
+    ASSERT_EQ(found("ÉP-0001"), 1);
+
+    server::createSchema(cn());
+    for (const char* leltsz : {"ÉP-0001", "ép-0001", "Ép-0001"})
+        EXPECT_EQ(found(leltsz), 1) << leltsz;
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select ") + ado::Dialect::folded(QStringLiteral("?")),
+                     ado::positional({QString::fromUtf8("ÉPÜLET")}))
+                  .toString(),
+              QString::fromUtf8("épület"));
+}
+
 // Another SQLite program opening a company (the SQLite shell) reads it as
 // it is, but fails aloud where it would fold apart from the program: the
 // whole integrity check, and a write of an inventory number, name the
@@ -348,7 +379,7 @@ TEST_P(SchemaOnEmpty, AnotherSqliteProgramFailsAloudWhereItWouldFoldApart)
     cn().execute(QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, leltsz) values (1, '00', '2024-01-01', ?)"),
                  ado::positional({QString::fromUtf8("ÉP-0001")}));
     const QString file = QDir(cn().dataSource()).filePath(cn().databaseName() + QStringLiteral(".sqlite"));
-    const QString function = QString::fromLatin1(ado::Dialect::foldFunction());
+    const QString function = QString::fromLatin1(ado::Dialect::foldingName());
     const struct {
         const char* what;
         const char* sql;
