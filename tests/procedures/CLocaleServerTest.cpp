@@ -38,8 +38,9 @@ Call activation(const QString& leltsz)
     return c;
 }
 
-// The numbers "ÉP-0001" and "ép-0002" taken: every spelling of them is
-// taken, and the series goes on after both whatever the letters' case.
+// The numbers "ÉP-0001", "ép-0002" and "ÉPÜLET-0007" taken: every spelling
+// of them is taken, and a series goes on after its highest number whatever
+// the letters' case.
 void expectFoldedAsEverywhere(ado::Connection& cn)
 {
     Register reg(cn);
@@ -49,7 +50,8 @@ void expectFoldedAsEverywhere(ado::Connection& cn)
     const struct {
         const char* prefix;
         const char* next;
-    } series[] = {{"ÉP-", "ÉP-0003"}, {"ép-", "ép-0003"}, {"Ép-", "Ép-0003"}, {"EP-", "EP-0001"}};
+    } series[] = {{"ÉP-", "ÉP-0003"},         {"ép-", "ép-0003"},         {"Ép-", "Ép-0003"},
+                  {"épület-", "épület-0008"}, {"ÉPÜLET-", "ÉPÜLET-0008"}, {"EP-", "EP-0001"}};
     for (const auto& c : series)
         EXPECT_EQ(proposal(c.prefix), text(c.next)) << c.prefix;
     const struct {
@@ -58,6 +60,7 @@ void expectFoldedAsEverywhere(ado::Connection& cn)
     } taken[] = {
         {"ép-0001", "A(z) ép-0001 leltári szám már foglalt (ÉP-0001), új eszköz nem kaphatja meg!"},
         {"ÉP-0002", "A(z) ÉP-0002 leltári szám már foglalt (ép-0002), új eszköz nem kaphatja meg!"},
+        {"épület-0007", "A(z) épület-0007 leltári szám már foglalt (ÉPÜLET-0007), új eszköz nem kaphatja meg!"},
     };
     const int rows = reg.journalRows();
     for (const auto& c : taken)
@@ -100,6 +103,7 @@ TEST(CLocaleServer, TheProgramsCompanyFoldsLettersAsOnAnyOtherServer)
     reg.setParams(2024);
     reg.addAsset(text("ÉP-0001"), QDate(2024, 1, 1), {});
     reg.addAsset(text("ép-0002"), QDate(2024, 1, 1), {});
+    reg.addAsset(text("ÉPÜLET-0007"), QDate(2024, 1, 1), {});
     {
         SCOPED_TRACE("made by the program");
         expectFoldedAsEverywhere(*cn);
