@@ -590,7 +590,7 @@ DB_FILE=""
 
 # The SQLite shell with the program's functions: arguments as sqlite3's.
 sqlite_shell() {
-  timeout 20 sqlite3 -batch -cmd ".load $SQLITE_FOLDING" "$@"
+  timeout 20 sqlite3 -batch -cmd ".load \"$SQLITE_FOLDING\"" "$@"
 }
 
 # Rows of a query, columns joined by "|".
