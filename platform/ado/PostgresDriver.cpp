@@ -101,24 +101,35 @@ Column fromPostgres(const QSqlField& f)
 // The body of the folding function: Driver::lower's mapping written out,
 // so that it folds alike whatever the database's locale (lower() folds
 // only A-Z where lc_ctype is C, and otherwise as the server's C library
-// does). A text of ASCII alone takes the short way.
+// does). translate() looks each character up along its whole list: a text
+// of ASCII alone takes the short way, one of Latin letters (up to U+024F)
+// the list of those.
+constexpr char32_t kLatinLast = 0x24F;
+
 QString foldingBody()
 {
     static const QString body = [] {
-        QList<char32_t> from, to;
-        for (char32_t c = 1; c <= 0x10FFFF; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF)
-                continue;
-            const char32_t l = Driver::lower(c);
-            if (l != c) {
-                from.append(c);
-                to.append(l);
+        const auto mapping = [](char32_t last) {
+            QList<char32_t> from, to;
+            for (char32_t c = 1; c <= last; ++c) {
+                if (c >= 0xD800 && c <= 0xDFFF)
+                    continue;
+                const char32_t l = Driver::lower(c);
+                if (l != c) {
+                    from.append(c);
+                    to.append(l);
+                }
             }
-        }
-        // Letters only: nothing in them ends a quoted text.
+            // Letters only: nothing in them ends a quoted text.
+            return QStringLiteral("pg_catalog.translate(t, '%1', '%2')")
+                .arg(QString::fromUcs4(from.constData(), from.size()), QString::fromUcs4(to.constData(), to.size()));
+        };
         return QStringLiteral("select case when pg_catalog.octet_length(t) = pg_catalog.length(t) "
-                              "then pg_catalog.lower(t collate \"C\") else pg_catalog.translate(t, '%1', '%2') end")
-            .arg(QString::fromUcs4(from.constData(), from.size()), QString::fromUcs4(to.constData(), to.size()));
+                              "then pg_catalog.lower(t collate \"C\") "
+                              "when (t collate \"C\") ~ ('^[' || pg_catalog.chr(1) || '-' || pg_catalog.chr(%1) || ']*$') "
+                              "then %2 else %3 end")
+            .arg(int(kLatinLast))
+            .arg(mapping(kLatinLast), mapping(0x10FFFF));
     }();
     return body;
 }

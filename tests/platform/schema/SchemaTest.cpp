@@ -258,17 +258,22 @@ TEST_P(SchemaOnEmpty, TheFoldingFoldsEveryLetterAsTheProgramDoes)
     EXPECT_TRUE(scalar(cn(), QStringLiteral("select ") + ado::Dialect::folded(QStringLiteral("null"))).isNull());
 
     // Every character, of one to four bytes in UTF-8 (but U+FFFE and U+FFFF,
-    // which SQLite's UTF-16 texts turn into U+FFFD whatever the folding does).
-    QList<char32_t> points;
-    for (char32_t c = 1; c <= 0x10FFFF; ++c)
-        if ((c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF)
-            points.append(c);
-    const QString all = QString::fromUcs4(points.constData(), points.size());
-    const QString folded = scalar(cn(), fold, ado::positional({all})).toString();
-    ASSERT_EQ(folded.size(), ado::Dialect::lower(all).size());
-    const QList<uint> got = folded.toUcs4(), want = ado::Dialect::lower(all).toUcs4();
-    for (qsizetype i = 0; i < got.size(); ++i)
-        ASSERT_EQ(got[i], want[i]) << "U+" << QString::number(points[i], 16).toUpper().toStdString();
+    // which SQLite's UTF-16 texts turn into U+FFFD whatever the folding does);
+    // and the Latin letters alone, which PostgreSQL's folding looks up in a
+    // shorter list.
+    for (const char32_t last : {char32_t(0x24F), char32_t(0x10FFFF)}) {
+        SCOPED_TRACE(int(last));
+        QList<char32_t> points;
+        for (char32_t c = 1; c <= last; ++c)
+            if ((c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF)
+                points.append(c);
+        const QString all = QString::fromUcs4(points.constData(), points.size());
+        const QString folded = scalar(cn(), fold, ado::positional({all})).toString();
+        ASSERT_EQ(folded.size(), ado::Dialect::lower(all).size());
+        const QList<uint> got = folded.toUcs4(), want = ado::Dialect::lower(all).toUcs4();
+        for (qsizetype i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << "U+" << QString::number(points[i], 16).toUpper().toStdString();
+    }
 }
 
 // A database of version 7 (SQLite's own lower() built its indexes, which so
