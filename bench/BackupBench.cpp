@@ -13,6 +13,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Error.h"
+#include "platform/ado/SqliteFunctions.h"
 #include "platform/server/Admin.h"
 #include "platform/server/Backup.h"
 #include "platform/server/Procedures.h"
@@ -156,12 +157,14 @@ void copyFile(const QString& from, const QString& to)
     }
 }
 
-// The whole-file check as a plain connection runs it: every page, and every
+// The whole-file check as a plain connection with the program's functions
+// (which the indexes on the folding need) runs it: every page, and every
 // index against its table.
 void integrityCheck(const QString& file)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || ado::sqlite::addFunctions(db) != SQLITE_OK) {
         sqlite3_close(db);
         throw ado::Error(QStringLiteral("A fájl nem nyitható meg: %1").arg(file), QStringLiteral("bench"));
     }

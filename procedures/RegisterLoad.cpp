@@ -148,7 +148,8 @@ QList<ado::Recordset> vidrolelovezet(ProcContext& ctx)
         source = leltszid;
     } else {
         const ado::Recordset byNumber = ctx.query(
-            QStringLiteral("select id from t_vidrol where lower(leltsz)=lower(?) order by id desc limit 1"),
+            QStringLiteral("select id from t_vidrol where %1 order by id desc limit 1")
+                .arg(ado::Dialect::foldedEquals(QStringLiteral("leltsz"))),
             ado::positional({ctx.text(QStringLiteral("leltsz")).trimmed()}));
         if (byNumber.recordCount() > 0)
             source = byNumber.value(0).toLongLong();
@@ -246,8 +247,8 @@ QList<ado::Recordset> leltszeloallito(ProcContext& ctx)
     const QString prefix = ctx.text(QStringLiteral("prefix"));
     if (prefix.trimmed().isEmpty())
         ctx.fail(s("Nincs megadva a leltári szám előtagja!"));
-    // Through the lower(leltsz) indexes of both tables.
-    const QString starts = ctx.cn.dialect().startsWith(QStringLiteral("lower(leltsz)"));
+    // Through the indexes of both tables on the folded number.
+    const QString starts = ctx.cn.dialect().startsWith(ado::Dialect::folded(QStringLiteral("leltsz")));
     const QVariantList bounds = ado::Dialect::prefixBounds(ado::Dialect::lower(prefix));
     ado::Recordset rs = ctx.query(
         QStringLiteral("select leltsz from t_forgalom where %1 union select leltsz from t_vidrol where %1").arg(starts),

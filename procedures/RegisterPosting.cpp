@@ -496,8 +496,8 @@ void Posting::checkNewNumber(const QString& leltsz)
                    .arg(column(QStringLiteral("leltsz")).size)
                    .arg(leltsz));
     const ado::Recordset used = ctx_.prepared(
-        QStringLiteral("select leltsz from t_forgalom where lower(leltsz)=lower(?) "
-                       "union select leltsz from t_vidrol where lower(leltsz)=lower(?)"),
+        QStringLiteral("select leltsz from t_forgalom where %1 union select leltsz from t_vidrol where %1")
+            .arg(ado::Dialect::foldedEquals(QStringLiteral("leltsz"))),
         ado::positional({leltsz, leltsz}));
     if (used.recordCount() == 0)
         return;

@@ -144,8 +144,8 @@ Asset findAsset(ProcContext& ctx, qint64 id, const QString& leltsz)
         id != 0 ? ctx.prepared(QStringLiteral("select id, leltsz, nev from t_vidrol where id=?"), ado::positional({id}))
         : leltsz.trimmed().isEmpty()
             ? ado::Recordset()
-            : ctx.prepared(QStringLiteral("select id, leltsz, nev from t_vidrol where lower(leltsz)=lower(?) "
-                                          "order by id desc limit 1"),
+            : ctx.prepared(QStringLiteral("select id, leltsz, nev from t_vidrol where %1 order by id desc limit 1")
+                               .arg(ado::Dialect::foldedEquals(QStringLiteral("leltsz"))),
                            ado::positional({leltsz.trimmed()}));
     if (rs.recordCount() > 0) {
         a.id = rs.value(0).toLongLong();
@@ -240,7 +240,8 @@ QList<ado::Recordset> vidrolKarton(ProcContext& ctx)
         QStringLiteral("select id, datum, mn, bizsz, leltsz, nev, menny, %1, %2 from t_forgalom "
                        "where torzs_id=(%3) and stno=1 order by id")
             .arg(QLatin1String(track.brutto), QLatin1String(track.ecs),
-                 byNumber ? QStringLiteral("select id from t_vidrol where lower(leltsz)=lower(?) order by id desc limit 1")
+                 byNumber ? QStringLiteral("select id from t_vidrol where %1 order by id desc limit 1")
+                                .arg(ado::Dialect::foldedEquals(QStringLiteral("leltsz")))
                           : QStringLiteral("select id from t_vidrol where id=?")),
         ado::positional({which}));
     const QString ecsnem = QString::fromUtf8(track.nev);

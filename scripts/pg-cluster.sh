@@ -4,6 +4,9 @@
 #   eval "$(scripts/pg-cluster.sh start)"   prints the VIDROL_TEST_PG_* exports
 #   scripts/pg-cluster.sh start durable      the same, with every commit synced
 #                                            as on a real server (benchmarks)
+#   scripts/pg-cluster.sh start c-locale     initialised with the C locale, as
+#                                            a server set up without one is
+#                                            (lc_ctype C, encoding SQL_ASCII)
 #   scripts/pg-cluster.sh stop <folder>      stops it and removes the folder
 #   scripts/pg-cluster.sh down <folder>      stops the server, keeps the cluster
 #   scripts/pg-cluster.sh up <folder>        starts a server that is down again
@@ -31,6 +34,14 @@ cluster_folder() {
 
 case "${1:-}" in
 start)
+  speed="" locale=(-E UTF8 --locale=C.UTF-8)
+  for option in "${@:2}"; do
+    case "$option" in
+      durable) speed=durable ;;
+      c-locale) locale=(--locale=C) ;;
+      *) echo "unknown option: $option" >&2; exit 2 ;;
+    esac
+  done
   if [ ! -x "$pgbin/initdb" ] || [ ! -x "$pgbin/pg_ctl" ]; then
     echo "PostgreSQL 15 server programs not found in $pgbin" >&2
     exit 1
@@ -44,14 +55,14 @@ start)
   user=postgres
   [ "$(id -u)" -eq 0 ] || user=$(id -un)
   if ! as_pg "$pgbin/initdb" -D "$dir/data" -U "$user" --pwfile="$dir/pwfile" \
-         --auth-local=scram-sha-256 --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 \
+         --auth-local=scram-sha-256 --auth-host=scram-sha-256 "${locale[@]}" \
          >"$dir/initdb.log" 2>&1; then
     cat "$dir/initdb.log" >&2
     rm -rf "$dir"
     exit 1
   fi
   rm -f "$dir/pwfile"
-  if ! server_up "$dir" "${2:-}"; then
+  if ! server_up "$dir" "$speed"; then
     cat "$dir/server.log" >&2 || true
     rm -rf "$dir"
     exit 1
@@ -79,7 +90,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: $0 start [durable] | stop <folder> | down <folder> | up <folder>" >&2
+  echo "usage: $0 start [durable] [c-locale] | stop <folder> | down <folder> | up <folder>" >&2
   exit 2
   ;;
 esac

@@ -60,6 +60,21 @@ QString Driver::lower(const QString& text)
     return out;
 }
 
+const char* Driver::foldingName()
+{
+    return "vidrol_lower";
+}
+
+QString Driver::folded(const QString& expr)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(foldingName()), expr);
+}
+
+QString Driver::foldedEquals(const QString& expr)
+{
+    return folded(expr) + QStringLiteral(" = ") + folded(QStringLiteral("?"));
+}
+
 QString Driver::identifier(const QString& name) const
 {
     if (!isValidIdentifier(name))

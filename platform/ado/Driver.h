@@ -89,13 +89,30 @@ public:
     // The prefix and the first text after every text that starts with it,
     // by character code. The prefix must not be empty.
     static QVariantList prefixBounds(const QString& prefix);
-    // The text as lower() gives it on either engine: every character that
-    // has a lower-case letter replaced by it, one for one (Unicode's simple
-    // mapping, as glibc's towlower and so PostgreSQL's lower() on a UTF-8
-    // database; the program's own lower() on SQLite, SqliteFunctions.h).
-    // The prefix of startsWith over lower(...) is folded so.
+    // The program's folding of letters: every character that has a
+    // lower-case letter replaced by it, one for one (Unicode's simple
+    // mapping, as glibc's towlower). The prefix of startsWith over
+    // folded(...) is folded so.
     static QString lower(const QString& text);
     static char32_t lower(char32_t c);
+    // A text expression folded as lower() folds it, in the database: the
+    // function of the program's own name that both engines get (each
+    // session on SQLite, SqliteFunctions.h; the database on PostgreSQL,
+    // whatever its locale). The indexes on inventory numbers are built on
+    // it, so another program without it fails at a write instead of
+    // making index entries of its own folding.
+    static QString folded(const QString& expr);
+    // expr equal to the parameter (?), letter case apart.
+    static QString foldedEquals(const QString& expr);
+    // The name of that function.
+    static const char* foldingName();
+    // Makes that function in the database where the database keeps it, or
+    // brings it to this program's folding, the indexes on it dropped to be
+    // made again from the declarations (PostgreSQL); nothing where each
+    // session gets it (SQLite).
+    virtual void installFolding(Connection& cn) const = 0;
+    // The statement that makes it; "" where each session gets it.
+    virtual QString foldingStatement() const = 0;
     // An identifier for a statement, after checking it holds only ASCII
     // letters, digits and '_', starts with a letter or '_' and has at most
     // 63 characters (ado::Error otherwise). It is returned unquoted, so on

@@ -98,6 +98,46 @@ Column fromPostgres(const QSqlField& f)
     return c;
 }
 
+// The body of the folding function: Driver::lower's mapping written out,
+// so that it folds alike whatever the database's locale (lower() folds
+// only A-Z where lc_ctype is C, and otherwise as the server's C library
+// does). translate() looks each character up along its whole list: a text
+// of ASCII alone takes the short way, one of Latin letters (up to U+024F)
+// the list of those.
+constexpr char32_t kLatinLast = 0x24F;
+
+QString foldingBody()
+{
+    static const QString body = [] {
+        const auto mapping = [](char32_t last) {
+            QList<char32_t> from, to;
+            for (char32_t c = 1; c <= last; ++c) {
+                if (c >= 0xD800 && c <= 0xDFFF)
+                    continue;
+                const char32_t l = Driver::lower(c);
+                if (l != c) {
+                    from.append(c);
+                    to.append(l);
+                }
+            }
+            // Letters only: nothing in them ends a quoted text.
+            return QStringLiteral("pg_catalog.translate(t, '%1', '%2')")
+                .arg(QString::fromUcs4(from.constData(), from.size()), QString::fromUcs4(to.constData(), to.size()));
+        };
+        return QStringLiteral("select case when pg_catalog.octet_length(t) = pg_catalog.length(t) "
+                              "then pg_catalog.lower(t collate \"C\") "
+                              "when (t collate \"C\") ~ ('^[' || pg_catalog.chr(1) || '-' || pg_catalog.chr(%1) || ']*$') "
+                              "then %2 else %3 end")
+            .arg(int(kLatinLast))
+            .arg(mapping(kLatinLast), mapping(0x10FFFF));
+    }();
+    return body;
+}
+
+// The function's row in the current schema: "from ... where ...", its name the parameter.
+const QString kFoldingRow = QStringLiteral("from pg_proc p join pg_namespace pn on pn.oid = p.pronamespace "
+                                           "where pn.nspname = current_schema() and p.proname = ? and p.pronargs = 1");
+
 class PostgresDriver final : public Driver {
 public:
     Engine engine() const override { return Engine::PostgreSQL; }
@@ -147,6 +187,35 @@ public:
     QString dropCheckIfExists(const QString& table, const QString& check) const override
     {
         return QStringLiteral("alter table %1 drop constraint if exists %2").arg(table, check);
+    }
+
+    // Not strict, so that the planner can write the body into the
+    // statements and indexes that call it.
+    QString foldingStatement() const override
+    {
+        return QStringLiteral("create or replace function %1(t text) returns text language sql immutable "
+                              "parallel safe as $$%2$$")
+            .arg(QLatin1String(foldingName()), foldingBody());
+    }
+    void installFolding(Connection& cn) const override
+    {
+        const Params name = positional({QString::fromLatin1(foldingName())});
+        const Recordset have = cn.execute(QStringLiteral("select p.prosrc ") + kFoldingRow, name);
+        if (have.recordCount() > 0 && have.value(0).toString() == foldingBody())
+            return;
+        // Another folding built the indexes on it. Dropped, not rebuilt in
+        // place: the session's cache of an index keeps the body its
+        // expression was read with, and a rebuild would fold by that.
+        Recordset indexes = cn.execute(
+            QStringLiteral("select quote_ident(n.nspname) || '.' || quote_ident(c.relname) from pg_depend d "
+                           "join pg_class c on c.oid = d.objid join pg_namespace n on n.oid = c.relnamespace "
+                           "where d.classid = 'pg_class'::regclass and d.refclassid = 'pg_proc'::regclass "
+                           "and c.relkind = 'i' and d.refobjid = (select p.oid %1) order by 1")
+                .arg(kFoldingRow),
+            name);
+        for (indexes.moveFirst(); !indexes.eof(); indexes.moveNext())
+            cn.execute(QStringLiteral("drop index %1").arg(indexes.value(0).toString()));
+        cn.execute(foldingStatement());
     }
 
     bool isEmbedded() const override { return false; }

@@ -133,6 +133,9 @@ public:
     }
     QString dropCheckIfExists(const QString&, const QString&) const override { return QString(); }
 
+    QString foldingStatement() const override { return QString(); }
+    void installFolding(Connection&) const override {}
+
     bool isEmbedded() const override { return true; }
     bool hasLogins() const override { return false; }
     void lockForTransaction(Connection&, qint64) const override {}

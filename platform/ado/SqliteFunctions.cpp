@@ -66,9 +66,9 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-// lower(x) as Driver::lower folds it: NULL for NULL, any other value as
-// its text. Bytes that are no UTF-8 stay as they are.
-void lowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+// x folded as Driver::lower folds it: NULL for NULL, any other value as
+// its text. Bytes that are no UTF-8 stay as they are (A-Z folded).
+void foldedText(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
@@ -113,14 +113,24 @@ bool sameLibrary(const QSqlDatabase& db)
     return same.load();
 }
 
+int addFolding(sqlite3* db, const char* name)
+{
+    // Deterministic: indexes are built on it; innocuous: the schema may
+    // use it whatever trusted_schema says.
+    return sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                      foldedText, nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 int addFunctions(sqlite3* db)
 {
-    // Deterministic: indexes are built on it; innocuous: the schema may
-    // use it whatever trusted_schema says.
-    return sqlite3_create_function_v2(db, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                      nullptr, lowerFunction, nullptr, nullptr, nullptr);
+    return addFolding(db, Driver::foldingName());
+}
+
+int addFoldingAsLower(sqlite3* db)
+{
+    return addFolding(db, "lower");
 }
 
 sqlite3* handle(const QSqlDatabase& db)

@@ -60,6 +60,22 @@ void trigger(QString& out, const QString& table, const QString& what, const QStr
     batch(out, statement);
 }
 
+// The folding function, where the database keeps it, before the indexes
+// on it; under the runner's text of the stored procedures.
+void folding(QString& out, const ado::Dialect& dialect)
+{
+    const QString statement = dialect.foldingStatement();
+    if (statement.isEmpty())
+        return;
+    const QString head =
+        QStringLiteral("/* create proc %1: a betűk kisbetűsítése */").arg(QLatin1String(dialect.foldingName()));
+    if (lineRule(head) != LineRule::Procedure)
+        throw ado::Error(QStringLiteral("A generáló script sora nem indít kötegelt parancsot: %1").arg(head),
+                         QStringLiteral("server::script"));
+    out += head + kCrLf;
+    batch(out, statement);
+}
+
 void single(QString& out, const QString& statement)
 {
     // A value that looked like a batch keyword would swallow the lines
@@ -100,6 +116,7 @@ QString rendered(ado::Engine e)
     const ado::Dialect& dialect = ado::Dialect::of(e);
     QString out;
     out += QStringLiteral("-- Az adatbázis szerkezete (%1. verzió) és alapadatai, %2").arg(schemaVersion()).arg(dialect.name()) + kCrLf;
+    folding(out, dialect);
     for (const schema::Table& t : schema::tables()) {
         batch(out, schema::createTableStatement(t, dialect));
         for (const schema::Index& ix : t.indexes)

@@ -56,7 +56,15 @@ const QString kSource = QStringLiteral("server::createSchema");
 // t_param.nyito_ev) and carried on by the year-end closing's trigger;
 // SQLite's lower(leltsz) indexes rebuilt by the program's lower(), folding
 // every letter.
-constexpr int kSchemaVersion = 8;
+// Version 9: the indexes of version 7 on the program's folding under a
+// name of its own (Dialect::folded), on PostgreSQL too, whatever the
+// database's locale.
+constexpr int kSchemaVersion = 9;
+
+// Indexes of earlier versions that the declarations no longer hold,
+// dropped before an upgrade writes anything: version 7's on lower(leltsz),
+// which the program's sessions no longer fold as they were built.
+const char* const kDroppedIndexes[] = {"ix_t_vidrol_lower_leltsz", "ix_t_forgalom_lower_leltsz"};
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version
@@ -102,14 +110,6 @@ const QList<UpgradeStep>& upgradeSteps()
     static const QList<UpgradeStep> steps{
         {3, [](ado::Connection& cn) {
              applyDeclaredDefault(cn, QStringLiteral("X_GrdToltParamok1"), QStringLiteral("egyedioszlop"));
-         }},
-        // Built by SQLite's own lower(), which folds A-Z alone; PostgreSQL's
-        // folded every letter from the start.
-        {8, [](ado::Connection& cn) {
-             const QString reindex = cn.driver().pick(QStringLiteral("reindex %1"), QString());
-             if (!reindex.isEmpty())
-                 for (const char* ix : {"ix_t_vidrol_lower_leltsz", "ix_t_forgalom_lower_leltsz"})
-                     cn.execute(reindex.arg(QLatin1String(ix)));
          }},
     };
     return steps;
@@ -240,6 +240,11 @@ void createSchema(ado::Connection& cn)
 
     try {
         const ado::Dialect& dialect = cn.dialect();
+        // Before the tables: the indexes on the folding need its function,
+        // and those it drops are made again with the declared ones.
+        cn.driver().installFolding(cn);
+        for (const char* ix : kDroppedIndexes)
+            cn.execute(QStringLiteral("drop index if exists %1").arg(QLatin1String(ix)));
         QStringList existing = dialect.tables(cn);
         for (QString& name : existing)
             name = name.toLower();

@@ -555,9 +555,9 @@ QString createTableStatement(const Table& t, const ado::Dialect& dialect)
 QString createIndexStatement(const Table& t, const Index& ix, const ado::Dialect& dialect)
 {
     const QString name = QStringLiteral("ix_") + t.name.toLower() + QLatin1Char('_') +
-                         (ix.caseBlind ? QStringLiteral("lower_") : QString()) + ix.columns.join(QLatin1Char('_')).toLower();
+                         (ix.caseBlind ? QStringLiteral("folded_") : QString()) + ix.columns.join(QLatin1Char('_')).toLower();
     const QString columns = ix.caseBlind
-                                ? dialect.prefixIndexColumn(QStringLiteral("lower(%1)").arg(ix.columns.value(0)))
+                                ? dialect.prefixIndexColumn(ado::Dialect::folded(ix.columns.value(0)))
                                 : ix.columns.join(QStringLiteral(", "));
     return QStringLiteral("create %1index if not exists %2 on %3 (%4)")
         .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, t.name, columns);

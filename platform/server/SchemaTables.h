@@ -31,8 +31,8 @@ struct Column {
 struct Index {
     QStringList columns;
     bool unique = false;
-    // On lower(column) of the one column: serves the letter-case-blind
-    // `lower(column) = lower(?)` and Dialect::startsWith(lower(column)).
+    // On the folded column (Dialect::folded) of the one column: serves
+    // Dialect::foldedEquals(column) and startsWith(folded(column)).
     bool caseBlind = false;
 };
 

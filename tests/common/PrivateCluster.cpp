@@ -7,10 +7,13 @@
 
 namespace testdb {
 
-PrivateCluster::PrivateCluster()
+PrivateCluster::PrivateCluster(Locale locale)
 {
+    QStringList args{QStringLiteral("start")};
+    if (locale == Locale::C)
+        args << QStringLiteral("c-locale");
     QString exports;
-    if (!script({QStringLiteral("start")}, &exports))
+    if (!script(args, &exports))
         return;
     // "export VIDROL_TEST_PG_DIR=... VIDROL_TEST_PG_HOST=... ..."
     for (const QString& word : exports.simplified().split(u' ')) {

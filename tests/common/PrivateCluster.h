@@ -9,7 +9,10 @@ namespace testdb {
 
 class PrivateCluster {
 public:
-    PrivateCluster();    // starts it; failure() says why when it could not
+    // The locale initdb gives the cluster: the shared cluster's (C.UTF-8),
+    // or C, as a server set up without one is.
+    enum class Locale { Default, C };
+    explicit PrivateCluster(Locale locale = Locale::Default);   // starts it; failure() says why when it could not
     ~PrivateCluster();   // stops it and removes its folder
     PrivateCluster(const PrivateCluster&) = delete;
     PrivateCluster& operator=(const PrivateCluster&) = delete;

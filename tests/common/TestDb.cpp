@@ -1,13 +1,19 @@
 #include "TestDb.h"
 
+#include "platform/ado/Dialect.h"
+#include "platform/ado/Error.h"
+#include "platform/ado/SqliteFunctions.h"
 #include "platform/server/Admin.h"
 #include "platform/server/Procedures.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <map>
+#include <sqlite3.h>
 
 namespace testdb {
 
@@ -220,6 +226,67 @@ void makeVersion4(ado::Connection& cn)
         if (!statement.isEmpty() && !statement.startsWith(QLatin1String("--")))
             cn.execute(statement);
     }
+}
+
+void makeEarlierFolding(ado::Connection& cn, int version)
+{
+    const QString statements =
+        QStringLiteral("drop index ix_t_vidrol_folded_leltsz; drop index ix_t_forgalom_folded_leltsz; "
+                       "create index ix_t_vidrol_lower_leltsz on t_vidrol (%1); "
+                       "create index ix_t_forgalom_lower_leltsz on t_forgalom (%1); "
+                       "update x_schemaver set verzio = %2")
+            .arg(cn.dialect().prefixIndexColumn(QStringLiteral("lower(leltsz)")))
+            .arg(version);
+    if (cn.engine() == ado::Engine::PostgreSQL) {
+        for (const QString& statement : statements.split(QStringLiteral("; ")))
+            cn.execute(statement);
+        cn.execute(QStringLiteral("drop function %1(text)").arg(QLatin1String(ado::Dialect::foldingName())));
+        return;
+    }
+    const QString file = QDir(cn.dataSource()).filePath(cn.databaseName() + QStringLiteral(".sqlite"));
+    cn.close();
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open(QFile::encodeName(file).constData(), &raw);
+    if (rc == SQLITE_OK)
+        rc = ado::sqlite::addFunctions(raw);
+    if (rc == SQLITE_OK && version >= 8)
+        rc = ado::sqlite::addFoldingAsLower(raw);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(raw, statements.toUtf8().constData(), nullptr, nullptr, nullptr);
+    const QString why = QString::fromUtf8(sqlite3_errmsg(raw));
+    sqlite3_close(raw);
+    if (rc != SQLITE_OK)
+        throw ado::Error(QStringLiteral("The earlier indexes cannot be made: ") + why, QStringLiteral("testdb"));
+    cn.open();
+}
+
+QString sqliteShellPath()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+}
+
+ShellRun sqliteShell(const QString& file, const QString& sql, bool withFolding)
+{
+    QStringList args{QStringLiteral("-batch"), QStringLiteral("-bail")};
+    if (withFolding)
+        args << QStringLiteral("-cmd")
+             << QStringLiteral(".load %1")
+                    .arg(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libvidrol_sqlite_folding.so")));
+    args << file << sql;
+    QProcess p;
+    p.start(sqliteShellPath(), args);
+    ShellRun r;
+    // A safety net, not a measure.
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("the SQLite shell did not end");
+        return r;
+    }
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    return r;
 }
 
 } // namespace testdb

@@ -50,6 +50,24 @@ private:
 // no amount guard.
 void makeVersion4(ado::Connection& cn);
 
+// The company of cn as schema version 7 or 8 left it: its indexes on the
+// inventory numbers on lower(leltsz), built by SQLite's own lower()
+// (version 7) or by the program's folding under that name (version 8);
+// PostgreSQL's lower() both times, and no folding function of the
+// program's own. cn is open again afterwards.
+void makeEarlierFolding(ado::Connection& cn, int version);
+
+// The SQLite shell (sqlite3) run on a database file with a statement; its
+// exit code, what it wrote to stdout and to stderr. withFolding: the
+// program's SQLite functions loaded first (the module beside the tests).
+struct ShellRun {
+    int exitCode = -1;
+    QString out, err;
+};
+ShellRun sqliteShell(const QString& file, const QString& sql, bool withFolding = false);
+// The shell's path; "" where it is not installed.
+QString sqliteShellPath();
+
 // Base of tests that run once per engine.
 class DbTest : public ::testing::TestWithParam<ado::Engine> {
 protected:

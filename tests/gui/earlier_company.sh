@@ -69,7 +69,7 @@ expect_eq "version after the opening" "$(db "select verzio from x_schemaver")" "
 # The row beyond the limit stays and can be reversed; a new one is refused.
 expect_eq "reversal of the old row" "$(db "update t_forgalom set stno = 0 where brutto = 10000000000000; select count(*) from t_forgalom where stno = 0")" 1
 case "$ENGINE" in
-  sqlite) refused=$(sqlite3 "$DB_FILE" "insert into t_forgalom (torzs_id, mn, datum, stno, brutto) values (1, '00', '2024-01-01', 1, 'abc')" 2>&1 || true) ;;
+  sqlite) refused=$(sqlite_shell "$DB_FILE" "insert into t_forgalom (torzs_id, mn, datum, stno, brutto) values (1, '00', '2024-01-01', 1, 'abc')" 2>&1 || true) ;;
   postgresql) refused=$(pg_env psql -X -q -A -t -h "$VIDROL_TEST_PG_HOST" -p "$VIDROL_TEST_PG_PORT" -U "$VIDROL_TEST_PG_USER" \
       -d "$DB_NAME" -c "insert into t_forgalom (torzs_id, mn, datum, stno, brutto) values (1, '00', '2024-01-01', 1, 'NaN')" 2>&1 || true) ;;
 esac

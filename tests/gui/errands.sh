@@ -99,7 +99,7 @@ answer() {  # title key window-after|"" [label]
 db_busy() {  # sql
   case "$ENGINE" in
     sqlite)
-      timeout 20 sqlite3 -batch -noheader -separator '|' -cmd '.timeout 5000' "$DB_FILE" "$1" \
+      sqlite_shell -noheader -separator '|' -cmd '.timeout 5000' "$DB_FILE" "$1" \
         || die "sqlite3 failed: $1"
       ;;
     *) db "$1" ;;

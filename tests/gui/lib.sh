@@ -8,7 +8,7 @@
 #
 #   . "$(dirname "$0")/lib.sh"
 #   gui_init "$@"        # --engine sqlite|postgresql --program <vidrol> --probe <probe> --out <folder>
-#                        # [--seconds <safety bound>]
+#                        # --sqlite-folding <module> [--seconds <safety bound>]
 #   gui_start            # display, window manager, keyboard, HOME, the program
 #   ...steps...
 #   gui_done
@@ -34,6 +34,9 @@ WAIT_FOCUS=${VIDROL_GUI_WAIT_FOCUS:-10}
 ENGINE=sqlite
 PROGRAM=""
 PROBE=""
+# The program's SQLite functions for the shell (tests/common/SqliteFolding.cpp):
+# without them the shell cannot write an inventory number.
+SQLITE_FOLDING=""
 OUT=""
 SCENARIO=$(basename "$0" .sh)
 TMP=""
@@ -108,7 +111,8 @@ require_eq() {
 }
 
 usage() {
-  echo "usage: $0 --engine sqlite|postgresql --program <vidrol> --probe <probe> --out <folder> [--seconds <bound>]" >&2
+  echo "usage: $0 --engine sqlite|postgresql --program <vidrol> --probe <probe> --out <folder>" \
+       "--sqlite-folding <module> [--seconds <bound>]" >&2
   exit 2
 }
 
@@ -118,15 +122,17 @@ gui_init() {
       --engine) ENGINE=$2; shift 2 ;;
       --program) PROGRAM=$2; shift 2 ;;
       --probe) PROBE=$2; shift 2 ;;
+      --sqlite-folding) SQLITE_FOLDING=$2; shift 2 ;;
       --out) OUT=$2; shift 2 ;;
       --seconds) LIMIT=$2; shift 2 ;;
       *) usage ;;
     esac
   done
-  [ -n "$PROGRAM" ] && [ -n "$PROBE" ] && [ -n "$OUT" ] || usage
+  [ -n "$PROGRAM" ] && [ -n "$PROBE" ] && [ -n "$OUT" ] && [ -n "$SQLITE_FOLDING" ] || usage
   case "$ENGINE" in sqlite|postgresql) ;; *) usage ;; esac
   [ -x "$PROGRAM" ] || { echo "The program is not built: $PROGRAM" >&2; exit 1; }
   [ -x "$PROBE" ] || { echo "The pixel probe is not built: $PROBE" >&2; exit 1; }
+  [ -f "$SQLITE_FOLDING" ] || { echo "The SQLite functions are not built: $SQLITE_FOLDING" >&2; exit 1; }
 
   local missing=() p
   local need=(Xvfb openbox xdotool xprop xwininfo setxkbmap xclip timeout)
@@ -582,12 +588,17 @@ pg_admin() {  # sql
 DB_NAME=""
 DB_FILE=""
 
+# The SQLite shell with the program's functions: arguments as sqlite3's.
+sqlite_shell() {
+  timeout 20 sqlite3 -batch -cmd ".load \"$SQLITE_FOLDING\"" "$@"
+}
+
 # Rows of a query, columns joined by "|".
 db() {  # sql
   case "$ENGINE" in
     sqlite)
       [ -f "$DB_FILE" ] || die "no company database file: $DB_FILE"
-      timeout 20 sqlite3 -batch -noheader -separator '|' "$DB_FILE" "$1" || die "sqlite3 failed: $1"
+      sqlite_shell -noheader -separator '|' "$DB_FILE" "$1" || die "sqlite3 failed: $1"
       ;;
     postgresql)
       pg_env timeout 20 psql -X -q -A -t -F '|' -v ON_ERROR_STOP=1 -h "$VIDROL_TEST_PG_HOST" \

@@ -47,10 +47,11 @@ sqlite3* qtHandle(ado::Connection& cn)
     return ado::sqlite::handle(cn.sqlDatabase());
 }
 
-// The functions a connection of the program has (ado/SqliteFunctions.h).
-void addFunctions(sqlite3* db)
+// The functions a connection of the program has (ado/SqliteFunctions.h),
+// or another set of them.
+void addFunctions(sqlite3* db, int (*add)(sqlite3*) = ado::sqlite::addFunctions)
 {
-    if (ado::sqlite::addFunctions(db) != SQLITE_OK)
+    if (add(db) != SQLITE_OK)
         fail(QStringLiteral("Az SQLite adatbázis nem nyitható meg: a program SQLite-függvényei nem adhatók hozzá."),
              QString::fromUtf8(sqlite3_errmsg(db)));
 }
@@ -58,8 +59,7 @@ void addFunctions(sqlite3* db)
 class RawSqlite {
 public:
     // why given: a failure to open is left there instead of raised.
-    // ownLower: with SQLite's own lower(), not the program's.
-    RawSqlite(const QString& file, int flags, QString* why = nullptr, bool ownLower = false)
+    RawSqlite(const QString& file, int flags, QString* why = nullptr)
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) {
@@ -73,8 +73,7 @@ public:
             fail(QStringLiteral("Az adatbázisfájl nem nyitható meg: %1").arg(file), text);
         }
         sqlite3_busy_timeout(db_, kBusyWaitMs);
-        if (!ownLower)
-            addFunctions(db_);
+        addFunctions(db_);
     }
     bool isOpen() const { return db_ != nullptr; }
     ~RawSqlite() { sqlite3_close(db_); }
@@ -330,8 +329,8 @@ void backupSqlite(ado::Connection& master, const QString& database, const QStrin
     report(progress, 100);
 }
 
-// From this schema version on, the indexes on lower() are built with the
-// program's own lower() (ado/SqliteFunctions.h).
+// The schema version whose indexes on lower() were built with the
+// program's folding under that name (ado/SqliteFunctions.h).
 constexpr int kProgramLowerVersion = 8;
 
 // A check holds for a file last changed this long before the check began:
@@ -383,7 +382,7 @@ BackupInfo checkSqlite(const QString& file)
     if (digest == Digest::Damaged)
         damaged(file, QString(), QStringLiteral("A mentés tartalma eltér a mentéskor rögzített ellenőrzőösszegtől."));
     QString why;
-    RawSqlite db(file, SQLITE_OPEN_READONLY, &why, true);
+    RawSqlite db(file, SQLITE_OPEN_READONLY, &why);
     if (!db.isOpen())
         damaged(file, why);
     qint64 n = 0;
@@ -405,10 +404,10 @@ BackupInfo checkSqlite(const QString& file)
                 QStringLiteral("A mentés végéről hiányzik az ellenőrzőösszeg, amelyet a program minden mentése "
                                "tartalmaz (a fájl csonka, vagy utólag módosították)."));
     // The indexes on lower() are checked with the lower() they were built
-    // with: an earlier version's with SQLite's own (the upgrade after the
-    // restore builds them again).
-    if (version >= kProgramLowerVersion)
-        addFunctions(db.get());
+    // with: version 8's with the program's folding, an earlier version's
+    // with SQLite's own (the upgrade after the restore drops them).
+    if (version == kProgramLowerVersion)
+        addFunctions(db.get(), ado::sqlite::addFoldingAsLower);
     mapFile(db.get());
     QString found;
     if (!db.text("pragma integrity_check", &found, &why))

@@ -197,20 +197,20 @@ TEST_P(SchemaOnEmpty, CaseBlindNumberChecksGoThroughTheirIndex)
 {
     server::createSchema(cn());
     for (const char* t : {"t_vidrol", "t_forgalom"})
-        cn().execute(QStringLiteral("drop index ix_%1_lower_leltsz").arg(QLatin1String(t)));
+        cn().execute(QStringLiteral("drop index ix_%1_folded_leltsz").arg(QLatin1String(t)));
     cn().execute(QStringLiteral("update x_schemaver set verzio = 6"));
     server::createSchema(cn());
 
     const bool sqlite = GetParam() == ado::Engine::SQLite;
     if (!sqlite)
         cn().execute(QStringLiteral("set enable_seqscan = off"));
-    const QString starts = cn().dialect().startsWith(QStringLiteral("lower(leltsz)"));
+    const QString starts = cn().dialect().startsWith(ado::Dialect::folded(QStringLiteral("leltsz")));
     const struct {
         const char* what;
         QString condition;
         QVariantList values;
     } cases[] = {
-        {"equal", QStringLiteral("lower(leltsz)=lower(?)"), {QStringLiteral("GEP-0001")}},
+        {"equal", ado::Dialect::foldedEquals(QStringLiteral("leltsz")), {QStringLiteral("GEP-0001")}},
         {"starts with", starts, ado::Dialect::prefixBounds(QStringLiteral("gep-"))},
     };
     for (const auto& c : cases)
@@ -226,14 +226,16 @@ TEST_P(SchemaOnEmpty, CaseBlindNumberChecksGoThroughTheirIndex)
             QString text;
             for (plan.moveFirst(); !plan.eof(); plan.moveNext())
                 text += plan.value(plan.fieldCount() - 1).toString() + u'\n';
-            EXPECT_TRUE(text.contains(QStringLiteral("ix_%1_lower_leltsz").arg(QLatin1String(t)))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("ix_%1_folded_leltsz").arg(QLatin1String(t)))) << text.toStdString();
         }
 }
 
-// lower() folds every letter, as PostgreSQL's does, on both engines, and as
-// the program folds a text itself.
-TEST_P(SchemaOnEmpty, LowerFoldsEveryLetterAsPostgresDoes)
+// The database's folding folds every letter on both engines, as the
+// program folds a text itself.
+TEST_P(SchemaOnEmpty, TheFoldingFoldsEveryLetterAsTheProgramDoes)
 {
+    server::createSchema(cn());
+    const QString fold = QStringLiteral("select ") + ado::Dialect::folded(QStringLiteral("?"));
     const struct {
         const char* text;
         const char* lower;
@@ -241,73 +243,187 @@ TEST_P(SchemaOnEmpty, LowerFoldsEveryLetterAsPostgresDoes)
         {"ÁÉÍÓÖŐÚÜŰ", "áéíóöőúüű"},
         {"ÉPÜLET-0007 é-0001", "épület-0007 é-0001"},
         {"áéíóöőúüű Abc 12 %_.", "áéíóöőúüű abc 12 %_."},
+        {"ABC-0001", "abc-0001"},
         {"ÄÇÑŠŁ ΣΩ ЖЯ", "äçñšł σω жя"},
-        {"İ ẞ ǅ K", "i ß ǆ k"},   // the last one the Kelvin sign
+        {"İ ẞ ǅ K ΟΔΟΣ", "i ß ǆ k οδοσ"},   // K the Kelvin sign; no final sigma
         {"€ 😀", "€ 😀"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(scalar(cn(), QStringLiteral("select lower(?)"), ado::positional({text})).toString(),
-                  QString::fromUtf8(c.lower));
+        EXPECT_EQ(scalar(cn(), fold, ado::positional({text})).toString(), QString::fromUtf8(c.lower));
         EXPECT_EQ(ado::Dialect::lower(text), QString::fromUtf8(c.lower));
     }
-    EXPECT_TRUE(scalar(cn(), QStringLiteral("select lower(null)")).isNull());
+    EXPECT_TRUE(scalar(cn(), QStringLiteral("select ") + ado::Dialect::folded(QStringLiteral("null"))).isNull());
 
     // Every character, of one to four bytes in UTF-8 (but U+FFFE and U+FFFF,
-    // which SQLite's UTF-16 texts turn into U+FFFD whatever lower() does).
-    QList<char32_t> points;
-    for (char32_t c = 1; c <= 0x10FFFF; ++c)
-        if ((c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF)
-            points.append(c);
-    const QString all = QString::fromUcs4(points.constData(), points.size());
-    const QString folded = scalar(cn(), QStringLiteral("select lower(?)"), ado::positional({all})).toString();
-    ASSERT_EQ(folded.size(), ado::Dialect::lower(all).size());
-    const QList<uint> got = folded.toUcs4(), want = ado::Dialect::lower(all).toUcs4();
-    for (qsizetype i = 0; i < got.size(); ++i)
-        ASSERT_EQ(got[i], want[i]) << "U+" << QString::number(points[i], 16).toUpper().toStdString();
+    // which SQLite's UTF-16 texts turn into U+FFFD whatever the folding does);
+    // and the Latin letters alone, which PostgreSQL's folding looks up in a
+    // shorter list.
+    for (const char32_t last : {char32_t(0x24F), char32_t(0x10FFFF)}) {
+        SCOPED_TRACE(int(last));
+        QList<char32_t> points;
+        for (char32_t c = 1; c <= last; ++c)
+            if ((c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF)
+                points.append(c);
+        const QString all = QString::fromUcs4(points.constData(), points.size());
+        const QString folded = scalar(cn(), fold, ado::positional({all})).toString();
+        ASSERT_EQ(folded.size(), ado::Dialect::lower(all).size());
+        const QList<uint> got = folded.toUcs4(), want = ado::Dialect::lower(all).toUcs4();
+        for (qsizetype i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << "U+" << QString::number(points[i], 16).toUpper().toStdString();
+    }
 }
 
-// A version 7 database: SQLite's own lower() built its indexes, which so
-// miss an accented capital. The upgrade builds them again.
-TEST_P(SchemaOnEmpty, AnUpgradeRebuildsTheIndexesOnLowerForAccentedCapitals)
+// A database of version 7 (SQLite's own lower() built its indexes, which so
+// miss an accented capital) or of version 8 (the program's folding under
+// the name lower()): the upgrade puts the indexes on the folding under its
+// own name, and every spelling of a number is found through them.
+TEST_P(SchemaOnEmpty, AnUpgradePutsTheNumberIndexesOnTheProgramsFolding)
 {
-    if (GetParam() != ado::Engine::SQLite)
-        GTEST_SKIP() << "PostgreSQL's lower() folded every letter from the start";
+    const bool sqlite = GetParam() == ado::Engine::SQLite;
     server::createSchema(cn());
     for (const char* leltsz : {"É-0001", "ÉPÜLET-0007"}) {
         cn().execute(QStringLiteral("insert into t_vidrol (leltsz) values (?)"), ado::positional({QString::fromUtf8(leltsz)}));
         cn().execute(QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, leltsz) values (1, '00', '2024-01-01', ?)"),
                      ado::positional({QString::fromUtf8(leltsz)}));
     }
-    const QString file = QDir(cn().dataSource()).filePath(cn().databaseName() + QStringLiteral(".sqlite"));
-    cn().close();
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(raw, "reindex ix_t_vidrol_lower_leltsz; reindex ix_t_forgalom_lower_leltsz; "
-                                    "update x_schemaver set verzio = 7",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(raw);
-    }
-    cn().open();
     const auto found = [&](const char* table, const char* leltsz) {
-        return scalar(cn(), QStringLiteral("select count(*) from %1 where lower(leltsz)=lower(?)").arg(QLatin1String(table)),
+        return scalar(cn(),
+                      QStringLiteral("select count(*) from %1 where %2")
+                          .arg(QLatin1String(table), ado::Dialect::foldedEquals(QStringLiteral("leltsz"))),
                       ado::positional({QString::fromUtf8(leltsz)}))
             .toInt();
     };
-    ASSERT_EQ(found("t_vidrol", "é-0001"), 0) << "the index of version 7 serves the statement";
-    ASSERT_NE(scalar(cn(), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    const QString indexes = sqlite ? QStringLiteral("select name from sqlite_master where type = 'index' and "
+                                                    "name like 'ix\\_t\\_%\\_leltsz' escape '\\' order by name")
+                                   : QStringLiteral("select indexname from pg_indexes where schemaname = current_schema() "
+                                                    "and indexname like 'ix\\_t\\_%\\_leltsz' order by indexname");
+    const auto indexNames = [&] {
+        QStringList out;
+        ado::Recordset rs = cn().execute(indexes);
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            out << rs.value(0).toString();
+        return out;
+    };
+    for (const int version : {7, 8}) {
+        SCOPED_TRACE(version);
+        testdb::makeEarlierFolding(cn(), version);
+        ASSERT_TRUE(indexNames().contains(QStringLiteral("ix_t_vidrol_lower_leltsz")));
+        if (sqlite && version == 7) {
+            ASSERT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_vidrol where lower(leltsz) = lower(?)"),
+                             ado::positional({QString::fromUtf8("é-0001")}))
+                          .toInt(),
+                      0)
+                << "the index of version 7 serves the statement";
+        }
+
+        server::createSchema(cn());
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
+        EXPECT_EQ(indexNames(), (QStringList{QStringLiteral("ix_t_forgalom_folded_leltsz"), QStringLiteral("ix_t_forgalom_leltsz"),
+                                             QStringLiteral("ix_t_vidrol_folded_leltsz"), QStringLiteral("ix_t_vidrol_leltsz")}));
+        for (const char* table : {"t_vidrol", "t_forgalom"})
+            for (const char* leltsz : {"é-0001", "É-0001", "épület-0007", "ÉpÜlEt-0007"}) {
+                SCOPED_TRACE(std::string(table) + " " + leltsz);
+                EXPECT_EQ(found(table, leltsz), 1);
+            }
+        if (sqlite)
+            EXPECT_EQ(scalar(cn(), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    }
+}
+
+// PostgreSQL: a folding function that another hand changed in the
+// database is the program's again after an upgrade, and the indexes it
+// built meanwhile are built again (told not to scan, so the lookups go
+// through them).
+TEST_P(SchemaOnEmpty, AnUpgradeBringsTheFoldingFunctionBackAndRebuildsItsIndexes)
+{
+    if (GetParam() != ado::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite's sessions get the folding, the database keeps none";
+    server::createSchema(cn());
+    cn().execute(QStringLiteral("create or replace function %1(t text) returns text language sql immutable as "
+                                "$$select pg_catalog.lower(t collate \"C\")$$")
+                     .arg(QLatin1String(ado::Dialect::foldingName())));
+    cn().execute(QStringLiteral("insert into t_vidrol (leltsz) values (?)"), ado::positional({QString::fromUtf8("ÉP-0001")}));
+    cn().execute(QStringLiteral("update x_schemaver set verzio = 8"));
+    cn().execute(QStringLiteral("set enable_seqscan = off"));
+    const auto found = [&](const char* leltsz) {
+        return scalar(cn(), QStringLiteral("select count(*) from t_vidrol where %1").arg(ado::Dialect::foldedEquals("leltsz")),
+                      ado::positional({QString::fromUtf8(leltsz)}))
+            .toInt();
+    };
+    ASSERT_EQ(found("ÉP-0001"), 1);
 
     server::createSchema(cn());
-    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
-    for (const char* table : {"t_vidrol", "t_forgalom"})
-        for (const char* leltsz : {"é-0001", "É-0001", "épület-0007", "ÉpÜlEt-0007"}) {
-            SCOPED_TRACE(std::string(table) + " " + leltsz);
-            EXPECT_EQ(found(table, leltsz), 1);
+    for (const char* leltsz : {"ÉP-0001", "ép-0001", "Ép-0001"})
+        EXPECT_EQ(found(leltsz), 1) << leltsz;
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select ") + ado::Dialect::folded(QStringLiteral("?")),
+                     ado::positional({QString::fromUtf8("ÉPÜLET")}))
+                  .toString(),
+              QString::fromUtf8("épület"));
+}
+
+// Another SQLite program opening a company (the SQLite shell) reads it as
+// it is, but fails aloud where it would fold apart from the program: the
+// whole integrity check, and a write of an inventory number, name the
+// function it lacks and change nothing. With the program's functions
+// loaded it writes as the program does.
+TEST_P(SchemaOnEmpty, AnotherSqliteProgramFailsAloudWhereItWouldFoldApart)
+{
+    if (GetParam() != ado::Engine::SQLite)
+        GTEST_SKIP() << "PostgreSQL keeps the folding in the database, for every client";
+    if (testdb::sqliteShellPath().isEmpty()) {
+        if (qEnvironmentVariable("CI") == u"true")
+            FAIL() << "the SQLite shell (sqlite3) is not installed";
+        GTEST_SKIP() << "no SQLite shell (sqlite3)";
+    }
+    server::createSchema(cn());
+    cn().execute(QStringLiteral("insert into t_vidrol (leltsz, nev) values (?, 'Raktár')"),
+                 ado::positional({QString::fromUtf8("ÉP-0001")}));
+    cn().execute(QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, leltsz) values (1, '00', '2024-01-01', ?)"),
+                 ado::positional({QString::fromUtf8("ÉP-0001")}));
+    const QString file = QDir(cn().dataSource()).filePath(cn().databaseName() + QStringLiteral(".sqlite"));
+    const QString function = QString::fromLatin1(ado::Dialect::foldingName());
+    const struct {
+        const char* what;
+        const char* sql;
+        bool withFolding;
+        bool refused;
+        const char* out;
+    } cases[] = {
+        {"the whole check", "pragma integrity_check", false, true, ""},
+        {"a new number", "insert into t_vidrol (leltsz) values ('ÉP-0002')", false, true, ""},
+        {"a number in the journal", "insert into t_forgalom (torzs_id, mn, datum, leltsz) values (1, '00', '2024-01-02', 'ÉP-0003')",
+         false, true, ""},
+        {"a number changed", "update t_vidrol set leltsz = 'ÉP-0004'", false, true, ""},
+        {"a row deleted", "delete from t_forgalom where leltsz = 'ÉP-0001'", false, true, ""},
+        {"a read", "select leltsz || '|' || nev from t_vidrol", false, false, "ÉP-0001|Raktár"},
+        {"a name changed", "update t_vidrol set nev = 'Iroda'; select nev from t_vidrol", false, false, "Iroda"},
+        {"the quick check", "pragma quick_check", false, false, "ok"},
+        {"a number with the folding", "insert into t_vidrol (leltsz) values ('ÉP-0005'); pragma integrity_check", true,
+         false, "ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testdb::ShellRun r = testdb::sqliteShell(file, QString::fromUtf8(c.sql), c.withFolding);
+        if (c.refused) {
+            EXPECT_NE(r.exitCode, 0) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(function)) << r.err.toStdString();
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, QString::fromUtf8(c.out));
         }
+    }
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_vidrol")).toInt(), 2);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_forgalom")).toInt(), 1);
     EXPECT_EQ(scalar(cn(), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    for (const char* leltsz : {"ép-0001", "ép-0005"})
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_vidrol where %1").arg(ado::Dialect::foldedEquals("leltsz")),
+                         ado::positional({QString::fromUtf8(leltsz)}))
+                      .toInt(),
+                  1)
+            << leltsz;
 }
 
 // The first text after every text with a prefix, by character code.

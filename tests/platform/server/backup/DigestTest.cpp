@@ -4,6 +4,10 @@
 
 #include "BackupFixture.h"
 
+#include "platform/ado/SqliteFunctions.h"
+
+#include <sqlite3.h>
+
 namespace {
 
 using namespace backuptest;
@@ -41,8 +45,9 @@ void addAssets(ado::Connection& c, int count)
                                    QStringLiteral("Eszköz %1 megnevezése").arg(i)}));
 }
 
-// A check of the backup file alone, outside the program (an earlier version
-// reads it so): opened read-only, checked whole, its rows read.
+// A check of the backup file alone, outside the program's connection: opened
+// read-only with the program's folding (which the whole check of the
+// indexes on the inventory numbers needs), checked whole, its rows read.
 QString plainCheck(const QString& path, const char* pragma)
 {
     const QString name = QStringLiteral("plain_%1").arg(QRandomGenerator::global()->generate());
@@ -51,7 +56,7 @@ QString plainCheck(const QString& path, const char* pragma)
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         d.setDatabaseName(path);
         d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (d.open()) {
+        if (d.open() && ado::sqlite::addFunctions(ado::sqlite::handle(d)) == SQLITE_OK) {
             QSqlQuery q(d);
             q.exec(QString::fromLatin1(pragma));
             while (q.next())

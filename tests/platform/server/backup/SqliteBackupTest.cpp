@@ -4,6 +4,8 @@
 
 #include "BackupFixture.h"
 
+#include "platform/ado/Dialect.h"
+
 namespace {
 
 using namespace backuptest;
@@ -206,42 +208,42 @@ TEST_P(SqliteBackupTest, ABackupOfADatabaseWithAWriteAheadLogHoldsWhatTheLogHold
     EXPECT_EQ(companyName(), QStringLiteral("Naplóban Kft."));
 }
 
-// Numbers with accented capitals: a backup's indexes on lower() are checked
-// with the lower() that built them (the program's; SQLite's own in a
-// version 7 backup), and the restore of the older one builds them again.
+// Numbers with accented capitals: a backup's indexes on the inventory
+// numbers are checked with the folding that built them (the program's,
+// under its own name or, in a version 8 backup, under the name lower();
+// SQLite's own lower() in a version 7 backup), and the restore of an
+// earlier one puts them on the program's folding.
 TEST_P(SqliteBackupTest, AccentedNumbersPassTheCheckAndAreFoundAfterARestore)
 {
     if (!sqlite())
-        GTEST_SKIP() << "SQLite's indexes on lower()";
+        GTEST_SKIP() << "SQLite's indexes on the folding";
     for (const char* leltsz : {"É-0001", "ÉPÜLET-0007"})
         cn().execute(QStringLiteral("insert into t_vidrol (leltsz) values (?)"), ado::positional({QString::fromUtf8(leltsz)}));
     const QString now = file(QStringLiteral("most.bak"));
     admin::backup(*master, db->name(), now);
     EXPECT_EQ(admin::checkBackup(*master, now).schemaVersion, server::schemaVersion());
 
-    cn().close();
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(liveFile()).constData(), &raw), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(raw, "reindex ix_t_vidrol_lower_leltsz; update x_schemaver set verzio = 7", nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(raw);
+    for (const int version : {7, 8}) {
+        SCOPED_TRACE(version);
+        testdb::makeEarlierFolding(cn(), version);
+        cn().close();
+        const QString older = file(QStringLiteral("regi%1.bak").arg(version));
+        admin::backup(*master, db->name(), older);
+        EXPECT_EQ(admin::checkBackup(*master, older).schemaVersion, version);
+        admin::restore(*master, db->name(), older);
+        cn().open();
+        EXPECT_EQ(cn().execute(QStringLiteral("select max(verzio) from x_schemaver")).value(0).toInt(),
+                  server::schemaVersion());
+        for (const char* leltsz : {"é-0001", "épület-0007"})
+            EXPECT_EQ(cn().execute(QStringLiteral("select count(*) from t_vidrol where %1")
+                                       .arg(ado::Dialect::foldedEquals(QStringLiteral("leltsz"))),
+                                   ado::positional({QString::fromUtf8(leltsz)}))
+                          .value(0)
+                          .toInt(),
+                      1)
+                << leltsz;
+        EXPECT_EQ(cn().execute(QStringLiteral("pragma integrity_check")).value(0).toString(), QStringLiteral("ok"));
     }
-    const QString older = file(QStringLiteral("regi.bak"));
-    admin::backup(*master, db->name(), older);
-    EXPECT_EQ(admin::checkBackup(*master, older).schemaVersion, 7);
-    admin::restore(*master, db->name(), older);
-    cn().open();
-    EXPECT_EQ(cn().execute(QStringLiteral("select max(verzio) from x_schemaver")).value(0).toInt(), server::schemaVersion());
-    for (const char* leltsz : {"é-0001", "épület-0007"})
-        EXPECT_EQ(cn().execute(QStringLiteral("select count(*) from t_vidrol where lower(leltsz)=lower(?)"),
-                               ado::positional({QString::fromUtf8(leltsz)}))
-                      .value(0)
-                      .toInt(),
-                  1)
-            << leltsz;
-    EXPECT_EQ(cn().execute(QStringLiteral("pragma integrity_check")).value(0).toString(), QStringLiteral("ok"));
 }
 
 VIDROL_ENGINES(SqliteBackupTest);
