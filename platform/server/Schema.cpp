@@ -31,6 +31,7 @@
 
 #include "OpeningBalances.h"
 #include "SchemaTables.h"
+#include "YearCatchUp.h"
 
 #include "../ado/Dialect.h"
 
@@ -56,7 +57,11 @@ const QString kSource = QStringLiteral("server::createSchema");
 // t_param.nyito_ev) and carried on by the year-end closing's trigger;
 // SQLite's lower(leltsz) indexes rebuilt by the program's lower(), folding
 // every letter.
-constexpr int kSchemaVersion = 8;
+// Version 9: each run marks how far the journal went (t_param.ecs_naplo_id,
+// ecs_storno_db; the mark a run found kept in t_ecsadmin), and the closing
+// is refused while an item posted or reversed after the last run leaves
+// the year's catch-up pending.
+constexpr int kSchemaVersion = 9;
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version
@@ -110,6 +115,12 @@ const QList<UpgradeStep>& upgradeSteps()
              if (!reindex.isEmpty())
                  for (const char* ix : {"ix_t_vidrol_lower_leltsz", "ix_t_forgalom_lower_leltsz"})
                      cn.execute(reindex.arg(QLatin1String(ix)));
+         }},
+        // The runs before marked nothing: the last one registered stands for
+        // the last run.
+        {9, [](ado::Connection& cn) {
+             for (const QString& statement : catchup::markFromRegisteredRunStatements(cn.engine()))
+                 cn.execute(statement);
          }},
     };
     return steps;
@@ -260,6 +271,10 @@ void createSchema(ado::Connection& cn)
         for (const QString& statement : opening::dropClosingTriggerStatements(cn.engine()))
             cn.execute(statement);
         for (const QString& statement : opening::closingTriggerStatements(cn.engine()))
+            cn.execute(statement);
+        for (const QString& statement : catchup::dropClosingGuardStatements(cn.engine()))
+            cn.execute(statement);
+        for (const QString& statement : catchup::closingGuardStatements(cn.engine()))
             cn.execute(statement);
 
         cn.execute(QStringLiteral("delete from x_schemaver"));

@@ -154,7 +154,13 @@ QList<Table> declare()
                   integer(QStringLiteral("akt_ev"), QStringLiteral("nyitott üzleti év")),
                   date(QStringLiteral("ecsdat"), QStringLiteral("utolsó écs. elszámolás dátuma; NULL = még nem volt")),
                   integer(QStringLiteral("nyito_ev"),
-                          QStringLiteral("az év, amelynek nyitó egyenlegeit a t_evnyito tartja; NULL = egyikét sem"))});
+                          QStringLiteral("az év, amelynek nyitó egyenlegeit a t_evnyito tartja; NULL = egyikét sem")),
+                  integer(QStringLiteral("ecs_naplo_id"),
+                          QStringLiteral("a napló legnagyobb tételazonosítója az utolsó écs. elszámolás után; "
+                                         "NULL = nem ismert")),
+                  integer(QStringLiteral("ecs_storno_db"),
+                          QStringLiteral("az év addig sztornózott tételei (a 99-esek nélkül) az utolsó "
+                                         "elszámoláskor"))});
 
     Table mozgas = tbl(QStringLiteral("t_mozgas"), QStringLiteral("mozgásnemek; egy érvényes sor kódonként (ervdatig NULL)"),
                  {key(),
@@ -256,7 +262,9 @@ QList<Table> declare()
                   stamp(QStringLiteral("rogzitve"), QStringLiteral("futtatás időpontja")),
                   yesNo(QStringLiteral("storno"), QStringLiteral("1: visszavonva")),
                   integer(QStringLiteral("storno_kezelo_id"), QStringLiteral("visszavonó kezelő")),
-                  stamp(QStringLiteral("storno_idopont"), QStringLiteral("visszavonás időpontja"))},
+                  stamp(QStringLiteral("storno_idopont"), QStringLiteral("visszavonás időpontja")),
+                  integer(QStringLiteral("elozo_naplo_id"), QStringLiteral("t_param.ecs_naplo_id az elszámolás előtt")),
+                  integer(QStringLiteral("elozo_storno_db"), QStringLiteral("t_param.ecs_storno_db az elszámolás előtt"))},
                  {indexOn({QStringLiteral("datum")})});
 
     // Kept by the year-end closing (a trigger on t_param.akt_ev) or the
