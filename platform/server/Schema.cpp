@@ -60,7 +60,8 @@ const QString kSource = QStringLiteral("server::createSchema");
 // Version 9: each run marks how far the journal went (t_param.ecs_naplo_id,
 // ecs_storno_db; the mark a run found kept in t_ecsadmin), and the closing
 // is refused while an item posted or reversed after the last run leaves
-// the year's catch-up pending.
+// the year's catch-up pending; the reversed items indexed for that check
+// (a partial index, Index::where).
 constexpr int kSchemaVersion = 9;
 
 struct UpgradeStep {

@@ -251,7 +251,11 @@ QList<Table> declare()
                                          "tétele egymásra mutat; a mozgás előtt könyvelt écs. tétel a mozgás tételére"))},
                  {indexOn({QStringLiteral("torzs_id"), QStringLiteral("stno")}), indexOn({QStringLiteral("leltsz")}),
                   caseBlindOn(QStringLiteral("leltsz")), indexOn({QStringLiteral("datum")}), indexOn({QStringLiteral("bbizsz")}),
-                  indexOn({QStringLiteral("par_id")})});
+                  indexOn({QStringLiteral("par_id")}),
+                  // The reversed items but the depreciation items, which the
+                  // year-end closing's check counts (YearCatchUp.cpp).
+                  Index{{QStringLiteral("datum")}, false, false, QStringLiteral("stno = 0 and mn <> '99'"),
+                        QStringLiteral("sztorno")}});
 
     all << tbl(QStringLiteral("t_ecsadmin"), QStringLiteral("écs. elszámolások nyilvántartása"),
                  {key(QStringLiteral("bizsz"), QStringLiteral("elszámolás sorszáma (t_forgalom.bbizsz)")),
@@ -563,12 +567,15 @@ QString createTableStatement(const Table& t, const ado::Dialect& dialect)
 QString createIndexStatement(const Table& t, const Index& ix, const ado::Dialect& dialect)
 {
     const QString name = QStringLiteral("ix_") + t.name.toLower() + QLatin1Char('_') +
-                         (ix.caseBlind ? QStringLiteral("lower_") : QString()) + ix.columns.join(QLatin1Char('_')).toLower();
+                         (ix.caseBlind ? QStringLiteral("lower_") : QString()) +
+                         (ix.tag.isEmpty() ? QString() : ix.tag + QLatin1Char('_')) +
+                         ix.columns.join(QLatin1Char('_')).toLower();
     const QString columns = ix.caseBlind
                                 ? dialect.prefixIndexColumn(QStringLiteral("lower(%1)").arg(ix.columns.value(0)))
                                 : ix.columns.join(QStringLiteral(", "));
-    return QStringLiteral("create %1index if not exists %2 on %3 (%4)")
-        .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, t.name, columns);
+    return QStringLiteral("create %1index if not exists %2 on %3 (%4)%5")
+        .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, t.name, columns,
+             ix.where.isEmpty() ? QString() : QStringLiteral(" where ") + ix.where);
 }
 
 QString guardName(const Table& t, const char* event)

@@ -34,6 +34,10 @@ struct Index {
     // On lower(column) of the one column: serves the letter-case-blind
     // `lower(column) = lower(?)` and Dialect::startsWith(lower(column)).
     bool caseBlind = false;
+    // A partial index of the rows this condition holds for (a statement
+    // that is to use it writes the same condition), named by its tag.
+    QString where = {};
+    QString tag = {};
 };
 
 struct Table {

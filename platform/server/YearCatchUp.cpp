@@ -74,11 +74,13 @@ QString kindKeySql(const QString& item)
         .arg(digits.join(QStringLiteral(", ")), item, quoted(kUnknown));
 }
 
-// The year's reversed items up to the mark, but the depreciation items.
+// The year's reversed items up to the mark, but the depreciation items:
+// through the journal's partial index of them (its condition written as
+// the index has it), so that a run does not read the year's items again.
 QString reversedSql(const QString& upTo, const QString& yearStart)
 {
-    return QStringLiteral("(select count(*) from t_forgalom r where r.stno = 0 and r.mn <> '99' and r.datum >= %1 "
-                          "and r.id <= %2)")
+    return QStringLiteral("(select count(*) from t_forgalom where stno = 0 and mn <> '99' and datum >= %1 "
+                          "and id <= %2)")
         .arg(yearStart, upTo);
 }
 
