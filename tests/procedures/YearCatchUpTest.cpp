@@ -180,6 +180,21 @@ TEST_P(YearCatchUpTest, AnItemPostedAfterTheYearsRunWaitsForTheCatchUp)
     }
 }
 
+// A run that posts nothing registers nothing, but marks all the same:
+// what was posted before it is caught up, and the closing goes through.
+TEST_P(YearCatchUpTest, ARunThatPostsNothingMarksTheJournalToo)
+{
+    // 66 800 left at the opening: written off by 11.30 (334 days of 200).
+    const qint64 id = asset("A-1");
+    reg->post(id, "01", QDate(2021, 1, 1), {{"ecs", 298200}, {"ecsado", 298200}});
+    const qint64 nov = reg->run(QDate(2021, 11, 30));
+    EXPECT_EQ(reg->posted(nov, id), (Tracks{66800, 66800, 0}));
+    post(id, "70", QDate(2021, 12, 10), {{"ktgfsz", "572"}});
+    EXPECT_EQ(reg->run(kYearEnd), 0);
+    EXPECT_EQ(cn().execute("select count(*) from t_ecsadmin").value(0).toInt(), 1);
+    EXPECT_FALSE(close());
+}
+
 // The reversal of a run gives back the mark it found: the item the
 // reversed run caught up is pending again, until the year is run again.
 TEST_P(YearCatchUpTest, AReversedRunLeavesTheCatchUpItCaughtUpPending)
