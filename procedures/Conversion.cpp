@@ -8,6 +8,9 @@
 // later in the year. Its numbers obey the posting's rules (no negative
 // amount, rates of 0-100, amounts of at most 15 significant digits, the
 // depreciation within its base), checked by the posting's own functions.
+// The given year is the open year the conversion leaves, and a company
+// that already has items keeps its open year and its last run date
+// (refuseAgainstTheCompany).
 
 #include "Conversion.h"
 #include "Dbf.h"
@@ -292,6 +295,7 @@ FileData readFile(ProcContext& ctx, const DbfFile& def, const QString& folder)
 }
 
 using reg::dbDate;
+using reg::dotted;
 
 QString where(const FileData& f, int i)
 {
@@ -311,6 +315,55 @@ bool wholeNumber(const QVariant& v, qint64* out)
         return false;
     *out = n;
     return true;
+}
+
+// The open year and the last run the conversion leaves, against the
+// company as it stands. Items are only ever written in the open year, so a
+// company with an item in its journal (counted or reversed) has had the
+// years from that item's on open, and those before its open year closed:
+// its open year moves only by the year-end closing, never back over its
+// items nor onto a closed year again, and its last run date does not go
+// back over its runs. The opening items are dated in the conversion's
+// year, which has to be the open year as the conversion leaves it.
+void refuseAgainstTheCompany(ProcContext& ctx, const ado::Recordset& company, qint64 ev, bool withParams,
+                             qint64 paramAktEv, const QDate& paramEcsdat)
+{
+    if (company.recordCount() < 1)
+        ctx.fail(QStringLiteral("Hiányzik a paraméterek sora (t_param)!"));
+    const QVariant akt = company.value(QStringLiteral("akt_ev"));
+    const qint64 aktEv = akt.isNull() ? 0 : akt.toLongLong();
+    const QDate ecsdat = ado::dateOf(company.value(QStringLiteral("ecsdat")));
+    const ado::Recordset journal = ctx.query(QStringLiteral("select count(*), max(datum) from t_forgalom"));
+    const bool hasItems = journal.value(0).toLongLong() > 0;
+    const QString latest = dotted(ado::dateOf(journal.value(1)));
+
+    if (!withParams) {
+        if (aktEv == 0)
+            ctx.fail(QStringLiteral("Nincs megadva a cég nyitott éve (t_param.akt_ev), az eszközök nyitó tételei "
+                                    "nem könyvelhetők: vegye át a paramétereket is!"));
+        if (ev != aktEv)
+            ctx.fail(QStringLiteral("A megadott év (%1) nem a cég nyitott éve (%2): az eszközök nyitó tételei a "
+                                    "megadott évre szólnak, de csak a nyitott évbe könyvelhetők, lezárt vagy még meg "
+                                    "nem nyitott évbe nem. Adja meg a nyitott évet, vagy tételek nélküli cégbe vegye "
+                                    "át a paramétereket is!")
+                         .arg(ev)
+                         .arg(aktEv));
+        return;
+    }
+    if (!hasItems)
+        return;
+    if (paramAktEv != aktEv)
+        ctx.fail(QStringLiteral("A paraméterek nyitott éve (%1) nem vehető át: a cég nyitott éve %2, és már vannak "
+                                "tételei (az utolsó %3-i). A nyitott év csak az év zárásával léphet tovább, a lezárt "
+                                "év nem nyitható újra, és a nyitott év nem kerülhet a cég tételei elé.")
+                     .arg(paramAktEv)
+                     .arg(aktEv ? QString::number(aktEv) : QStringLiteral("nincs megadva"))
+                     .arg(latest));
+    if (ecsdat.isValid() && (!paramEcsdat.isValid() || paramEcsdat < ecsdat))
+        ctx.fail(QStringLiteral("Az utolsó Écs elszámolás dátuma (%1) nem vehető át: a cég utolsó elszámolása "
+                                "%2-i, és már vannak tételei, az elszámolás dátuma nem mehet vissza.")
+                     .arg(paramEcsdat.isValid() ? dotted(paramEcsdat) : QStringLiteral("üres"))
+                     .arg(dotted(ecsdat)));
 }
 
 QList<ado::Recordset> konvertalo(ProcContext& ctx)
@@ -342,7 +395,8 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
     const QDate nyitas(int(ev), 1, 1);
     const QDate evVege(int(ev), 12, 31);
 
-    ctx.queryForUpdate(QStringLiteral("select id from t_param"));
+    const ado::Recordset company =
+        ctx.queryForUpdate(QStringLiteral("select id, akt_ev, ecsdat from t_param order by id"));
 
     // Parameters.
     qint64 paramAktEv = 0;
@@ -431,6 +485,10 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
         if (const QString why = reg::balanceRefusal(balance, leltsz); !why.isEmpty())
             ctx.fail(QStringLiteral("%1 (%2)").arg(why, where(*v, i)));
     }
+
+    // The company: a conversion never moves the open year over the items
+    // the company already has, nor dates its own items out of the open year.
+    refuseAgainstTheCompany(ctx, company, ev, fileOf("param.dbf") != nullptr, paramAktEv, paramEcsdat);
 
     // Writing.
     if (fileOf("param.dbf"))

@@ -19,6 +19,7 @@
 #include "Operator.h"
 #include "Period.h"
 #include "Register.h"
+#include "RunMark.h"
 #include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementKinds.h"
@@ -675,12 +676,14 @@ QList<ado::Recordset> ecsszam(ProcContext& ctx)
     ado::FieldInfo ft{QStringLiteral("tetelszam"), ado::adInteger, 4};
 
     // Nothing to post: a date already run is refused (another operator may
-    // have just run it); a later one only moves the run date, leaving no
+    // have just run it) unless an item since leaves the year's catch-up
+    // pending; otherwise it only moves the run date and its mark, leaving no
     // empty run behind that the reversal would have to get past.
     if (postings.empty()) {
-        if (par.ecsdat.isValid() && datum <= par.ecsdat)
+        if (par.ecsdat.isValid() && datum <= par.ecsdat && !period::catchUpPending(ctx, par.id, par.aktEv))
             ctx.fail(nem + QStringLiteral("eddig a napig már elszámolták, nincs mit elszámolni!"));
         ctx.exec(QStringLiteral("update t_param set ecsdat=? where id=?"), ado::positional({dbDate(datum), par.id}));
+        period::markRun(ctx, par.id, datum, 0);
         return {ado::Recordset({fb, ft}, {QVariantList{QVariant(QMetaType(QMetaType::LongLong)), tetelek}})};
     }
 
@@ -698,6 +701,7 @@ QList<ado::Recordset> ecsszam(ProcContext& ctx)
 
     postItems(ctx, postings, datum, bizsz, kezelo);
     ctx.exec(QStringLiteral("update t_param set ecsdat=? where id=?"), ado::positional({dbDate(datum), par.id}));
+    period::markRun(ctx, par.id, datum, bizsz);
     return {ado::Recordset({fb, ft}, {QVariantList{bizsz, tetelek}})};
 }
 
@@ -749,6 +753,7 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
     ctx.exec(QStringLiteral("update t_ecsadmin set storno=1, storno_kezelo_id=?, storno_idopont=%1 where bizsz=?").arg(now),
              ado::positional({who, bizsz}));
     ctx.exec(QStringLiteral("update t_param set ecsdat=?"), ado::positional({dbDate(toDate(run.value(QStringLiteral("elozo_ecsdat"))))}));
+    period::unmarkRun(ctx, bizsz);
     return {};
 }
 

@@ -109,6 +109,21 @@ Error sqlError(const QSqlError& err, const QString& source, int commandTimeout)
     const QRegularExpressionMatch g = guard.match(text);
     if (g.hasMatch())
         return Error(g.captured(1), source, code, detail);
+    // A refusal of the program's own trigger (SQLite's raise(abort), the
+    // extended code 1811; PostgreSQL's raise exception without a code of
+    // its own, P0001) is the operator's text: on PostgreSQL the first line
+    // without its "ERROR:  " (in the server's language).
+    if (state == u"1811" || state == u"P0001") {
+        QString message = text;
+        if (state == u"P0001") {
+            message = message.section(u'\n', 0, 0);
+            if (const int at = message.indexOf(QLatin1String(":  ")); at >= 0)
+                message = message.mid(at + 3);
+        }
+        message = message.trimmed();
+        if (!message.isEmpty())
+            return Error(message, source, code, detail);
+    }
     // 22003 numeric value out of range ("integer out of range", "numeric
     // field overflow"); SQLite's "integer overflow" of sum().
     if (state == u"22003" || lower.contains(QLatin1String("integer out of range"))

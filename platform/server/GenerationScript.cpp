@@ -6,6 +6,7 @@
 #include "OpeningBalances.h"
 #include "Schema.h"
 #include "SchemaTables.h"
+#include "YearCatchUp.h"
 
 #include "../ado/Dialect.h"
 
@@ -127,6 +128,8 @@ QString rendered(ado::Engine e)
             trigger(out, t.name, QStringLiteral("az összegek őre"), statement);
     for (const QString& statement : opening::closingTriggerStatements(e))
         trigger(out, QStringLiteral("t_param"), QStringLiteral("a nyitó egyenlegek az év zárásakor"), statement);
+    for (const QString& statement : catchup::closingGuardStatements(e))
+        trigger(out, QStringLiteral("t_param"), QStringLiteral("az év zárása az Écs pótlása előtt"), statement);
     for (const BasicRows& t : basicRows()) {
         const QString head = QStringLiteral("insert into %1 (%2) values ").arg(t.table, t.columns.join(QStringLiteral(", ")));
         for (const QVariantList& row : t.rows) {

@@ -31,6 +31,7 @@
 
 #include "OpeningBalances.h"
 #include "SchemaTables.h"
+#include "YearCatchUp.h"
 
 #include "../ado/Dialect.h"
 
@@ -59,7 +60,12 @@ const QString kSource = QStringLiteral("server::createSchema");
 // Version 9: the indexes of version 7 on the program's folding under a
 // name of its own (Dialect::folded), on PostgreSQL too, whatever the
 // database's locale.
-constexpr int kSchemaVersion = 9;
+// Version 10: each run marks how far the journal went (t_param.ecs_naplo_id,
+// ecs_storno_db; the mark a run found kept in t_ecsadmin), and the closing
+// is refused while an item posted or reversed after the last run leaves
+// the year's catch-up pending; the reversed items indexed for that check
+// (a partial index, Index::where).
+constexpr int kSchemaVersion = 10;
 
 // Indexes of earlier versions that the declarations no longer hold,
 // dropped before an upgrade writes anything: version 7's on lower(leltsz),
@@ -110,6 +116,12 @@ const QList<UpgradeStep>& upgradeSteps()
     static const QList<UpgradeStep> steps{
         {3, [](ado::Connection& cn) {
              applyDeclaredDefault(cn, QStringLiteral("X_GrdToltParamok1"), QStringLiteral("egyedioszlop"));
+         }},
+        // The runs before marked nothing: the last one registered stands for
+        // the last run.
+        {10, [](ado::Connection& cn) {
+             for (const QString& statement : catchup::markFromRegisteredRunStatements(cn.engine()))
+                 cn.execute(statement);
          }},
     };
     return steps;
@@ -265,6 +277,10 @@ void createSchema(ado::Connection& cn)
         for (const QString& statement : opening::dropClosingTriggerStatements(cn.engine()))
             cn.execute(statement);
         for (const QString& statement : opening::closingTriggerStatements(cn.engine()))
+            cn.execute(statement);
+        for (const QString& statement : catchup::dropClosingGuardStatements(cn.engine()))
+            cn.execute(statement);
+        for (const QString& statement : catchup::closingGuardStatements(cn.engine()))
             cn.execute(statement);
 
         cn.execute(QStringLiteral("delete from x_schemaver"));

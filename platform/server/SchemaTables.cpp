@@ -154,7 +154,13 @@ QList<Table> declare()
                   integer(QStringLiteral("akt_ev"), QStringLiteral("nyitott üzleti év")),
                   date(QStringLiteral("ecsdat"), QStringLiteral("utolsó écs. elszámolás dátuma; NULL = még nem volt")),
                   integer(QStringLiteral("nyito_ev"),
-                          QStringLiteral("az év, amelynek nyitó egyenlegeit a t_evnyito tartja; NULL = egyikét sem"))});
+                          QStringLiteral("az év, amelynek nyitó egyenlegeit a t_evnyito tartja; NULL = egyikét sem")),
+                  integer(QStringLiteral("ecs_naplo_id"),
+                          QStringLiteral("a napló legnagyobb tételazonosítója az utolsó écs. elszámolás után; "
+                                         "NULL = nem ismert")),
+                  integer(QStringLiteral("ecs_storno_db"),
+                          QStringLiteral("az év addig sztornózott tételei (a 99-esek nélkül) az utolsó "
+                                         "elszámoláskor"))});
 
     Table mozgas = tbl(QStringLiteral("t_mozgas"), QStringLiteral("mozgásnemek; egy érvényes sor kódonként (ervdatig NULL)"),
                  {key(),
@@ -245,7 +251,11 @@ QList<Table> declare()
                                          "tétele egymásra mutat; a mozgás előtt könyvelt écs. tétel a mozgás tételére"))},
                  {indexOn({QStringLiteral("torzs_id"), QStringLiteral("stno")}), indexOn({QStringLiteral("leltsz")}),
                   caseBlindOn(QStringLiteral("leltsz")), indexOn({QStringLiteral("datum")}), indexOn({QStringLiteral("bbizsz")}),
-                  indexOn({QStringLiteral("par_id")})});
+                  indexOn({QStringLiteral("par_id")}),
+                  // The reversed items but the depreciation items, which the
+                  // year-end closing's check counts (YearCatchUp.cpp).
+                  Index{{QStringLiteral("datum")}, false, false, QStringLiteral("stno = 0 and mn <> '99'"),
+                        QStringLiteral("sztorno")}});
 
     all << tbl(QStringLiteral("t_ecsadmin"), QStringLiteral("écs. elszámolások nyilvántartása"),
                  {key(QStringLiteral("bizsz"), QStringLiteral("elszámolás sorszáma (t_forgalom.bbizsz)")),
@@ -256,7 +266,9 @@ QList<Table> declare()
                   stamp(QStringLiteral("rogzitve"), QStringLiteral("futtatás időpontja")),
                   yesNo(QStringLiteral("storno"), QStringLiteral("1: visszavonva")),
                   integer(QStringLiteral("storno_kezelo_id"), QStringLiteral("visszavonó kezelő")),
-                  stamp(QStringLiteral("storno_idopont"), QStringLiteral("visszavonás időpontja"))},
+                  stamp(QStringLiteral("storno_idopont"), QStringLiteral("visszavonás időpontja")),
+                  integer(QStringLiteral("elozo_naplo_id"), QStringLiteral("t_param.ecs_naplo_id az elszámolás előtt")),
+                  integer(QStringLiteral("elozo_storno_db"), QStringLiteral("t_param.ecs_storno_db az elszámolás előtt"))},
                  {indexOn({QStringLiteral("datum")})});
 
     // Kept by the year-end closing (a trigger on t_param.akt_ev) or the
@@ -555,12 +567,15 @@ QString createTableStatement(const Table& t, const ado::Dialect& dialect)
 QString createIndexStatement(const Table& t, const Index& ix, const ado::Dialect& dialect)
 {
     const QString name = QStringLiteral("ix_") + t.name.toLower() + QLatin1Char('_') +
-                         (ix.caseBlind ? QStringLiteral("folded_") : QString()) + ix.columns.join(QLatin1Char('_')).toLower();
+                         (ix.caseBlind ? QStringLiteral("folded_") : QString()) +
+                         (ix.tag.isEmpty() ? QString() : ix.tag + QLatin1Char('_')) +
+                         ix.columns.join(QLatin1Char('_')).toLower();
     const QString columns = ix.caseBlind
                                 ? dialect.prefixIndexColumn(ado::Dialect::folded(ix.columns.value(0)))
                                 : ix.columns.join(QStringLiteral(", "));
-    return QStringLiteral("create %1index if not exists %2 on %3 (%4)")
-        .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, t.name, columns);
+    return QStringLiteral("create %1index if not exists %2 on %3 (%4)%5")
+        .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, t.name, columns,
+             ix.where.isEmpty() ? QString() : QStringLiteral(" where ") + ix.where);
 }
 
 QString guardName(const Table& t, const char* event)

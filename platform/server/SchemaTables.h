@@ -34,6 +34,10 @@ struct Index {
     // On the folded column (Dialect::folded) of the one column: serves
     // Dialect::foldedEquals(column) and startsWith(folded(column)).
     bool caseBlind = false;
+    // A partial index of the rows this condition holds for (a statement
+    // that is to use it writes the same condition), named by its tag.
+    QString where = {};
+    QString tag = {};
 };
 
 struct Table {

@@ -13,6 +13,7 @@
 #include "platform/server/GenerationScript.h"
 #include "platform/server/Schema.h"
 #include "platform/server/SchemaTables.h"
+#include "platform/server/YearCatchUp.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -329,7 +330,8 @@ TEST_P(GeneralasTest, MakesTheTablesAndColumnsOfTheSchemaAndTheBaseData)
     uj->execute(QStringLiteral("insert into t_mozgas (mn, mnev, btip) values ('98', 'Próba', '9')"));
 }
 
-// The generated database keeps the amount guards createSchema makes.
+// The generated database keeps the amount guards and the closing's check
+// that createSchema makes.
 TEST_P(GeneralasTest, TheGeneratedDatabaseRefusesWhatTheSchemaRefuses)
 {
     server::admin::createEmptyDatabase(*master, nev);
@@ -360,6 +362,17 @@ TEST_P(GeneralasTest, TheGeneratedDatabaseRefusesWhatTheSchemaRefuses)
     }
     uj->execute(insert, ado::positional({++id, QStringLiteral("9999999999999.99")}));
     EXPECT_EQ(uj->execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt(), 1);
+
+    // The closing's check of the year's catch-up: the item came after the run marked.
+    uj->execute(QStringLiteral("update t_param set akt_ev = 2024, ecsdat = '2024-12-31', ecs_naplo_id = 0, "
+                               "ecs_storno_db = 0"));
+    try {
+        uj->execute(QStringLiteral("update t_param set akt_ev = akt_ev + 1"));
+        ADD_FAILURE() << "closed";
+    } catch (const ado::Error& e) {
+        EXPECT_EQ(e.description(), server::catchup::closingRefusal());
+    }
+    EXPECT_EQ(uj->execute(QStringLiteral("select akt_ev from t_param")).value(0).toInt(), 2024);
     uj->close();
 }
 

@@ -61,6 +61,8 @@ public:
         DbTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         folder = dir.path();
+        // A company open in the year the files are of.
+        cn().execute("update t_param set akt_ev=2022");
     }
 
     void writeVidrol(const QString& name = "vidrol.dbf")
@@ -71,10 +73,14 @@ public:
                   {QString("R-002"), QString("ÁRVÍZTŰRŐ tükörfúrógép"), QString("131"), QString("571"), 100000, 0, 10000, 25,
                    25, 0, 0, QDate(2022, 3, 15), QString("y")}});
     }
-    void writeParam(int aktEv = 2022)
+    // Without a last run: no ECSDAT field.
+    void writeParam(int aktEv = 2022, const QDate& ecsdat = QDate(2021, 12, 31))
     {
-        writeDbf(dir.filePath("param.dbf"), {{"AKT_EV", FTInteger, 4, 0}, {"ECSDAT", FTDate, 8, 0}},
-                 {{aktEv, QDate(2021, 12, 31)}});
+        if (!ecsdat.isValid())
+            writeDbf(dir.filePath("param.dbf"), {{"AKT_EV", FTInteger, 4, 0}}, {{aktEv}});
+        else
+            writeDbf(dir.filePath("param.dbf"), {{"AKT_EV", FTInteger, 4, 0}, {"ECSDAT", FTDate, 8, 0}},
+                     {{aktEv, ecsdat}});
     }
     void writeMozgas()
     {
@@ -93,9 +99,9 @@ public:
     }
 
     QList<ado::Recordset> convert(const QString& path, const QString& paramok = "0", const QString& mozgasok = "0",
-                                  const QString& szerv = "0")
+                                  const QString& szerv = "0", int ev = 2022)
     {
-        return cn().call("T_konvertalo_dos_sajat", ado::positional({2022, 1, paramok, mozgasok, szerv, path}));
+        return cn().call("T_konvertalo_dos_sajat", ado::positional({ev, 1, paramok, mozgasok, szerv, path}));
     }
 
     int count(const char* sql) { return cn().execute(QString::fromUtf8(sql)).value(0).toInt(); }
@@ -343,6 +349,101 @@ TEST_P(ConversionTest, RefusesARelativeFolderAndAnAssetAlreadyInTheRegister)
     Register(cn()).addAsset("R-002", QDate(2022, 1, 10), {{"brutto", 5}});
     EXPECT_THROW(convert(folder), ado::Error);
     EXPECT_EQ(count("select count(*) from t_vidrol"), 1);
+}
+
+// A conversion never reopens a closed year: the company's open year moves
+// only by its closing once it has items, and the opening items go into the
+// open year the conversion leaves. A refusal writes nothing.
+TEST_P(ConversionTest, NeverReopensAClosedYearNorDatesItemsOutOfTheOpenYear)
+{
+    // Open in 2022 with items up to 2022.03.31: a run to that day, no run
+    // in 2022 yet, or the items reversed; or empty and open in 2026.
+    enum class Company { Empty, Items, ItemsNoRun, Reversed };
+    struct Case {
+        const char* what;
+        Company company;
+        int ev;
+        int paramYear;     // 0: the parameters not taken over
+        QDate paramRun;
+        const char* refused;   // "" when taken over
+        int aktEv;         // the open year after it
+    };
+    const Case cases[] = {
+        {"back to 2020 over the items up to 2022.03.31", Company::Items, 2020, 2020, QDate(2019, 12, 31),
+         "A paraméterek nyitott éve (2020) nem vehető át: a cég nyitott éve 2022, és már vannak tételei (az utolsó "
+         "2022.03.31-i). A nyitott év csak az év zárásával léphet tovább, a lezárt év nem nyitható újra, és a nyitott "
+         "év nem kerülhet a cég tételei elé.",
+         2022},
+        {"back over reversed items only", Company::Reversed, 2020, 2020, QDate(), "nem vehető át", 2022},
+        {"on to 2023 past the open year's items", Company::Items, 2023, 2023, QDate(2022, 12, 31), "nem vehető át",
+         2022},
+        {"items into the closed 2020", Company::Items, 2020, 0, QDate(),
+         "A megadott év (2020) nem a cég nyitott éve (2022): az eszközök nyitó tételei a megadott évre szólnak, de "
+         "csak a nyitott évbe könyvelhetők, lezárt vagy még meg nem nyitott évbe nem. Adja meg a nyitott évet, vagy "
+         "tételek nélküli cégbe vegye át a paramétereket is!",
+         2022},
+        {"items into 2023, not yet open", Company::Items, 2023, 0, QDate(), "nem a cég nyitott éve (2022)", 2022},
+        {"items into 2022 of an empty company open in 2026", Company::Empty, 2022, 0, QDate(),
+         "nem a cég nyitott éve (2026)", 2026},
+        {"the last run back before the run of 2022.03.31", Company::Items, 2022, 2022, QDate(2021, 12, 31),
+         "Az utolsó Écs elszámolás dátuma (2021.12.31) nem vehető át: a cég utolsó elszámolása 2022.03.31-i, és már "
+         "vannak tételei, az elszámolás dátuma nem mehet vissza.",
+         2022},
+        {"the last run left empty", Company::Items, 2022, 2022, QDate(), "(üres) nem vehető át", 2022},
+        {"into the open year of a company with items", Company::Items, 2022, 0, QDate(), "", 2022},
+        {"the parameters of its own open year and last run", Company::ItemsNoRun, 2022, 2022, QDate(2021, 12, 31), "",
+         2022},
+        {"back to 2020 in an empty company open in 2026", Company::Empty, 2020, 2020, QDate(2019, 12, 31), "", 2020},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        cn().execute("delete from t_forgalom");
+        cn().execute("delete from t_vidrol");
+        Register reg(cn());
+        if (k.company == Company::Empty) {
+            reg.setParams(2026, QDate());
+        } else {
+            const bool run = k.company != Company::ItemsNoRun;
+            reg.setParams(2022, run ? QDate(2022, 3, 31) : QDate(2021, 12, 31));
+            const qint64 id = reg.addAsset(QStringLiteral("M-%1").arg(++n), QDate(2022, 1, 10), {{"brutto", 365000}});
+            reg.post(id, run ? "99" : "70", QDate(2022, 3, 31), {{"ecs", run ? 1000 : 0}});
+            if (k.company == Company::Reversed)
+                cn().execute("update t_forgalom set stno=0");
+        }
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            QFile::remove(dir.filePath(f));
+        writeDbf(dir.filePath("vidrol.dbf"), {{"LELTSZ", FTString, 15, 0}, {"NEV", FTString, 50, 0}, {"BRUTTO", FTDouble, 15, 2}},
+                 {{QString("R-001"), QString("Gép"), 100000}, {QString("R-002"), QString("Prés"), 200000}});
+        if (k.paramYear != 0)
+            writeParam(k.paramYear, k.paramRun);
+        const int items = count("select count(*) from t_forgalom");
+        const QDate ecsdat = reg.ecsdat();
+
+        QString refusal;
+        try {
+            convert(folder, k.paramYear != 0 ? "1" : "0", "0", "0", k.ev);
+        } catch (const ado::Error& e) {
+            refusal = e.description();
+        }
+        if (*k.refused == 0) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            EXPECT_EQ(count("select count(*) from t_forgalom"), items + 2);
+            // The opening items lie in the open year.
+            EXPECT_EQ(cn().execute("select count(*) from t_forgalom where mn='01' and datum>=? and datum<=?",
+                                   ado::positional({QDate(k.aktEv, 1, 1).toString(Qt::ISODate),
+                                                    QDate(k.aktEv, 12, 31).toString(Qt::ISODate)}))
+                          .value(0)
+                          .toInt(),
+                      2);
+        } else {
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(k.refused))) << refusal.toStdString();
+            EXPECT_EQ(count("select count(*) from t_forgalom"), items);
+            EXPECT_EQ(count("select count(*) from t_vidrol where leltsz like 'R-%'"), 0);
+            EXPECT_EQ(reg.ecsdat(), ecsdat);
+        }
+        EXPECT_EQ(reg.aktEv(), k.aktEv);
+    }
 }
 
 VIDROL_ENGINES(ConversionTest);

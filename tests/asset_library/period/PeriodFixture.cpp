@@ -26,8 +26,9 @@ qint64 forints(const QVariant& v)
 
 void Register::setParams(int aktEv, const QDate& ecsdat)
 {
-    // A journal a test rewrote has no opening balances kept of it.
-    cn_.execute("update t_param set nyito_ev=null");
+    // A journal a test rewrote has no opening balances kept of it, nor a
+    // run's mark.
+    cn_.execute("update t_param set nyito_ev=null, ecs_naplo_id=null, ecs_storno_db=null");
     cn_.execute("update t_param set akt_ev=?, ecsdat=?", ado::positional({aktEv, iso(ecsdat)}));
 }
 

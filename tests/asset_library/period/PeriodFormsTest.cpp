@@ -520,6 +520,46 @@ TEST_P(PeriodFormsTest, ClosingAsksClosesAndTellsWhenNothingWasClosed)
     delete f;
 }
 
+// A change posted after the year's last run into a day it booked: the
+// closing is offered, and the server's refusal tells what to do; the run
+// form runs the year's last day again, and then the year closes with the
+// catch-up in it.
+TEST_P(PeriodFormsTest, ClosingTellsTheCatchUpIsPendingUntilTheYearIsRunAgain)
+{
+    reg->setParams(2021, QDate());
+    const qint64 id = reg->addAsset("E-1", QDate(2021, 1, 1), {{"brutto", 365000}, {"ecskulcs", 20}, {"adokulcs", 20}});
+    reg->run(QDate(2021, 12, 31));
+    reg->post(id, "70", QDate(2021, 12, 31), {{"ecskulcs", 40}, {"adokulcs", 40}});
+
+    auto* f = new Evzaras;
+    f->aktivalas();
+    ASSERT_TRUE(button(f)->isEnabled());
+    button(f)->click();
+    EXPECT_EQ(texts(boxes), (QStringList{"Kérdés | Biztos, hogy lezárja a 2021. évet?",
+                                         "Hiba! | Az év nem zárható le: az utolsó Écs elszámolás után olyan tételt "
+                                         "könyveltek vagy sztornóztak, amely az elszámolás által már elszámolt napokra "
+                                         "is hat, így az év értékcsökkenése nem teljes. Számolja el újra az év Écs-jét "
+                                         "december 31-ig (vagy sztornózza az utolsó Écs elszámolást, és számolja el "
+                                         "újra), utána zárja le az évet!"}));
+    EXPECT_EQ(reg->aktEv(), 2021);
+
+    auto* run = new EcsSzamitas;
+    run->aktivalas();
+    run->findChild<ui::DateEdit*>("DatVal")->setDate(QDate(2021, 12, 31));
+    boxes.clear();
+    button(run)->click();
+    EXPECT_EQ(texts(boxes), QStringList{"Üzenet | Az értékcsökkenések 2021.12.31-ig elszámolva!"});
+
+    boxes.clear();
+    f->aktivalas();
+    button(f)->click();
+    EXPECT_EQ(texts(boxes), (QStringList{"Kérdés | Biztos, hogy lezárja a 2021. évet?", "Üzenet | A 2021. év lezárva!"}));
+    EXPECT_EQ(reg->aktEv(), 2022);
+    EXPECT_EQ(reg->balance(id).ecs, (Tracks{73200, 73200, 0}));
+    delete run;
+    delete f;
+}
+
 TEST_P(PeriodFormsTest, ClosingWithoutARunOrAnOpenYearShowsWhyAndStaysDisabled)
 {
     reg->setParams(2021, QDate());

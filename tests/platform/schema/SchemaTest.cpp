@@ -5,6 +5,7 @@
 #include "platform/money/Money.h"
 #include "platform/server/Schema.h"
 #include "platform/server/SchemaTables.h"
+#include "platform/server/YearCatchUp.h"
 
 #include <QDate>
 #include <QDir>
@@ -427,6 +428,49 @@ TEST_P(SchemaOnEmpty, AnotherSqliteProgramFailsAloudWhereItWouldFoldApart)
 }
 
 // The first text after every text with a prefix, by character code.
+// A version 8 database, whose runs marked nothing, its year run to its last
+// day: the upgrade takes the last run registered for the last run, so a
+// change posted after it into a day it booked holds the closing back, and
+// one without such a change closes.
+TEST_P(SchemaOnEmpty, AnUpgradeMarksTheLastRunForTheClosingsCheck)
+{
+    for (bool changedAfter : {false, true}) {
+        SCOPED_TRACE(changedAfter ? "a rate changed after the run" : "nothing after the run");
+        db = std::make_unique<EmptyDatabase>(GetParam());
+        server::createSchema(cn());
+        server::insertBasicRows(cn());
+        cn().execute(QStringLiteral("update t_param set akt_ev = 2021, ecsdat = '2021-12-31'"));
+        cn().execute(QStringLiteral("insert into t_ecsadmin (datum, tetelszam, storno) values ('2021-12-31', 1, 0)"));
+        const QString item = QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, bbizsz, brutto, ecs, ecskulcs) "
+                                            "values (1, ?, ?, ?, ?, ?, ?)");
+        cn().execute(item, ado::positional({QStringLiteral("00"), QStringLiteral("2021-01-01"), QVariant(), 365000, 0, 20}));
+        cn().execute(item, ado::positional({QStringLiteral("99"), QStringLiteral("2021-12-31"), 1, 0, 73000, 20}));
+        if (changedAfter)
+            cn().execute(item, ado::positional({QStringLiteral("70"), QStringLiteral("2021-12-31"), QVariant(), 0, 0, 40}));
+        // Version 8: no marks, no check.
+        for (const QString& statement : server::catchup::dropClosingGuardStatements(cn().engine()))
+            cn().execute(statement);
+        for (const char* drop : {"alter table t_param drop column ecs_naplo_id",
+                                 "alter table t_param drop column ecs_storno_db",
+                                 "alter table t_ecsadmin drop column elozo_naplo_id",
+                                 "alter table t_ecsadmin drop column elozo_storno_db"})
+            cn().execute(QString::fromLatin1(drop));
+        cn().execute(QStringLiteral("update x_schemaver set verzio = 8"));
+
+        server::createSchema(cn());
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select ecs_naplo_id from t_param")).toInt(), 2);
+        QString refusal;
+        try {
+            cn().execute(QStringLiteral("update t_param set akt_ev = akt_ev + 1 where akt_ev = 2021"));
+        } catch (const ado::Error& e) {
+            refusal = e.description();
+        }
+        EXPECT_EQ(refusal, changedAfter ? server::catchup::closingRefusal() : QString());
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select akt_ev from t_param")).toInt(), changedAfter ? 2021 : 2022);
+    }
+}
+
 TEST(PrefixBounds, TheLastCharacterGoesUpByOne)
 {
     const struct {

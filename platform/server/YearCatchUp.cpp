@@ -1,0 +1,182 @@
+#include "YearCatchUp.h"
+
+#include "MovementKinds.h"
+
+#include "../ado/Driver.h"
+
+namespace server::catchup {
+
+namespace {
+
+const QString kGuard = QStringLiteral("t_param_evzaras_ecs");
+
+QString quoted(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return u'\'' + t + u'\'';
+}
+
+// A kind as one text: its btip's digit ("?" for any other), the sign of its
+// amounts (n, z, p), withdrawal and termination (0, 1), and the side of its
+// pair (s: the item's pair came first, m: otherwise). The run reads a code
+// that the movement table does not know as the kind of no btip.
+const QString kDigits = QStringLiteral("0123456789");
+const QString kUnknown = QStringLiteral("?z00");
+
+QString kindKey(const movement::Kind& k)
+{
+    const QString cls = k.btip.size() == 1 && kDigits.contains(k.btip) ? k.btip : QStringLiteral("?");
+    const QChar sign = k.elojel < 0 ? u'n' : k.elojel > 0 ? u'p' : u'z';
+    return cls + sign + (k.kivezetes ? u'1' : u'0') + (k.megszuntetes ? u'1' : u'0');
+}
+
+// Every key the rule says lowers from the next day. The rule reads the
+// sign of bto_elojel and the two switches, so one value of each stands for
+// all.
+const QString& loweringKeys()
+{
+    static const QString keys = [] {
+        QStringList out;
+        for (const QChar cls : kDigits + u'?')
+            for (int sign : {-1, 0, 1})
+                for (bool kiv : {false, true})
+                    for (bool meg : {false, true})
+                        for (bool pairFirst : {false, true}) {
+                            const movement::Kind k{QString(cls), sign, kiv, meg};
+                            const movement::Side side = pairFirst && movement::movesStock(k.btip)
+                                                            ? movement::Side::Stock
+                                                            : movement::Side::Moved;
+                            if (movement::lowersFromNextDay(k, side))
+                                out << quoted(kindKey(k) + (pairFirst ? u's' : u'm'));
+                        }
+        return out.join(QStringLiteral(", "));
+    }();
+    return keys;
+}
+
+// A code's kind from its current row of the movement table (the first of
+// them), otherwise from its latest one, as the run reads it.
+QString kindKeySql(const QString& item)
+{
+    QStringList digits;
+    for (const QChar d : kDigits)
+        digits << quoted(QString(d));
+    return QStringLiteral(
+               "coalesce((select case when trim(m.btip) in (%1) then trim(m.btip) else '?' end "
+               "|| case when coalesce(m.bto_elojel, 0) < 0 then 'n' when coalesce(m.bto_elojel, 0) > 0 then 'p' "
+               "else 'z' end "
+               "|| case when m.kivezetes <> 0 then '1' else '0' end "
+               "|| case when m.megszuntetes <> 0 then '1' else '0' end "
+               "from t_mozgas m where m.mn = %2.mn "
+               "order by case when m.ervdatig is null then 0 else 1 end, "
+               "case when m.ervdatig is null then m.id else -m.id end limit 1), %3)")
+        .arg(digits.join(QStringLiteral(", ")), item, quoted(kUnknown));
+}
+
+// The year's reversed items up to the mark, but the depreciation items:
+// through the journal's partial index of them (its condition written as
+// the index has it), so that a run does not read the year's items again.
+QString reversedSql(const QString& upTo, const QString& yearStart)
+{
+    return QStringLiteral("(select count(*) from t_forgalom where stno = 0 and mn <> '99' and datum >= %1 "
+                          "and id <= %2)")
+        .arg(yearStart, upTo);
+}
+
+QStringList sqliteGuard()
+{
+    return {QStringLiteral("create trigger %1 before update of akt_ev on t_param for each row "
+                           "when new.akt_ev > old.akt_ev and %2 "
+                           "begin select raise(abort, %3); end")
+                .arg(kGuard, pendingCondition(QStringLiteral("old"), QStringLiteral("printf('%04d-01-01', old.akt_ev)")),
+                     quoted(closingRefusal()))};
+}
+
+QStringList postgresGuard()
+{
+    return {QStringLiteral("create or replace function %1() returns trigger language plpgsql as $$ begin "
+                           "if %2 then raise exception using message = %3; end if; "
+                           "return new; end $$")
+                .arg(kGuard, pendingCondition(QStringLiteral("old"), QStringLiteral("make_date(old.akt_ev, 1, 1)")),
+                     quoted(closingRefusal())),
+            QStringLiteral("create trigger %1 before update of akt_ev on t_param for each row "
+                           "when (new.akt_ev > old.akt_ev) execute procedure %1()")
+                .arg(kGuard)};
+}
+
+} // namespace
+
+QString lowersFromNextDaySql(const QString& item)
+{
+    return QStringLiteral("(%1 || case when %2.par_id < %2.id then 's' else 'm' end) in (%3)")
+        .arg(kindKeySql(item), item, loweringKeys());
+}
+
+QString pendingCondition(const QString& param, const QString& yearStart)
+{
+    return QStringLiteral(
+               "(%1.ecs_naplo_id is not null and %1.ecsdat is not null and ("
+               "exists (select 1 from t_forgalom f where f.id > %1.ecs_naplo_id and f.stno = 1 and f.mn <> '99' "
+               "and (f.datum < %1.ecsdat or (f.datum = %1.ecsdat and not %2))) "
+               "or %3 > coalesce(%1.ecs_storno_db, 0)))")
+        .arg(param, lowersFromNextDaySql(QStringLiteral("f")),
+             reversedSql(param + QStringLiteral(".ecs_naplo_id"), yearStart));
+}
+
+QString pendingStatement()
+{
+    return QStringLiteral("select count(*) from t_param p where p.id = ? and %1")
+        .arg(pendingCondition(QStringLiteral("p"), QStringLiteral("?")));
+}
+
+QString markStatement()
+{
+    return QStringLiteral("update t_param set ecs_naplo_id = (select max(id) from t_forgalom), ecs_storno_db = %1 "
+                          "where id = ?")
+        .arg(reversedSql(QStringLiteral("(select max(id) from t_forgalom)"), QStringLiteral("?")));
+}
+
+QString keepPreviousMarkStatement()
+{
+    return QStringLiteral("update t_ecsadmin set elozo_naplo_id = (select ecs_naplo_id from t_param where id = ?), "
+                          "elozo_storno_db = (select ecs_storno_db from t_param where id = ?) "
+                          "where bizsz = ?");
+}
+
+QString restoreMarkStatement()
+{
+    return QStringLiteral("update t_param set ecs_naplo_id = (select elozo_naplo_id from t_ecsadmin where bizsz = ?), "
+                          "ecs_storno_db = (select elozo_storno_db from t_ecsadmin where bizsz = ?)");
+}
+
+QString closingRefusal()
+{
+    return QStringLiteral("Az év nem zárható le: az utolsó Écs elszámolás után olyan tételt könyveltek vagy "
+                          "sztornóztak, amely az elszámolás által már elszámolt napokra is hat, így az év "
+                          "értékcsökkenése nem teljes. Számolja el újra az év Écs-jét december 31-ig (vagy "
+                          "sztornózza az utolsó Écs elszámolást, és számolja el újra), utána zárja le az évet!");
+}
+
+QStringList closingGuardStatements(ado::Engine engine)
+{
+    using Make = QStringList (*)();
+    return ado::Driver::of(engine).pick<Make>(sqliteGuard, postgresGuard)();
+}
+
+QStringList dropClosingGuardStatements(ado::Engine engine)
+{
+    return {ado::Driver::of(engine).dropTriggerIfExists(kGuard, QStringLiteral("t_param"))};
+}
+
+QStringList markFromRegisteredRunStatements(ado::Engine engine)
+{
+    const QString yearStart = ado::Driver::of(engine).pick(QStringLiteral("printf('%04d-01-01', t_param.akt_ev)"),
+                                                           QStringLiteral("make_date(t_param.akt_ev, 1, 1)"));
+    return {QStringLiteral("update t_param set ecs_naplo_id = (select max(f.id) from t_forgalom f where f.mn = '99' "
+                           "and f.stno = 1 and f.bbizsz = (select max(bizsz) from t_ecsadmin where storno = 0))"),
+            QStringLiteral("update t_param set ecs_storno_db = %1 where ecs_naplo_id is not null")
+                .arg(reversedSql(QStringLiteral("t_param.ecs_naplo_id"), yearStart))};
+}
+
+} // namespace server::catchup
