@@ -21,6 +21,7 @@
 #include "Register.h"
 #include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
+#include "platform/server/MovementCodeRow.h"
 #include "platform/server/MovementKinds.h"
 #include "platform/server/OpeningBalances.h"
 #include "platform/server/Procedures.h"
@@ -350,23 +351,19 @@ const QString kItemColumns = QStringLiteral(
     "f.datum, f.mn, case when f.mn='99' then null else %1 end as fajta, f.par_id, "
     "f.brutto, f.brutto_egyeb, f.ecs, f.ecsado, f.ecsegyeb, f.maradvany, f.ecskulcs, f.adokulcs, f.egyebkulcs, "
     "v.aktdat");
-// A code's kind, from its current row of the movement table (the first of
-// them), otherwise from its latest one.
+// A code's kind, from the row its items are read by (movement::CodeRow).
 const QString kKindText =
     QStringLiteral("btip || ':' || coalesce(bto_elojel, 0) || ':' || kivezetes || ':' || megszuntetes");
-const QString kKindOrder =
-    QStringLiteral("case when ervdatig is null then 0 else 1 end, case when ervdatig is null then id else -id end");
 // Each code's kind once: joined, not a subquery per item, so the few rows
 // are read once a statement.
-const QString kKinds = QStringLiteral("left join (select mn, %1 as fajta, row_number() over (partition by mn order by %2) "
-                                      "as sorrend from t_mozgas) k on k.mn=f.mn and k.sorrend=1")
-                           .arg(kKindText, kKindOrder);
+const QString kKinds = QStringLiteral("left join (select mn, %1 as fajta from %2 c) k on k.mn=f.mn")
+                           .arg(kKindText, movement::codeRowsTable(movement::CodeRow::OfItem));
 // The same for one asset's dozen items: each item's code looked up through
 // the table's mn index, where building every code's kind costs more than
 // the items (PostgreSQL builds it again for each item, SQLite in temporary
 // tables).
 const QString kItemKind =
-    QStringLiteral("(select %1 from t_mozgas m where m.mn=f.mn order by %2 limit 1)").arg(kKindText, kKindOrder);
+    QStringLiteral("(%1)").arg(movement::codeRowSelect(kKindText, movement::CodeRow::OfItem, QStringLiteral("f.mn")));
 // The year's depreciation items of an asset as one row: the year reads
 // only their amounts, summed (no residual value or rate of theirs). The
 // asset's row is read once for the sum, not joined to each item.
