@@ -147,7 +147,9 @@ Row rowOf(Value value)
             // The stock side of a move from or to stock is the pair's later item.
             const QVariant par = value(ParId);
             const bool stock = movement::movesStock(k.btip) && !par.isNull() && par.toLongLong() < r.id;
-            r.lowers = movement::lowersFromNextDay(k, stock ? movement::Side::Stock : movement::Side::Moved);
+            const movement::Side side = stock ? movement::Side::Stock : movement::Side::Moved;
+            r.lowers = movement::lowersFromNextDay(k, side);
+            r.setsRates = movement::changesRates(k, side);
         }
     }
     r.brutto = scaled(value(Brutto), 2);

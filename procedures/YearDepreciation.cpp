@@ -42,6 +42,10 @@ Posting YearDepreciation::due()
         const qint64 room = gross[t] - accumulated_[t];
         if (out[t] > 0 && out[t] > room)
             out[t] = qMax<qint64>(room, 0);
+        // Once the whole value is out, a correction has nothing left to take back.
+        const qint64 left = qMax<qint64>(accumulated_[t], 0);
+        if (out[t] < 0 && -out[t] > left)
+            out[t] = -left;
     }
     Posting p;
     p.ecs = out[0];
@@ -59,10 +63,12 @@ void YearDepreciation::apply(const Row& r)
 {
     brutto_ += r.brutto;
     bruttoEgyeb_ += r.bruttoEgyeb;
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < 3; ++t)
         other_[t] += r.ecs[t];
+    if (!r.start && !r.setsRates)
+        return;
+    for (int t = 0; t < 3; ++t)
         rate_[t] = r.rate[t];
-    }
     maradvany_ = r.maradvany;
 }
 

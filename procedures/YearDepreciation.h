@@ -21,13 +21,17 @@ namespace server::depreciation {
 // One row of the journal as the year's depreciation reads it: an asset's
 // balances at the start of the open year (start), or one of its counted
 // items of that year. Amounts in fillér, rates in thousandths of a percent;
-// the residual value and the rates as they stand after the row.
+// the residual value and the rates as they stand after the row, read only
+// from the start and from a row that changes them (setsRates): the rates
+// in force after a day are those of the latest change, whatever order one
+// day's items were posted in.
 struct Row {
     qint64 torzsId = 0;
     qint64 id = 0;   // the item, or the latest item before the year
     bool start = false;
     bool ecsItem = false;   // a depreciation item "99"
     bool lowers = false;    // lowers the values from the next day (movement::lowersFromNextDay)
+    bool setsRates = false; // changes the rates and the residual value (movement::changesRates)
     QDate datum;
     QDate aktdat;
     qint64 brutto = 0, bruttoEgyeb = 0;
@@ -55,8 +59,8 @@ public:
 
     // What the year's depreciation items lack up to the last day: never
     // more than takes a track's accumulated depreciation up to its gross
-    // value. Negative where a change posted back into an already run day
-    // makes the year hold less.
+    // value, nor below 0. Negative where a change posted back into an
+    // already run day makes the year hold less.
     Posting due();
 
 private:

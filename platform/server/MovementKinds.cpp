@@ -222,4 +222,16 @@ bool lowersFromNextDay(const Kind& k, Side side)
     return takesDown(k);
 }
 
+bool changesRates(const Kind& k, Side side)
+{
+    if (side == Side::Stock || lowersFromNextDay(k, side))
+        return false;
+    if (!isKnown(k.btip))
+        return true;
+    for (const char* column : {"maradvany", "ecskulcs", "adokulcs", "egyebkulcs"})
+        if (opens(k.btip, QLatin1String(column)))
+            return true;
+    return false;
+}
+
 } // namespace server::movement
