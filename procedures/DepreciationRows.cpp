@@ -3,15 +3,14 @@
 // read back by, so a column is named once.
 
 #include "DepreciationRows.h"
+#include "Register.h"
 
+#include "platform/ado/Dialect.h"
 #include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementCodeRow.h"
 #include "platform/server/MovementKinds.h"
 #include "platform/server/Procedures.h"
-
-#include "platform/ado/Dialect.h"
-#include "procedures/Register.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
