@@ -4,14 +4,16 @@
 
 namespace server {
 
-void registerDepreciationProcedures();
+void registerDepreciationRunProcedure();
+void registerDepreciationStornoProcedure();
 namespace period {
 void registerConversionProcedures();
 }
 
 void registerPeriodProcedures()
 {
-    registerDepreciationProcedures();
+    registerDepreciationRunProcedure();
+    registerDepreciationStornoProcedure();
     period::registerConversionProcedures();
 }
 

@@ -3,6 +3,7 @@
 
 #include "Register.h"
 
+#include "platform/server/MovementCodeRow.h"
 #include "platform/server/Procedures.h"
 
 #include <QRegularExpression>
@@ -28,8 +29,8 @@ ado::Recordset list(ProcContext& ctx, const QString& sql, const QStringList& col
 QList<ado::Recordset> tallozMozgnem(ProcContext& ctx)
 {
     return {list(ctx,
-                 QStringLiteral("select mn, mnev, btip, bto_elojel from t_mozgas "
-                                "where ervdatig is null and mn<>'99' order by mn, id"),
+                 QStringLiteral("select mn, mnev, btip, bto_elojel from %1 k where mn<>'99' order by mn")
+                     .arg(movement::codeRowsTable(movement::CodeRow::Current)),
                  names({"Mozg_nem", "Megnevezés", "Fajta", "Előjel"}))};
 }
 

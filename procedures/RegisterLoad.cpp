@@ -10,6 +10,7 @@
 #include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
 #include "platform/money/Money.h"
+#include "platform/server/MovementCodeRow.h"
 #include "platform/server/MovementKinds.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
@@ -85,8 +86,7 @@ QList<ado::Recordset> vidrolelovezetEgyeb(ProcContext& ctx)
 movement::Kind kindOf(ProcContext& ctx, const QString& mn)
 {
     const ado::Recordset rs = ctx.query(
-        QStringLiteral("select btip, bto_elojel, kivezetes, megszuntetes from t_mozgas where mn=? and ervdatig is null "
-                       "order by id limit 1"),
+        movement::codeRowSelect(QStringLiteral("btip, bto_elojel, kivezetes, megszuntetes"), movement::CodeRow::Current),
         ado::positional({mn}));
     if (rs.recordCount() == 0)
         return {};
@@ -303,9 +303,9 @@ QList<ado::Recordset> termekelokeres(ProcContext& ctx)
 QList<ado::Recordset> aktivalasiJkonyv(ProcContext& ctx)
 {
     const qint64 id = ctx.integer(QStringLiteral("id"));
-    const QString kindOfItem = QStringLiteral(
-        "(select m.%1 from t_mozgas m where m.mn=f.mn "
-        "order by case when m.ervdatig is null then 0 else 1 end, m.id desc limit 1)");
+    const auto kindOfItem = [](const QString& column) {
+        return QStringLiteral("(%1)").arg(movement::codeRowSelect(column, movement::CodeRow::OfItem, QStringLiteral("f.mn")));
+    };
     return {ctx.query(
         QStringLiteral("select f.mn, %1 as mnev, f.datum, f.bizsz, f.leltsz, f.nev, f.meret, f.termek, f.jegyzszam, "
                        "v.beszdat, f.menny, f.raktar, f.fsz, f.ecsfsz, f.ktgfsz, f.fsz_esz, f.szervezet, f.munkaszam, "
@@ -313,7 +313,7 @@ QList<ado::Recordset> aktivalasiJkonyv(ProcContext& ctx)
                        "f.ecs, f.ecsado, f.ecsegyeb, f.megjegyzes "
                        "from t_forgalom f join t_vidrol v on v.id=f.torzs_id "
                        "where f.id=? and f.stno=1 and %2 in ('0', '1', '2', '3', '4')")
-            .arg(kindOfItem.arg(QStringLiteral("mnev")), kindOfItem.arg(QStringLiteral("btip"))),
+            .arg(kindOfItem(QStringLiteral("mnev")), kindOfItem(QStringLiteral("btip"))),
         ado::positional({id}))};
 }
 

@@ -33,6 +33,7 @@
 #include "platform/ado/Dialect.h"
 #include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
+#include "platform/server/MovementCodeRow.h"
 #include "platform/server/MovementKinds.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
@@ -277,11 +278,12 @@ QString Posting::label(const QString& col) const
 // asset of kinds 2 and 8.
 QString lockSql(const ado::Dialect& d)
 {
-    return QStringLiteral(
-        "with k as (select mn, mnev, btip, bto_elojel, kivezetes, megszuntetes, "
-        "case when trim(btip) in %1 then 1 else 0 end as uj, "
-        "case when trim(btip) in %2 then 1 else 0 end as keszlet "
-        "from t_mozgas where mn=? and ervdatig is null order by id limit 1), "
+    return (QStringLiteral("with k as (") +
+        movement::codeRowSelect(QStringLiteral("mn, mnev, btip, bto_elojel, kivezetes, megszuntetes, "
+                                               "case when trim(btip) in %1 then 1 else 0 end as uj, "
+                                               "case when trim(btip) in %2 then 1 else 0 end as keszlet"),
+                                movement::CodeRow::Current) +
+        QStringLiteral("), "
         "pu as (select 1 as van, akt_ev, ecsdat from t_param where exists (select 1 from k where uj=1) "
         "order by id limit 1%3), "
         "ps as (select 1 as van, akt_ev, ecsdat from t_param where not exists (select 1 from k where uj=1) "
@@ -293,7 +295,7 @@ QString lockSql(const ado::Dialect& d)
         "select k.mn, k.mnev, k.btip, k.bto_elojel, k.kivezetes, k.megszuntetes, p.van, p.akt_ev, p.ecsdat, "
         "(select count(*) from x_kezelok where id=?) as kezelok, "
         "v.id, v.leltsz, v.nev, v.meret, v.megszun, v.kivez_dat "
-        "from (select 1 as egy) o left join k on 1=1 left join p on 1=1 left join v on 1=1 order by v.id")
+        "from (select 1 as egy) o left join k on 1=1 left join p on 1=1 left join v on 1=1 order by v.id"))
         .arg(kindList(movement::createsAsset), kindList(movement::movesStock), d.forUpdate(), d.forShare());
 }
 
@@ -309,7 +311,8 @@ const QString& plainReadSql()
         "select k.mn, k.mnev, k.btip, k.bto_elojel, k.kivezetes, k.megszuntetes, p.id as van, p.akt_ev, p.ecsdat, "
         "c.id is not null as kezelok, v.id, v.leltsz, v.nev, v.meret, v.megszun, v.kivez_dat "
         "from (select ? as id union all select ?) w "
-        "left join t_mozgas k on k.id=(select min(id) from t_mozgas where mn=? and ervdatig is null) "
+        "left join t_mozgas k on k.id=(") + movement::codeRowSelect(QStringLiteral("id"), movement::CodeRow::Current) +
+        QStringLiteral(") "
         "left join t_param p on p.id=(select min(id) from t_param) "
         "left join x_kezelok c on c.id=? "
         "left join t_vidrol v on v.id=w.id");

@@ -9,6 +9,7 @@
 #include "RegisterViews.h"
 
 #include "platform/ado/Dates.h"
+#include "platform/server/MovementCodeRow.h"
 #include "platform/server/Procedures.h"
 
 #include <algorithm>
@@ -125,8 +126,7 @@ QList<ado::Recordset> tetelStorno(ProcContext& ctx)
 
     // Dates the code set on the asset are cleared.
     const ado::Recordset flags = ctx.query(
-        QStringLiteral("select kivezetes, megszuntetes from t_mozgas where mn=? "
-                       "order by case when ervdatig is null then 0 else 1 end, id desc limit 1"),
+        movement::codeRowSelect(QStringLiteral("kivezetes, megszuntetes"), movement::CodeRow::OfItem),
         ado::positional({item.mn}));
     if (flags.recordCount() > 0) {
         if (flags.value(0).toInt() == 1)

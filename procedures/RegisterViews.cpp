@@ -9,6 +9,7 @@
 #include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
 #include "platform/money/Money.h"
+#include "platform/server/MovementCodeRow.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/server/WorkTable.h"
@@ -155,20 +156,14 @@ Asset findAsset(ProcContext& ctx, qint64 id, const QString& leltsz)
     return a;
 }
 
-// Names of the movement codes: the current row of each code, else its last.
+// Names of the movement codes as their items are read by.
 QHash<QString, QString> movementNames(ProcContext& ctx)
 {
     QHash<QString, QString> names;
-    QHash<QString, bool> current;
-    ado::Recordset rs = ctx.prepared(QStringLiteral("select mn, mnev, ervdatig from t_mozgas order by id"));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString mn = textOf(rs.value(0));
-        const bool isCurrent = rs.value(2).isNull();
-        if (current.value(mn) && !isCurrent)
-            continue;
-        names.insert(mn, textOf(rs.value(1)));
-        current.insert(mn, isCurrent);
-    }
+    ado::Recordset rs = ctx.prepared(
+        QStringLiteral("select mn, mnev from %1 k").arg(movement::codeRowsTable(movement::CodeRow::OfItem)));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        names.insert(textOf(rs.value(0)), textOf(rs.value(1)));
     return names;
 }
 

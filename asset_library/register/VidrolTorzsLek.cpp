@@ -4,6 +4,7 @@
 #include "asset_library/grid_editor/Toltx.h"
 #include "platform/ado/Connection.h"
 #include "platform/flexgrid/FlexGrid.h"
+#include "platform/server/MovementCodeRow.h"
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Widgets.h"
 
@@ -266,8 +267,9 @@ void VidrolTorzsLek::adatok()
     if (id.trimmed().isEmpty())
         return;
     try {
-        ado::Recordset mozgas = ModVidroldll::kapcsolat().execute(QStringLiteral(
-            "select mn from t_mozgas where btip='7' and ervdatig is null order by mn limit 1"));
+        ado::Recordset mozgas = ModVidroldll::kapcsolat().execute(
+            QStringLiteral("select mn from %1 k where btip='7' order by mn limit 1")
+                .arg(server::movement::codeRowsTable(server::movement::CodeRow::Current)));
         if (mozgas.recordCount() < 1)
             return;
         const QString mn = mozgas.value(QStringLiteral("Mn")).toString();

@@ -14,6 +14,7 @@
 #include "platform/ado/Dialect.h"
 #include "platform/ado/Error.h"
 #include "platform/components/Components.h"
+#include "platform/server/MovementCodeRow.h"
 #include "platform/trusol/uctlTrusol.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
@@ -155,8 +156,9 @@ void VidrolTorzs::mozgasnemEllenorzes(bool& cancel)
     const QString mn = Uc_Mn->Text();
     try {
         ado::Connection& cn = ModVidroldll::kapcsolat();
-        ado::Recordset rs = cn.execute(QStringLiteral("select * from t_mozgas where mn=? and ervdatig is null"),
-                                       ado::positional({mn}));
+        ado::Recordset rs = cn.execute(
+            server::movement::codeRowSelect(QStringLiteral("*"), server::movement::CodeRow::Current),
+            ado::positional({mn}));
         Label4->setText(mozgasszabaly::datumFelirat(mn));
         if (rs.recordCount() < 1) {
             Tallozas t;

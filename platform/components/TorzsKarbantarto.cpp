@@ -2,6 +2,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/money/Money.h"
+#include "platform/server/MovementCodeRow.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
@@ -146,8 +147,9 @@ QList<KeszLekerdezes> keszLekerdezesek()
              "f.leltsz as \"Leltári szám\", f.nev as \"Megnevezés\", f.bizsz as \"Bizonylat\", "
              "f.menny as \"Mennyiség\", f.brutto as \"Bruttó érték\", f.ecs as \"Écs. (számvitel)\", "
              "case when f.stno = 1 then 'számít' else 'sztornózva' end as \"Állapot\" "
-             "from t_forgalom f left join t_mozgas m on m.mn = f.mn and m.ervdatig is null "
-             "order by f.datum, f.id")},
+             "from t_forgalom f left join %1 m on m.mn = f.mn "
+             "order by f.datum, f.id")
+             .arg(server::movement::codeRowsTable(server::movement::CodeRow::Current))},
         {QStringLiteral("Écs. elszámolások"),
          QStringLiteral(
              "select bizsz as \"Sorszám\", datum as \"Elszámolva eddig\", elozo_ecsdat as \"Előző elszámolás\", "

@@ -232,4 +232,21 @@ bool lowersFromNextDay(const Kind& k, Side side)
     return takesDown(k);
 }
 
+bool changesRates(const Kind& k, Side side)
+{
+    if (side == Side::Stock || lowersFromNextDay(k, side))
+        return false;
+    if (!isKnown(k.btip))
+        return true;
+    // Asked for every item a run reads: worked out once a kind.
+    static const std::array<bool, 10> opensRates = [] {
+        std::array<bool, 10> out{};
+        for (int i = 0; i < 10; ++i)
+            for (const char* column : {"maradvany", "ecskulcs", "adokulcs", "egyebkulcs"})
+                out[i] = out[i] || opens(QString(QChar(u'0' + i)), QLatin1String(column));
+        return out;
+    }();
+    return opensRates[k.btip.at(0).unicode() - u'0'];
+}
+
 } // namespace server::movement

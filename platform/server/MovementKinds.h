@@ -127,4 +127,12 @@ enum class Side { Moved, Stock };
 // taken in that order, never in the order they were posted.
 bool lowersFromNextDay(const Kind& k, Side side);
 
+// Whether an item changes the rates and the residual value its asset
+// depreciates on: a kind that opens their fields (a new asset, a change of
+// data), or a code the table does not know (its item taken as it stands).
+// Never an item that lowers the values from the next day, nor the stock
+// side of a move: their rows carry a copy of the rates and the residual
+// value as they stood when they were posted, which is no change of them.
+bool changesRates(const Kind& k, Side side);
+
 } // namespace server::movement

@@ -1,5 +1,7 @@
 #include "YearCatchUp.h"
 
+#include "MovementCodeRow.h"
+
 #include "MovementKinds.h"
 
 #include "../ado/Driver.h"
@@ -55,23 +57,21 @@ const QString& loweringKeys()
     return keys;
 }
 
-// A code's kind from its current row of the movement table (the first of
-// them), otherwise from its latest one, as the run reads it.
+// A code's kind from the row its items are read by, as the run reads it.
 QString kindKeySql(const QString& item)
 {
     QStringList digits;
     for (const QChar d : kDigits)
         digits << quoted(QString(d));
-    return QStringLiteral(
-               "coalesce((select case when trim(m.btip) in (%1) then trim(m.btip) else '?' end "
-               "|| case when coalesce(m.bto_elojel, 0) < 0 then 'n' when coalesce(m.bto_elojel, 0) > 0 then 'p' "
-               "else 'z' end "
-               "|| case when m.kivezetes <> 0 then '1' else '0' end "
-               "|| case when m.megszuntetes <> 0 then '1' else '0' end "
-               "from t_mozgas m where m.mn = %2.mn "
-               "order by case when m.ervdatig is null then 0 else 1 end, "
-               "case when m.ervdatig is null then m.id else -m.id end limit 1), %3)")
-        .arg(digits.join(QStringLiteral(", ")), item, quoted(kUnknown));
+    const QString key = QStringLiteral(
+                            "case when trim(btip) in (%1) then trim(btip) else '?' end "
+                            "|| case when coalesce(bto_elojel, 0) < 0 then 'n' when coalesce(bto_elojel, 0) > 0 then 'p' "
+                            "else 'z' end "
+                            "|| case when kivezetes <> 0 then '1' else '0' end "
+                            "|| case when megszuntetes <> 0 then '1' else '0' end")
+                            .arg(digits.join(QStringLiteral(", ")));
+    return QStringLiteral("coalesce((%1), %2)")
+        .arg(movement::codeRowSelect(key, movement::CodeRow::OfItem, item + QStringLiteral(".mn")), quoted(kUnknown));
 }
 
 // The year's reversed items up to the mark, but the depreciation items:

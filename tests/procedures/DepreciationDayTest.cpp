@@ -278,6 +278,50 @@ const QList<Case>& cases()
           {Do::Item, QDate(2025, 3, 31), {{"ecskulcs", 0}, {"adokulcs", 0}}, {}, "70"},
           run(2025, 4, 30, {-100, -100, 0})},
          {8900, 8900, 0}},
+        // A decrease changes the quantity and the gross only: a change of
+        // rates of its day is in force on that day and after it, whichever
+        // was keyed first. 181 days at 200 (400), 1 July at 400 (800), then
+        // 183 days of half the gross at the new rates.
+        {"a rate change keyed after a decrease of its day",
+         2026, QDate(),
+         {{Do::Activate, QDate(2026, 1, 1), asset(730000, 10, 20, 0, {{"menny", 2}})},
+          {Do::Decrease, QDate(2026, 7, 1), {{"menny", 1}}, {36400, 72800, 0}},
+          {Do::Item, QDate(2026, 7, 1), {{"ecskulcs", 20}, {"adokulcs", 40}}, {}, "70"},
+          run(2026, 12, 31, {36800, 73600, 0})},
+         {55000, 110000, 0}},
+        {"a rate change keyed before a decrease of its day",
+         2026, QDate(),
+         {{Do::Activate, QDate(2026, 1, 1), asset(730000, 10, 20, 0, {{"menny", 2}})},
+          {Do::Item, QDate(2026, 7, 1), {{"ecskulcs", 20}, {"adokulcs", 40}}, {}, "70"},
+          {Do::Decrease, QDate(2026, 7, 1), {{"menny", 1}}, {36600, 73200, 0}},
+          run(2026, 12, 31, {36600, 73200, 0})},
+         {54900, 109800, 0}},
+        // 89 days at 1 000, 31 March at 900 on the base less the new
+        // residual value, 30 days at 400 on what is left of it: the year
+        // holds 101 900, 90 000 of it booked first.
+        {"a residual value keyed after a decrease of its day",
+         2026, QDate(),
+         {{Do::Activate, QDate(2026, 1, 1), asset(3650000, 10, 10, 10, {{"menny", 2}})},
+          {Do::Decrease, QDate(2026, 3, 31), {{"menny", 1}}, {90000, 90000, 90000}},
+          {Do::Item, QDate(2026, 3, 31), {{"maradvany", 365000}}, {}, "70"},
+          run(2026, 4, 30, {11900, 15000, 15000})},
+         {56900, 60000, 60000}},
+        // Once the whole value is out, a later correction has nothing left
+        // to correct: the tax track's 500 of 30 April is not taken back.
+        {"a rate cut keyed after the whole quantity was decreased on its day",
+         2026, QDate(),
+         {{Do::Activate, QDate(2026, 1, 1), asset(3650000, 10, 10, 10)},
+          {Do::Decrease, QDate(2026, 4, 30), {{"menny", 1}}, {120000, 120000, 120000}},
+          {Do::Item, QDate(2026, 4, 30), {{"adokulcs", 5}}, {}, "70"},
+          run(2026, 5, 31, {})},
+         {0, 0, 0}},
+        {"a withdrawal after a rate cut keyed after the whole quantity was decreased books nothing first",
+         2026, QDate(),
+         {{Do::Activate, QDate(2026, 1, 1), asset(3650000, 10, 10, 10)},
+          {Do::Decrease, QDate(2026, 4, 30), {{"menny", 1}}, {120000, 120000, 120000}},
+          {Do::Item, QDate(2026, 4, 30), {{"adokulcs", 5}}, {}, "70"},
+          {Do::Withdraw, QDate(2026, 5, 10), {}, {}}},
+         {0, 0, 0}},
     };
     return all;
 }
@@ -293,16 +337,16 @@ protected:
     // The register form's decrease: the asset loaded for the movement, the
     // proportional amounts of what it shows (whole forints), the posting
     // with the loaded state. The item booked first.
-    Tracks decrease(qint64 id, const QDate& day, const QVariantMap& taken)
+    Tracks decrease(qint64 id, const QDate& day, const QVariantMap& taken, const QString& mn = "50")
     {
         const QString dotted = day.toString("yyyy.MM.dd");
         const ado::Recordset shown =
-            cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), "50", dotted, ""})).value(0);
+            cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), mn, dotted, ""})).value(0);
         const auto loaded = [&](const char* col) { return double(periodtest::forints(shown.value(col))); };
         const double share = taken.contains("menny") ? taken.value("menny").toDouble() / loaded("menny")
                                                      : taken.value("brutto").toDouble() / loaded("brutto");
         regtest::Call c;
-        c.mn = "50";
+        c.mn = mn;
         c.datum = dotted;
         c.leltszid = QString::number(id);
         c.leltsz = shown.value("leltsz").toString();
@@ -317,6 +361,24 @@ protected:
         EXPECT_EQ((Tracks{qint64(loaded("ecs")), qint64(loaded("ecsado")), qint64(loaded("ecsegyeb"))}),
                   (Tracks{before.ecs + first.ecs, before.ecsado + first.ecsado, before.ecsegyeb + first.ecsegyeb}));
         return first;
+    }
+
+    // An extraordinary depreciation as the register form posts it: the
+    // asset loaded for the movement, the amounts typed.
+    void extra(qint64 id, const QDate& day, const QVariantMap& amounts)
+    {
+        const QString dotted = day.toString("yyyy.MM.dd");
+        const ado::Recordset shown =
+            cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), "90", dotted, ""})).value(0);
+        regtest::Call c;
+        c.mn = "90";
+        c.datum = dotted;
+        c.leltszid = QString::number(id);
+        c.leltsz = shown.value("leltsz").toString();
+        c.allapot = shown.value("allapot").toString();
+        c.fields = amounts;
+        c.fields.insert("ecs_esz", "8693");
+        cn().call("T_mozgaskonyv", regtest::callParams(c));
     }
 
     // The register form's extraordinary depreciation: the asset loaded for
@@ -433,6 +495,94 @@ TEST_P(DepreciationDayTest, HistoriesBookThePracticeAmounts)
         }
         EXPECT_EQ(reg->balance(id).ecs, k.balance);
     }
+}
+
+// One day's items are taken by their kind, never by the order they were
+// keyed in: for every pair of kinds on one day, plain and on the day a run
+// already booked, both orders book the same depreciation up to each later
+// run. What a decrease takes out of a balance that a same-day item raised
+// may differ by order, so the items "99" are summed, not the balances.
+TEST_P(DepreciationDayTest, OneDaysItemsBookTheSameInEitherOrder)
+{
+    enum class How { Journal, Decrease, Extra };
+    struct Kind {
+        const char* name;
+        How how;
+        const char* mn;
+        QVariantMap values;
+        bool byValue() const { return how == How::Decrease && !values.contains("menny"); }
+        bool byQuantity() const { return how == How::Decrease && values.contains("menny"); }
+    };
+    // Two units of 3 650 000 Ft at 10 / 20 / 10 %, far from the caps. The
+    // increase adds a unit at its value and the changes of rate set the same
+    // values, so the state after the day does not depend on the order.
+    const QVariantMap rates{{"ecskulcs", 20}, {"adokulcs", 30}, {"egyebkulcs", 5}};
+    QVariantMap both = rates;
+    both.insert("maradvany", 365000);
+    const QList<Kind> kinds{
+        {"40", How::Journal, "40", {{"menny", 1}, {"brutto", 1825000}, {"brutto_egyeb", 1825000}}},
+        {"50", How::Decrease, "50", {{"brutto", 730000}}},
+        {"51", How::Decrease, "51", {{"brutto", 365000}}},
+        {"50 by quantity", How::Decrease, "50", {{"menny", 1}}},
+        {"70 rate", How::Journal, "70", rates},
+        {"70 residual", How::Journal, "70", {{"maradvany", 365000}}},
+        {"70 both", How::Journal, "70", both},
+        {"90", How::Extra, "90", {{"ecs", 10000}, {"ecsado", 10000}, {"ecsegyeb", 10000}}},
+    };
+    const QDate day(2026, 6, 30);
+    int n = 0;
+    struct Booked {
+        QList<Tracks> upTo;   // the items "99" summed after each run
+        qint64 brutto = 0;
+    };
+    const auto history = [&](const Kind& first, const Kind& second, bool onRunDay) {
+        cn().execute("delete from t_forgalom");
+        cn().execute("delete from t_ecsadmin");
+        reg->setParams(2026, QDate());
+        const qint64 id = reg->addAsset(QStringLiteral("P-%1").arg(++n), QDate(2026, 1, 1),
+                                        asset(3650000, 10, 20, 10, {{"menny", 2}}));
+        if (onRunDay)
+            reg->run(day);
+        for (const Kind* k : {&first, &second}) {
+            switch (k->how) {
+            case How::Journal: reg->post(id, QString::fromLatin1(k->mn), day, k->values); break;
+            case How::Decrease: decrease(id, day, k->values, QString::fromLatin1(k->mn)); break;
+            case How::Extra: extra(id, day, k->values); break;
+            }
+        }
+        Booked out;
+        for (const QDate& r : {day, QDate(2026, 7, 31), QDate(2026, 12, 31)}) {
+            if (r == day && onRunDay)
+                continue;
+            reg->run(r);
+            const ado::Recordset rs = cn().execute(
+                "select sum(ecs), sum(ecsado), sum(ecsegyeb) from t_forgalom where torzs_id=? and mn='99' and stno=1",
+                ado::positional({id}));
+            out.upTo << Tracks{periodtest::forints(rs.value(0)), periodtest::forints(rs.value(1)),
+                               periodtest::forints(rs.value(2))};
+        }
+        out.brutto = reg->balance(id).brutto;
+        return out;
+    };
+    for (const bool onRunDay : {false, true})
+        for (int i = 0; i < kinds.size(); ++i)
+            for (int j = i + 1; j < kinds.size(); ++j) {
+                const Kind& a = kinds.at(i);
+                const Kind& b = kinds.at(j);
+                SCOPED_TRACE(testing::Message() << a.name << " and " << b.name << (onRunDay ? " on a run's day" : ""));
+                const Booked ab = history(a, b, onRunDay), ba = history(b, a, onRunDay);
+                // A decrease by quantity takes its share of what a decrease
+                // by value left, so the gross after the day follows the
+                // order: only the day itself and those before it are the same.
+                if ((a.byValue() && b.byQuantity()) || (a.byQuantity() && b.byValue())) {
+                    if (!onRunDay) {
+                        EXPECT_EQ(ab.upTo.first(), ba.upTo.first());
+                    }
+                    continue;
+                }
+                EXPECT_EQ(ab.brutto, ba.brutto);
+                EXPECT_EQ(ab.upTo, ba.upTo);
+            }
 }
 
 // A run that fails after its number was taken leaves no gap: the next run

@@ -68,8 +68,11 @@ TEST_P(RegisterBrowseTest, MasterListsHoldCurrentRowsUnderTheReturnedColumn)
         }
     }
 
+    // A code of two current rows is offered once, by the row a posting reads.
+    cn().execute(text("insert into t_mozgas (mn, mnev, btip, bto_elojel, kivezetes, megszuntetes) "
+                      "values ('00', 'Aktiválás (másolat)', '4', 1, 0, 0)"));
     const QStringList kinds = keys(cn().execute(QStringLiteral("T_talloz_mozgnem ")));
-    EXPECT_TRUE(kinds.contains("00"));
+    EXPECT_EQ(kinds.count("00"), 1);
     EXPECT_FALSE(kinds.contains("99"));
     ado::Recordset activation = cn().execute(QStringLiteral("T_talloz_mozgnem "));
     EXPECT_EQ(activation.value(1).toString(), text("Aktiválás"));

@@ -388,7 +388,11 @@ TEST_P(RegisterPostingTest, AmountsUpToTheLimitPostAndBalanceExactly)
     const ado::Recordset load =
         cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(small), "50", "2024.05.02", "FILL-1"})).value(0);
     EXPECT_EQ(money::Money::fromVariant(load.value("brutto")), money::Money::fromForint(1000));
-    reg->post(movement("50", small, {{"brutto", "1000"}, {"fsz_esz", "8693"}}));
+    // The whole gross goes, and with it the depreciation it earned since February.
+    reg->post(movement("50", small,
+                       {{"brutto", "1000"}, {"fsz_esz", "8693"}, {"ecs_esz", "8693"},
+                        {"ecs", QString::number(forints(load.value("ecs")))},
+                        {"ecsado", QString::number(forints(load.value("ecsado")))}}));
     const ado::Recordset left =
         cn().execute("select sum(brutto) from t_forgalom where torzs_id=? and stno=1", ado::positional({small}));
     EXPECT_EQ(money::Money::fromVariant(left.value(0)), money::Money());

@@ -224,6 +224,24 @@ TEST_P(PostingReversalTest, AWithdrawalAndItsDepreciationGoBackAndTheAssetCanMov
               QString());
 }
 
+// Nothing in the movement table keeps a code to one current row: of two,
+// the posting and its reversal read the same one, the first.
+TEST_P(PostingReversalTest, ACodeOfTwoCurrentRowsIsReversedByTheRowItWasPostedBy)
+{
+    cn().execute(QStringLiteral("insert into t_mozgas (mn, mnev, btip, bto_elojel, kivezetes, megszuntetes) "
+                                "values ('61', 'Selejtezés (másolat)', '6', -1, 0, 0)"));
+    const qint64 asset = reg->item(ujid(reg->post(activation("W-2"))), "torzs_id").toLongLong();
+    const qint64 out = ujid(reg->post(movement("61", asset, {{"fsz_esz", "8693"}, {"ecs_esz", "8693"}}, "2024.04.10")));
+    EXPECT_FALSE(reg->asset(asset, "kivez_dat").isNull());
+
+    cn().call("T_Tetel_STorno", ado::positional({QString::number(out), kezelo}));
+    EXPECT_TRUE(reg->asset(asset, "kivez_dat").isNull());
+    EXPECT_EQ(reg->refusal(movement("50", asset, {{"menny", "0"}, {"brutto", "1000"}, {"fsz_esz", "8693"}},
+                                    "2024.04.11"))
+                  .toStdString(),
+              "");
+}
+
 TEST_P(PostingReversalTest, AStockPairGoesBackWholeAndAReversedNumberStaysTaken)
 {
     regtest::Call stockCall = activation("KESZLET-1", "10");

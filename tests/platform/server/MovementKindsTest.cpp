@@ -115,9 +115,10 @@ TEST(MovementKinds, RuleRowsAsTheFormAppliesThem)
     }
 }
 
-// Which postings take the asset down, what each books first, how an item
-// of one day is ordered against the others, and whether the operator types
-// every amount it moves: one decision per kind.
+// Which postings take the asset down, what each books first, how an
+// item of one day is ordered against the others, whether the operator types
+// every amount it moves, and whether its row changes the rates and the
+// residual value or carries a copy of them: one decision per kind.
 TEST(MovementKinds, WhatTakesTheAssetDownAndWhatIsBookedFirst)
 {
     struct Case {
@@ -126,21 +127,23 @@ TEST(MovementKinds, WhatTakesTheAssetDownAndWhatIsBookedFirst)
         BookedFirst first;
         bool movedLowers, stockLowers;
         bool typed;
+        bool rates;   // the moved side's; the stock side's never
     };
     const QDate day(2025, 3, 1);
     const QList<Case> cases{
-        {{"0", 1, false, false}, false, BookedFirst::Nothing, false, false, false},     // activation
-        {{"2", 1, false, false}, false, BookedFirst::Nothing, false, true, false},      // from stock: the stock side gives
-        {{"4", 1, false, false}, false, BookedFirst::Nothing, false, false, true},      // increase
-        {{"4", -1, false, false}, true, BookedFirst::UpToTheDay, true, false, false},   // a decrease of kind 4
-        {{"5", -1, false, false}, true, BookedFirst::UpToTheDay, true, false, false},   // partial scrapping, sale
-        {{"6", -1, true, false}, true, BookedFirst::UpToTheDay, true, false, false},    // withdrawal
-        {{"6", -1, false, true}, true, BookedFirst::UpToTheDay, true, false, false},    // termination
-        {{"7", 0, false, false}, false, BookedFirst::Nothing, false, false, false},     // change of data or rates
-        {{"8", 0, false, false}, true, BookedFirst::UpToTheDay, true, false, false},    // into stock, whatever its sign
-        {{"9", 1, false, false}, false, BookedFirst::UpToTheDayBefore, false, false, true},   // extraordinary
-        {{"9", -1, false, false}, false, BookedFirst::Nothing, false, false, true},     // its write-back
-        {{"X", -1, true, true}, false, BookedFirst::Nothing, false, false, false},      // unknown kind
+        {{"0", 1, false, false}, false, BookedFirst::Nothing, false, false, false, true},      // activation
+        {{"2", 1, false, false}, false, BookedFirst::Nothing, false, true, false, true},       // from stock: the stock side gives
+        {{"4", 1, false, false}, false, BookedFirst::Nothing, false, false, true, false},      // increase
+        {{"4", -1, false, false}, true, BookedFirst::UpToTheDay, true, false, false, false},   // a decrease of kind 4
+        {{"5", -1, false, false}, true, BookedFirst::UpToTheDay, true, false, false, false},   // partial scrapping, sale
+        {{"6", -1, true, false}, true, BookedFirst::UpToTheDay, true, false, false, false},    // withdrawal
+        {{"6", -1, false, true}, true, BookedFirst::UpToTheDay, true, false, false, false},    // termination
+        {{"7", 0, false, false}, false, BookedFirst::Nothing, false, false, false, true},      // change of data or rates
+        {{"7", 0, true, false}, true, BookedFirst::UpToTheDay, true, false, false, false},     // a change that withdraws
+        {{"8", 0, false, false}, true, BookedFirst::UpToTheDay, true, false, false, false},    // into stock, whatever its sign
+        {{"9", 1, false, false}, false, BookedFirst::UpToTheDayBefore, false, false, true, false},   // extraordinary
+        {{"9", -1, false, false}, false, BookedFirst::Nothing, false, false, true, false},     // its write-back
+        {{"X", -1, true, true}, false, BookedFirst::Nothing, false, false, false, true},       // unknown kind: as it stands
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.kind.btip).arg(c.kind.elojel).toStdString());
@@ -149,6 +152,8 @@ TEST(MovementKinds, WhatTakesTheAssetDownAndWhatIsBookedFirst)
         EXPECT_EQ(lowersFromNextDay(c.kind, Side::Moved), c.movedLowers);
         EXPECT_EQ(lowersFromNextDay(c.kind, Side::Stock), c.stockLowers);
         EXPECT_EQ(amountsTyped(c.kind), c.typed);
+        EXPECT_EQ(changesRates(c.kind, Side::Moved), c.rates);
+        EXPECT_FALSE(changesRates(c.kind, Side::Stock));
         const QDate upTo = bookedFirstUpTo(c.kind, day);
         switch (c.first) {
         case BookedFirst::Nothing: EXPECT_FALSE(upTo.isValid()); break;
