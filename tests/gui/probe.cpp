@@ -31,6 +31,10 @@
 //   probe [--prefix] wait-focused NAME   the focused window is shown and has
 //                                        that title (or one that begins so);
 //                                        prints its id
+//   probe [--prefix] wait-focused-not NAME
+//                                        the focused window is a shown window
+//                                        of the program whose title is not
+//                                        NAME (nor begins so); prints its id
 //   probe wait-focus W                   W holds the focus
 //   probe wait-window NAME               a shown window of that title; its id
 //   probe wait-gone W                    W is not shown
@@ -42,6 +46,12 @@
 //                                        W holds the focus and the box around
 //                                        COLOR lies inside the rectangle
 //   probe wait-change X Y W H SUM        the rectangle's checksum is not SUM
+//   probe wait-dark PERCENT MIN X Y W H  at least MIN pixels of the rectangle
+//                                        have a luma of at most PERCENT (text
+//                                        is drawn there)
+//   probe wait-light PERCENT MIN X Y W H at least MIN pixels have a luma of at
+//                                        least PERCENT (a white field is
+//                                        drawn there)
 //   probe cursor                         a checksum of the pointer's image
 //   probe wait-cursor-not SUM            the pointer shows another image
 //                                        (told by the server as it changes,
@@ -539,14 +549,21 @@ int main(int argc, char **argv) {
     std::printf("%s\n", boxText(f, g, *s).c_str());
     return 0;
   }
+  // Pixels of the grab whose luma is at most (or, light, at least) that
+  // share of white.
+  auto darkIn = [](const Grab &from, double percent, bool light = false) {
+    const double limit = percent / 100.0 * 255.0;
+    long n = 0;
+    for (size_t k = 0; k + 2 < from.rgb.size(); k += 3) {
+      const double luma = 0.212656 * from.rgb[k] + 0.715158 * from.rgb[k + 1] + 0.072186 * from.rgb[k + 2];
+      if (light ? luma >= limit : luma <= limit) ++n;
+    }
+    return n;
+  };
   if (cmd == "dark" && n == 5) {
     if (!parseDouble(arg[0], d) || !parseRect(arg + 1, r)) return usage();
     if (!grabAt(r, g)) return 2;
-    const double limit = d / 100.0 * 255.0;
-    long dark = 0;
-    for (size_t k = 0; k + 2 < g.rgb.size(); k += 3)
-      if (0.212656 * g.rgb[k] + 0.715158 * g.rgb[k + 1] + 0.072186 * g.rgb[k + 2] <= limit) ++dark;
-    std::printf("%ld\n", dark);
+    std::printf("%ld\n", darkIn(g, d));
     return 0;
   }
   if (cmd == "column" && n == 3) {
@@ -599,6 +616,18 @@ int main(int argc, char **argv) {
       }
       seen = "focus: \"" + t + "\"";
       return false;
+    });
+  }
+  if (cmd == "wait-focused-not" && n == 1) {
+    const std::string name = arg[0];
+    return waitFor([&](std::string &seen) {
+      const Window f = focused();
+      const std::string t = f > PointerRoot ? title(f) : "";
+      seen = "focus: \"" + t + "\"";
+      if (f <= PointerRoot || t.empty() || (namePrefix ? t.rfind(name, 0) == 0 : t == name)) return false;
+      if (!viewable(f) || !programWindow(f)) return false;
+      seen = std::to_string(f);
+      return true;
     });
   }
   if ((cmd == "wait-focus" || cmd == "wait-gone") && n == 1) {
@@ -657,6 +686,19 @@ int main(int argc, char **argv) {
       if (!grabAt(r, g)) return false;
       seen = sumText(g);
       if (seen == before) return false;
+      seen.clear();
+      return true;
+    });
+  }
+  if ((cmd == "wait-dark" || cmd == "wait-light") && n == 6) {
+    long min = 0;
+    if (!parseDouble(arg[0], d) || !parseLong(arg[1], min) || !parseRect(arg + 2, r)) return usage();
+    const bool light = cmd == "wait-light";
+    return waitFor([&](std::string &seen) {
+      if (!grabAt(r, g)) return false;
+      const long found = darkIn(g, d, light);
+      seen = std::to_string(found) + (light ? " light pixels" : " dark pixels");
+      if (found < min) return false;
       seen.clear();
       return true;
     });

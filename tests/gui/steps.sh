@@ -16,6 +16,9 @@ MAIN=""
 choose_new_company() {
   local w
   w=$(wait_focused_window "$CHOOSER")
+  # The company name and the create button are drawn focused once the
+  # chooser has taken the focus.
+  wait_ready "$w" "the chooser"
   shot chooser
   has_state "$w" _NET_WM_STATE_MODAL || miss "the chooser is not modal"
   case "$ENGINE" in
@@ -71,7 +74,7 @@ choose_new_company() {
       keys "$w" space
       ;;
   esac
-  LOGIN_WIN=$(wait_focused_window "$LOGIN")
+  LOGIN_WIN=$(wait_focused_ready "$LOGIN")
   shot login
   db_exists || die "no company database after the chooser: ${DB_FILE:-$DB_NAME}"
   log "company database: ${DB_FILE:-$DB_NAME}"
