@@ -31,12 +31,14 @@ BUTTON_Y=$((BUTTON_TOP + 16))
 ARANY_X=25
 COL=120
 
-expect_eq "lines shown" "$(grid_row_count "$K" $COL $LINES_TOP $BUTTON_TOP)" 1
+# The spare row alone, once the form has read the asset's lines.
+wait_rows "$K" $COL $LINES_TOP $BUTTON_TOP 1 "lines shown"
 
 # The percentage's cell editor: an input field with the focus outline.
 edit_percentage() {  # row text
   local y
-  y=$(row_middle "$K" $COL $LINES_TOP $BUTTON_TOP "$1")
+  row_y "$K" $COL $LINES_TOP $BUTTON_TOP "$1"
+  y=$ROW_Y
   click "$K" $ARANY_X "$y"
   wait_widget_focus "$K" 2 $((y - 8)) 52 16 "the percentage's cell editor in row $1"
   typetext "$K" "$2"
@@ -58,12 +60,15 @@ store "lines after the new one" "100|Kávéfőző gép|14.5|571|||"
 shot stored-one
 
 # --- the percentage retyped, a second line ------------------------------------------
+# The lines read again after storing: the line and the spare row.
+wait_rows "$K" $COL $LINES_TOP $BUTTON_TOP 2 "lines shown after storing"
 edit_percentage 1 60
 # Storing left an empty spare row below the line.
 edit_percentage 2 40
 # The line's empty cells were copied from the asset; the editor goes on to
 # its name, selected.
-wait_widget_focus "$K" 58 $(( $(row_middle "$K" $COL $LINES_TOP $BUTTON_TOP 2) - 8 )) 280 16 "the new line's name"
+row_y "$K" $COL $LINES_TOP $BUTTON_TOP 2
+wait_widget_focus "$K" 58 $((ROW_Y - 8)) 280 16 "the new line's name"
 typetext "$K" "Raktári rész"
 keys "$K" Return
 shot two-lines
