@@ -231,6 +231,7 @@ wait_current_row() {  # window x y0 y1 row description
 
 # A click with the right button while Ctrl is held.
 ctrl_right_click() {  # window x y
+  require_place "$1" "${2:-}" "${3:-}" "Ctrl+right click"
   require_focus "$1"
   geometry "$1"
   move_pointer $((GX + $2)) $((GY + $3))
