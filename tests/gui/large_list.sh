@@ -139,10 +139,11 @@ before=$(grid_sum)
 now_ms
 t=$NOW
 xdotool click 1 || die "click failed"
-# Sorted when the arrow is back and the rows are painted anew.
+# Sorted when the rows are painted anew and then the arrow is back (the
+# rows may be painted while the busy pointer still shows).
 arrow_back() { [ "$("$PROBE" cursor)" = "$arrow" ]; }
-wait_until 60 "the arrow after the sort" arrow_back || miss "the pointer stays busy"
 rows_changed "$before" "the list was not sorted"
+wait_until 60 "the arrow after the sort" arrow_back || miss "the pointer stays busy"
 now_ms
 sorted=$((NOW - t))
 log "the sort by name shown in $sorted ms"

@@ -32,7 +32,7 @@
 #                                  windows whose focused control draws one;
 #                                  keys typed before may reach no control, or
 #                                  be undone by what the window does as it is
-#                                  activated)
+#                                  activated); wait_focused_ready NAME both
 #   wait_widget_focus, wait_outline_within
 #                                  that control holds the focus: before text
 #                                  is typed into it
@@ -48,7 +48,12 @@
 #   wait_db DESCRIPTION SQL ROWS   the company database shows those rows:
 #                                  for what the program writes after a click
 #                                  without a box after its commit
-#   wait_rows (errands.sh)         a grid shows that many rows
+#   wait_rows (errands.sh)         a grid shows that many rows; click_row
+#                                  clicks a row and waits for it to be current
+#                                  (row_y: a row's place, or the step fails)
+#   search_text, wait_period_form, run_date_focus (errands.sh)
+#                                  the search form's text, a period form that
+#                                  has read the company, the run's date field
 # Every read of the company database (db) waits for the program's commit
 # as long as a window wait does, on both engines. A place computed from
 # the screen that cannot be read fails its step by name.

@@ -297,14 +297,22 @@ leave_browse() {  # caption field
   field_focus "$2"
 }
 
-# The message box after a posting; Enter answers it.
+# The message box after a posting; Enter answers it. The form then loads
+# the asset again and shows its descriptive tab with the focus on the tab
+# strip, which draws that tab's header light blue (as it draws a header
+# under the pointer: a scenario leaves the pointer elsewhere): only then
+# is the posting through. A key or click sent before may be taken while
+# the box closes and undone by that.
+DESCRIPTIVE_TAB_FOCUSED='#E7F4FC'
 posted() {
-  local m
+  local m rc=0
   m=$(wait_focused_window "Üzenet")
   shot posted
   keys "$m" Return
   wait_window_gone "$m"
   wait_focus "$REG" "the register form did not get the focus back after the posting"
+  probe_wait "$WAIT_FOCUS" wait-ring "$REG" "$DESCRIPTIVE_TAB_FOCUSED" 1.5 125 115 100 28 300 || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "the descriptive tab is not shown with the focus after the posting (${PROBE_OUT})"
 }
 
 # The header of a movement keyed through as a user does: code, document
