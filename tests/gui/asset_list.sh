@@ -47,7 +47,7 @@ require_focus "$S"
 keys "$S" Escape
 wait_window_gone "$S"
 wait_focused_window "$LIST" >/dev/null
-expect_eq "the list's current row after the search form" "$(current_row "$L" $COL $TOP $BOTTOM)" 2
+wait_current_row "$L" $COL $TOP $BOTTOM 2 "the list's current row after the search form"
 
 # --- the card of the asset found ------------------------------------------------------
 keys "$L" alt+k
@@ -68,7 +68,8 @@ expect_eq "the card's preview belongs to" "$(transient_for "$P")" "$(window_hex 
 keys "$P" Escape
 wait_window_gone "$P"
 wait_focused_window "$CARD" >/dev/null
-
+# The preview covered the card: its rows are read once it is drawn again.
+wait_rows "$C" 150 $CTOP $CBOTTOM 1 "items on the card after the preview"
 click_row "$C" 150 $CTOP $CBOTTOM 1 50 "the card's item after the click"
 keys "$C" ctrl+Delete
 answer "Megerősítés" Return "$C" reversal-question

@@ -149,7 +149,13 @@ sorted=$((NOW - t))
 log "the sort by name shown in $sorted ms"
 shot sorted
 pointer_shown "sorting" "$sorted"
-expect_eq "the pointer after the sort" "$("$PROBE" cursor)" "$arrow"
+# The sort may show the busy pointer more than once: the arrow after the
+# last time.
+if wait_until "$WAIT_WINDOW" "the arrow after the sort" arrow_back; then
+  log "ok: the pointer after the sort = $arrow"
+else
+  miss "the pointer after the sort: expected [$arrow], got [$("$PROBE" cursor)]"
+fi
 
 click_row "$L" $COL $TOP $BOTTOM 1 60 "the sorted list after the click"
 first=$(db "select leltsz from t_vidrol where leltsz <> 'GEP-099990' order by nev limit 1")
