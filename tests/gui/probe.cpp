@@ -42,9 +42,18 @@
 //   probe wait-ring W COLOR FUZZ X Y W H MIN
 //                                        W holds the focus and the rectangle
 //                                        has at least MIN pixels of COLOR
+//                                        along its edges, its inside (5
+//                                        pixels in) next to none: an outline
+//                                        drawn, not an area of that colour
+//                                        left on the screen by another window
 //   probe wait-outline W COLOR FUZZ X Y W H
 //                                        W holds the focus and the box around
-//                                        COLOR lies inside the rectangle
+//                                        COLOR lies inside the rectangle, an
+//                                        outline: at most half the box holds
+//                                        COLOR
+//   probe wait-color W COLOR FUZZ X Y W H MIN
+//                                        W holds the focus and the rectangle
+//                                        has at least MIN pixels of COLOR
 //   probe wait-change X Y W H SUM        the rectangle's checksum is not SUM
 //   probe wait-dark PERCENT MIN X Y W H  at least MIN pixels of the rectangle
 //                                        have a luma of at most PERCENT (text
@@ -650,10 +659,11 @@ int main(int argc, char **argv) {
       return true;
     });
   }
-  if ((cmd == "wait-ring" && n == 8) || (cmd == "wait-outline" && n == 7)) {
+  if (((cmd == "wait-ring" || cmd == "wait-color") && n == 8) || (cmd == "wait-outline" && n == 7)) {
     long min = 0;
+    const bool inRect = cmd != "wait-outline";
     if (!parseLong(arg[0], v) || !parseColor(arg[1], color) || !parseDouble(arg[2], d) || !parseRect(arg + 3, r) ||
-        (cmd == "wait-ring" && !parseLong(arg[7], min)))
+        (inRect && !parseLong(arg[7], min)))
       return usage();
     const Window w = Window(v);
     const ColorMatch match(color, d);
@@ -665,18 +675,27 @@ int main(int argc, char **argv) {
       // The outline is looked for in the whole window, then placed.
       const auto whole = geometry(w);
       if (!whole) return false;
-      const Rect area = cmd == "wait-ring" ? Rect{whole->x + r.x, whole->y + r.y, r.w, r.h} : *whole;
+      const Rect area = inRect ? Rect{whole->x + r.x, whole->y + r.y, r.w, r.h} : *whole;
       if (!grab(area, g)) return false;
       const Found f = find(g, match);
-      if (cmd == "wait-ring") {
-        seen = std::to_string(f.n) + " outline pixels";
+      if (cmd == "wait-color") {
+        seen = std::to_string(f.n) + " pixels of the colour";
         return f.n >= min;
+      }
+      if (cmd == "wait-ring") {
+        long inside = 0, insideArea = 0;
+        for (int j = 5; j < g.on.h - 5; ++j)
+          for (int i = 5; i < g.on.w - 5; ++i, ++insideArea)
+            if (match(g.at(i, j))) ++inside;
+        seen = std::to_string(f.n) + " outline pixels, " + std::to_string(inside) + " inside";
+        return f.n >= min && inside * 10 <= insideArea;
       }
       seen = boxText(f, g, area);
       if (f.n == 0) return false;
       const int bx = f.minx + g.on.x - area.x, by = f.miny + g.on.y - area.y;
       const int bw = f.maxx - f.minx + 1, bh = f.maxy - f.miny + 1;
-      return bw > 4 && bx >= r.x && by >= r.y && bx + bw <= r.x + r.w && by + bh <= r.y + r.h;
+      return bw > 4 && f.n * 2 <= long(bw) * bh && bx >= r.x && by >= r.y && bx + bw <= r.x + r.w &&
+             by + bh <= r.y + r.h;
     });
   }
   if (cmd == "wait-change" && n == 5) {
