@@ -29,6 +29,9 @@ wait_window_gone "$D"
 # The form has the focus again once its path field is drawn focused, the
 # file chosen in it.
 wait_focused_ready "$IMPORT" >/dev/null
+# The name field's completion list may still be open, and would take the
+# import's key.
+wait_no_popup "the browse dialog's completion list"
 shot file-chosen
 
 # Alt+I imports: success is told under "cmdImport_Click()", a mapped

@@ -33,6 +33,8 @@
 #                                  keys typed before may reach no control, or
 #                                  be undone by what the window does as it is
 #                                  activated); wait_focused_ready NAME both
+#   wait_no_popup DESCRIPTION      no menu or completion list is open: keys
+#                                  would go to it
 #   wait_widget_focus, wait_outline_within
 #                                  that control holds the focus: before text
 #                                  is typed into it
@@ -398,6 +400,15 @@ wait_focus() {  # window id description [seconds]
   local limit=${3:-$WAIT_FOCUS} rc=0
   probe_wait "$limit" wait-focus "$1" || rc=$?
   [ $rc -eq 0 ] || wait_failed $rc "$2 (${PROBE_OUT})"
+}
+
+# Waits until no menu, tip or completion list of the program is shown: the
+# program sends every key to an open one, and a key it reads after the
+# list has closed is lost.
+wait_no_popup() {  # description [seconds]
+  local limit=${2:-$WAIT_FOCUS} rc=0
+  probe_wait "$limit" wait-no-popup || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$1: ${PROBE_OUT} after ${limit} s"
 }
 
 # Shown: a wait for its end that does not end at once.

@@ -39,6 +39,7 @@
 //   probe wait-window NAME               a shown window of that title; its id
 //   probe wait-gone W                    W is not shown
 //   probe wait-popup                     a menu or tip of the program is shown
+//   probe wait-no-popup                  no menu or tip of the program is shown
 //   probe wait-ring W COLOR FUZZ X Y W H MIN
 //                                        W holds the focus and the rectangle
 //                                        has at least MIN pixels of COLOR
@@ -649,6 +650,13 @@ int main(int argc, char **argv) {
       if (f != w) return false;
       seen.clear();
       return true;
+    });
+  }
+  if (cmd == "wait-no-popup" && n == 0) {
+    return waitFor([&](std::string &seen) {
+      const auto ws = programWindows(nullptr, true);
+      seen = ws.empty() ? std::string() : "a popup is shown: " + std::to_string(ws.front());
+      return ws.empty();
     });
   }
   if ((cmd == "wait-window" && n == 1) || (cmd == "wait-popup" && n == 0)) {
