@@ -92,6 +92,13 @@ wait_period_form() {  # window description
   wait_text_shown "$1" 100 56 $((GW - 110)) 12 20 "$2: the open year"
 }
 
+# The cost allocation form goes to its saved place, is sized as saved and
+# reads the assets as it is activated, after it has the focus: it has done
+# so when the assets' grid shows its first row's text (right of "Id").
+wait_allocation_ready() {  # window
+  wait_text_shown "$1" 110 20 300 14 30 "the cost allocation's assets"
+}
+
 # The run form's date field lies across the form right above its start
 # button (its middle 50 pixels above the form's bottom edge); waits until
 # it holds the focus, before a date is typed into it.

@@ -52,7 +52,9 @@ no_minimise() {  # window id description
 # opens (the year-end closing's before the year's first run) may show it
 # before or after it takes the focus itself: the box is waited for and
 # answered, then the form has the focus again.
-form_on_screen() {  # menu key, index, description [fixed|""] [the box's title]
+# A form that goes to its place as it is activated is checked once it
+# tells it has been activated (a step given by name).
+form_on_screen() {  # menu key, index, description [fixed|""] [the box's title|""] [ready step]
   menu_item "$1" "$2"
   [ -z "${5:-}" ] || answer "$5" Return "" "box-$1-$2"
   wait_new_window "$3"
@@ -61,6 +63,7 @@ form_on_screen() {  # menu key, index, description [fixed|""] [the box's title]
   case "$name" in
     "Hiba!" | "Üzenet") die "$3: the box \"$name\" took the focus instead of the form" ;;
   esac
+  [ -z "${6:-}" ] || "$6" "$w"
   shot "form-$1-$2"
   frame_on_screen "$w" "$3 (\"$name\")"
   [ "${4:-}" != fixed ] || no_minimise "$w" "$3 (\"$name\")"
@@ -77,8 +80,8 @@ form_on_screen t 4 "reversal of the last run" fixed
 # Before the year's first run the closing says so.
 form_on_screen t 5 "year-end closing" fixed "Hiba!"
 form_on_screen t 6 "conversion" fixed
-form_on_screen t 7 "cost allocation"
-form_on_screen t 7 "cost allocation at its saved place"
+form_on_screen t 7 "cost allocation" "" "" wait_allocation_ready
+form_on_screen t 7 "cost allocation at its saved place" "" "" wait_allocation_ready
 form_on_screen v 0 "backup" fixed
 form_on_screen v 2 "printer settings" fixed
 form_on_screen v 5 "client import"
