@@ -28,6 +28,7 @@ geometry "$L"
 TOP=26
 BOTTOM=$((GH - 20))
 wait_rows "$L" $COL $TOP $BOTTOM 2 "rows of the list"
+wait_row_text "$L" 130 $TOP 2 150 "the list's second name"
 # The first key on a freshly filled grid goes to the grid controller's
 # gate: the operator clicks the grid first.
 click_row "$L" $COL $TOP $BOTTOM 1 60 "the list after the click"
@@ -58,6 +59,7 @@ CTOP=114
 geometry "$C"
 CBOTTOM=$((GH - 20))
 wait_rows "$C" 150 $CTOP $CBOTTOM 1 "items on the card"
+wait_row_text "$C" 112 $CTOP 1 70 "the card's item's date"
 shot card
 has_state "$C" _NET_WM_STATE_MODAL || miss "the card is not modal"
 # "Nyomtat", right of the check boxes: its report in the print preview.

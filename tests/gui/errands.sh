@@ -199,6 +199,13 @@ wait_rows() {  # window x y0 y1 rows description [seconds]
   miss "$6: expected [$5] rows, the grid shows [$n]"
 }
 
+# Waits until a data row of the grid shows text at x, that wide (the
+# header row and the rows as high as the accessories grid's): the grid has
+# read its rows, not only been laid out with an empty one.
+wait_row_text() {  # window x y0 row width description
+  wait_text_shown "$1" "$2" $(($3 + GRID_ROW1_TOP + ($4 - 1) * GRID_ROW_HEIGHT + 2)) "$5" $((GRID_ROW_HEIGHT - 4)) 20 "$6"
+}
+
 # Sets ROW_Y: the middle of a data row, as y from the client origin; the
 # step fails when the grid has no such row.
 row_y() {  # window x y0 y1 row

@@ -120,6 +120,7 @@ reverse_on_card() {  # description
   CTOP=114
   CBOTTOM=$((GH - 20))
   wait_rows "$C" 150 $CTOP $CBOTTOM 1 "items on the card ($1)"
+  wait_row_text "$C" 112 $CTOP 1 70 "the card's item's date ($1)"
   click_row "$C" 150 $CTOP $CBOTTOM 1 50 "the card's item after the click ($1)"
   keys "$C" ctrl+Delete
   answer "Megerősítés" Return "$C" "reversal-$1"

@@ -52,7 +52,9 @@
 #                                  without a box after its commit
 #   wait_rows (errands.sh)         a grid shows that many rows; click_row
 #                                  clicks a row and waits for it to be current
-#                                  (row_y: a row's place, or the step fails)
+#                                  (row_y: a row's place, or the step fails);
+#                                  wait_row_text: a row shows its text (a grid
+#                                  laid out empty before it reads its rows)
 #   search_text, wait_period_form, run_date_focus (errands.sh)
 #                                  the search form's text, a period form that
 #                                  has read the company, the run's date field

@@ -91,6 +91,7 @@ geometry "$L"
 TOP=26
 BOTTOM=$((GH - 20))
 wait_rows "$L" $COL $TOP $BOTTOM 1 "rows of the list"
+wait_row_text "$L" 130 $TOP 1 150 "the list's name"
 click_row "$L" $COL $TOP $BOTTOM 1 60 "the list after the click"
 "$CLUSTER_SCRIPT" down "$OWN_PG" || die "the cluster did not stop"
 "$CLUSTER_SCRIPT" up "$OWN_PG" || die "the cluster did not start again"
