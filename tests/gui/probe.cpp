@@ -65,8 +65,9 @@
 //   probe cursor                         a checksum of the pointer's image
 //   probe wait-cursor-not SUM            the pointer shows another image
 //                                        (told by the server as it changes,
-//                                        so a short change is seen too; a
-//                                        blank 1x1 pointer does not count)
+//                                        a change too short for its image to
+//                                        be read known by its serial; a blank
+//                                        1x1 pointer does not count)
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -467,9 +468,10 @@ int waitFor(const std::function<bool(std::string &)> &check) {
 
 // A checksum of the pointer's image as the server shows it now: its size,
 // hot spot and pixels; empty when the server cannot tell.
-std::string cursorSum() {
+std::string cursorSum(unsigned long *serial = nullptr) {
   XFixesCursorImage *c = XFixesGetCursorImage(dpy);
   if (!c) return {};
+  if (serial) *serial = c->cursor_serial;
   std::vector<uint8_t> px;
   px.reserve(size_t(c->width) * c->height * 4);
   for (size_t i = 0; i < size_t(c->width) * c->height; ++i) {
@@ -742,14 +744,30 @@ int main(int argc, char **argv) {
     const std::string before = arg[0];
     XFixesSelectCursorInput(dpy, DefaultRootWindow(dpy), XFixesDisplayCursorNotifyMask);
     XSync(dpy, False);
-    // Woken by each change the server tells, the image read at once: a
-    // pointer shown for a moment is not missed.
+    // Woken by each change the server tells, the image read at once. A
+    // blank pointer (1x1), shown for a moment while windows change, is no
+    // image of its own.
     const double end = now() + seconds;
-    // A blank pointer (1x1), shown for a moment while windows change, is
-    // no image of its own.
-    auto other = [&](const std::string &c) { return !c.empty() && c != before && c.rfind("1x1@", 0) != 0; };
-    std::string seen = cursorSum();
-    while (!other(seen)) {
+    auto blank = [](const std::string &c) { return c.rfind("1x1@", 0) == 0; };
+    auto other = [&](const std::string &c) { return !c.empty() && c != before && !blank(c); };
+    // Each image the server shows has a serial, told with its change: a
+    // pointer shown and taken back before its image could be read (set and
+    // restored in one go by a busy program) is known by a serial that is
+    // neither the one looked for nor one seen blank.
+    std::vector<unsigned long> known;   // serials of the image looked for
+    std::vector<unsigned long> blanks;  // serials seen blank
+    auto has = [](const std::vector<unsigned long> &v, unsigned long x) {
+      return std::find(v.begin(), v.end(), x) != v.end();
+    };
+    unsigned long serial = 0;
+    std::string seen = cursorSum(&serial);
+    auto learn = [&](const std::string &c, unsigned long sn) {
+      if (c == before && !has(known, sn)) known.push_back(sn);
+      if (blank(c) && !has(blanks, sn)) blanks.push_back(sn);
+    };
+    learn(seen, serial);
+    bool flashed = false;
+    while (!other(seen) && !flashed) {
       if (pidToWatch > 0 && ended(pidToWatch)) {
         std::printf("%s\n", seen.c_str());
         return 3;
@@ -767,11 +785,20 @@ int main(int argc, char **argv) {
         timeval tv{long(step), long((step - double(long(step))) * 1e6)};
         select(ConnectionNumber(dpy) + 1, &fds, nullptr, nullptr, &tv);
       }
+      std::vector<unsigned long> told;
       while (XPending(dpy)) {
         XEvent e;
         XNextEvent(dpy, &e);
+        if (e.type == event + XFixesCursorNotify)
+          told.push_back(reinterpret_cast<XFixesCursorNotifyEvent *>(&e)->cursor_serial);
       }
-      seen = cursorSum();
+      seen = cursorSum(&serial);
+      learn(seen, serial);
+      for (unsigned long t : told)
+        if (t != serial && !has(known, t) && !has(blanks, t)) {
+          flashed = true;
+          seen = "serial " + std::to_string(t) + " shown for a moment";
+        }
     }
     std::printf("%s\n", seen.c_str());
     return 0;
