@@ -5,8 +5,9 @@
 // both baselines one after the other (the order turning round by round);
 // prints every round and the medians of the times, of the rounds' ratios
 // and of the run's time per asset.
-// Then the run against the years of history: one month run over the
-// largest size's assets on a company whose journal holds 1 and 10 years of
+// The run against the years of history (it builds some 12 million items
+// for 100 000 assets and takes a good quarter of an hour): one month run
+// over 100 000 assets on a company whose journal holds 1 and 10 years of
 // monthly depreciation items before the open year, each year closed as the
 // closing form closes it; five runs on each (reversed between them), the
 // medians, one line per engine:
@@ -18,7 +19,11 @@
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server.
 //
-//   vidrol_bench_depreciation [sizes...]
+//   vidrol_bench_depreciation              every size, then the history run
+//   vidrol_bench_depreciation <sizes...>   those sizes only
+//   vidrol_bench_depreciation --history [assets]
+//                                          the history run only, over that
+//                                          many assets (100 000)
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Error.h"
@@ -30,9 +35,9 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -323,10 +328,32 @@ void benchEngine(const Server& s, const QList<int>& sizes)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QList<int> sizes = bench::sizes(argc, argv, {1000, 10000, 100000});
+    const QList<int> defaults{1000, 10000, 100000};
+    QStringList args = app.arguments().mid(1);
+    const bool historyOnly = !args.isEmpty() && args.first() == QLatin1String("--history");
+    if (historyOnly)
+        args.removeFirst();
+    QList<int> sizes;
+    for (const QString& a : args) {
+        bool ok = false;
+        const int n = a.toInt(&ok);
+        if (!ok || n < 1 || (historyOnly && !sizes.isEmpty())) {
+            std::fprintf(stderr, "usage: vidrol_bench_depreciation [sizes...] | --history [assets]\n");
+            return 2;
+        }
+        sizes << n;
+    }
+    // The history run: alone when asked for, after every size when started
+    // without arguments; sizes given are measured alone.
+    const bool history = historyOnly || sizes.isEmpty();
+    const int historyAssets = sizes.isEmpty() ? defaults.last() : sizes.first();
+    if (!historyOnly && sizes.isEmpty())
+        sizes = defaults;
 
     return bench::onEveryServer([&](const Server& s) {
-        benchEngine(s, sizes);
-        benchHistory(s, *std::max_element(sizes.begin(), sizes.end()));
+        if (!historyOnly)
+            benchEngine(s, sizes);
+        if (history)
+            benchHistory(s, historyAssets);
     });
 }

@@ -27,22 +27,20 @@ COL=200
 geometry "$L"
 TOP=26
 BOTTOM=$((GH - 20))
-expect_eq "rows of the list" "$(grid_row_count "$L" $COL $TOP $BOTTOM)" 2
+wait_rows "$L" $COL $TOP $BOTTOM 2 "rows of the list"
+wait_row_text "$L" 130 $TOP 2 150 "the list's second name"
 # The first key on a freshly filled grid goes to the grid controller's
 # gate: the operator clicks the grid first.
-click "$L" 60 "$(row_middle "$L" $COL $TOP $BOTTOM 1)"
-wait_current_row "$L" $COL $TOP $BOTTOM 1 "the list after the click"
+click_row "$L" $COL $TOP $BOTTOM 1 60 "the list after the click"
 
 # --- F3: the search form beside the modal list ---------------------------------------
-keys "$L" F3
-S=$(wait_focused_window "$SEARCH")
+open_search "$L"
 shot search-form
 expect_eq "the search form belongs to" "$(transient_for "$S")" "$(window_hex "$L")"
 has_state "$S" _NET_WM_STATE_MODAL && miss "the search form is modal"
 # The focus starts in the column list ("Lelt.szám"); one Tab reaches the
 # text searched for.
-keys "$S" Tab
-typetext "$S" "iro"
+search_text "iro"
 keys "$S" alt+k
 wait_current_row "$L" $COL $TOP $BOTTOM 2 "the list after \"Következö keresése\""
 shot search-found
@@ -50,15 +48,21 @@ require_focus "$S"
 keys "$S" Escape
 wait_window_gone "$S"
 wait_focused_window "$LIST" >/dev/null
-expect_eq "the list's current row after the search form" "$(current_row "$L" $COL $TOP $BOTTOM)" 2
+wait_current_row "$L" $COL $TOP $BOTTOM 2 "the list's current row after the search form"
 
 # --- the card of the asset found ------------------------------------------------------
 keys "$L" alt+k
 C=$(wait_focused_window "$CARD")
+# The card's items: below the labels and options; the card is filled
+# once it is shown.
+CTOP=114
+geometry "$C"
+CBOTTOM=$((GH - 20))
+wait_rows "$C" 150 $CTOP $CBOTTOM 1 "items on the card"
+wait_row_text "$C" 112 $CTOP 1 70 "the card's item's date"
 shot card
 has_state "$C" _NET_WM_STATE_MODAL || miss "the card is not modal"
 # "Nyomtat", right of the check boxes: its report in the print preview.
-geometry "$C"
 click "$C" $((GW - 84 + 40)) 95
 P=$(wait_focused_window "Tárgyi eszköz karton")
 shot card-preview
@@ -66,19 +70,16 @@ expect_eq "the card's preview belongs to" "$(transient_for "$P")" "$(window_hex 
 keys "$P" Escape
 wait_window_gone "$P"
 wait_focused_window "$CARD" >/dev/null
-
-# The card's items: below the labels and options.
-CTOP=114
-geometry "$C"
-CBOTTOM=$((GH - 20))
-expect_eq "items on the card" "$(grid_row_count "$C" 150 $CTOP $CBOTTOM)" 1
-click "$C" 50 "$(row_middle "$C" 150 $CTOP $CBOTTOM 1)"
+# The preview covered the card: its rows are read once it is drawn again.
+wait_rows "$C" 150 $CTOP $CBOTTOM 1 "items on the card after the preview"
+click_row "$C" 150 $CTOP $CBOTTOM 1 50 "the card's item after the click"
 keys "$C" ctrl+Delete
 answer "Megerősítés" Return "$C" reversal-question
 shot card-reversed
+# The reversal is written once the question is answered; nothing follows.
 operator=$(db "select id from x_kezelok where nev='$OPERATOR'")
-expect_eq "items after the reversal" \
-  "$(db "select leltsz, mn, stno, coalesce(storno_kezelo_id, '') from t_forgalom order by id")" \
+wait_db "items after the reversal" \
+  "select leltsz, mn, stno, coalesce(storno_kezelo_id, '') from t_forgalom order by id" \
   "GEP-0001|00|1|
 IRO-0001|00|0|$operator"
 
@@ -86,7 +87,7 @@ IRO-0001|00|0|$operator"
 keys "$C" Escape
 wait_window_gone "$C"
 wait_focused_window "$LIST" >/dev/null
+wait_rows "$L" $COL $TOP $BOTTOM 1 "rows of the list after the reversal"
 shot list-after-card
-expect_eq "rows of the list after the reversal" "$(grid_row_count "$L" $COL $TOP $BOTTOM)" 1
 close_form "$L" Escape
 gui_done

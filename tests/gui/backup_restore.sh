@@ -21,6 +21,8 @@ NAME=Joments2026-elotte
 # A depreciation run to the proposed date, the end of this month.
 run() {
   open_item t 3 "$ECS"
+  wait_period_form "$FORM" "the run form"
+  run_date_focus "$FORM"
   keys "$FORM" Return Return
   answer "Üzenet" Return "$FORM" "$1"
   close_form "$FORM" Escape
@@ -31,8 +33,10 @@ month_end=$(date -d "$(date +%Y-%m-01) +1 month -1 day" +%F)
 open_item v 0 "$BACKUP"
 B=$FORM
 shot backup-dialog
-# "Mentés &neve:" leads to the name; the start button is "Mentés &indítása".
+# "Mentés &neve:" leads to the name (the one control drawn focused); the
+# start button is "Mentés &indítása".
 keys "$B" alt+n
+wait_ready "$B" "the backup's name"
 typetext "$B" "$NAME"
 keys "$B" alt+i
 answer "Rendben" Return "$B" backup-done
@@ -47,10 +51,15 @@ require_eq "the company after the change" "$(db "$state")" "$month_end|1|00:1,99
 open_item v 0 "$BACKUP"
 B=$FORM
 # "&Visszatöltés" shows the folder's backups; the one made above is the
-# first (and only) in the list, right of the folder list.
+# first (and only) in the list, right of the folder list, which is laid
+# out anew: clicked once it is drawn there. The path along the bottom then
+# names the backup.
 keys "$B" alt+v
+wait_white_shown "$B" 262 100 166 40 "the list of backups"
 shot restore-mode
+path_before=$(region_sum "$B" 10 362 580 20)
 click "$B" 365 89
+wait_region_change "$B" 10 362 580 20 "$path_before" "the path of the chosen backup"
 shot restore-chosen
 keys "$B" alt+i
 answer "Kérdés" Return "" restore-question

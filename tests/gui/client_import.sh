@@ -16,16 +16,22 @@ clients="select kod, nev, coalesce(arfajta, ''), cim from e_ugyf order by kod"
 # "Szer&víz" → "Ügyféltörzs konverzió E&xcelből".
 open_item v 5 "$IMPORT"
 I=$FORM
+wait_ready "$I" "the import form"
 shot import-form
 # Alt+L browses; the file name is typed into the dialog's name field.
 keys "$I" alt+l
-D=$(wait_focused_window "Ügyfél törzs(EXCEL) tallózás")
+D=$(wait_focused_ready "Ügyfél törzs(EXCEL) tallózás")
 shot browse-dialog
 has_state "$D" _NET_WM_STATE_MODAL || miss "the browse dialog is not modal"
 typetext "$D" "$SAMPLE"
 keys "$D" Return
 wait_window_gone "$D"
-wait_focused_window "$IMPORT" >/dev/null
+# The form has the focus again once its path field is drawn focused, the
+# file chosen in it.
+wait_focused_ready "$IMPORT" >/dev/null
+# The name field's completion list may still be open, and would take the
+# import's key.
+wait_no_popup "the browse dialog's completion list"
 shot file-chosen
 
 # Alt+I imports: success is told under "cmdImport_Click()", a mapped
@@ -33,8 +39,7 @@ shot file-chosen
 keys "$I" alt+i
 told() { [ -n "$(windows_named "cmdImport_Click()")$(windows_named ExcelImport)" ]; }
 wait_until "$WAIT_WINDOW" "the import's message" told || die "no message after the import"
-box=$(window_name "$(focused_window)")
-if [ "$box" = "ExcelImport" ]; then
+if [ -n "$(windows_named ExcelImport)" ]; then
   answer "ExcelImport" Return "$I" import-refused
   miss "the sample workbook was refused"
 else

@@ -18,6 +18,7 @@ lines="select arany, megnevezes, ecskulcs, coalesce(ktg_fsz, ''), coalesce(ktg_n
 
 open_item t 7 "$KTGOSZT"
 K=$FORM
+wait_allocation_ready "$K"
 shot allocation
 # The form's layout, in twips from its height: the button along the
 # bottom, the master grid in two thirds of the rest, the lines below it.
@@ -31,16 +32,30 @@ BUTTON_Y=$((BUTTON_TOP + 16))
 ARANY_X=25
 COL=120
 
-expect_eq "lines shown" "$(grid_row_count "$K" $COL $LINES_TOP $BUTTON_TOP)" 1
+# The spare row alone, once the form has read the asset's lines.
+wait_rows "$K" $COL $LINES_TOP $BUTTON_TOP 1 "lines shown"
 
-# The percentage's cell editor: an input field with the focus outline.
+# The cell editor: an input field with the focus outline, over the
+# percentage ("Arány") or the name of a row.
+percentage_editor() {  # row
+  row_y "$K" $COL $LINES_TOP $BUTTON_TOP "$1"
+  wait_widget_focus "$K" 2 $((ROW_Y - 8)) 52 16 "the percentage's cell editor in row $1"
+}
+name_editor() {  # row description
+  row_y "$K" $COL $LINES_TOP $BUTTON_TOP "$1"
+  wait_widget_focus "$K" 58 $((ROW_Y - 8)) 280 16 "$2"
+}
+
+# A percentage typed into a row's cell editor; Enter takes it, and the
+# editor goes on to the row's name (the grid reads the form's events
+# meanwhile: the next click waits for that).
 edit_percentage() {  # row text
-  local y
-  y=$(row_middle "$K" $COL $LINES_TOP $BUTTON_TOP "$1")
-  click "$K" $ARANY_X "$y"
-  wait_widget_focus "$K" 2 $((y - 8)) 52 16 "the percentage's cell editor in row $1"
+  row_y "$K" $COL $LINES_TOP $BUTTON_TOP "$1"
+  click "$K" $ARANY_X "$ROW_Y"
+  percentage_editor "$1"
   typetext "$K" "$2"
   keys "$K" Return
+  name_editor "$1" "the name of row $1 after its percentage"
 }
 
 # "Rendben, adatok tárolása": storing shows nothing on success, a refusal
@@ -58,14 +73,18 @@ store "lines after the new one" "100|Kávéfőző gép|14.5|571|||"
 shot stored-one
 
 # --- the percentage retyped, a second line ------------------------------------------
+# The lines read again after storing: the line and the spare row.
+wait_rows "$K" $COL $LINES_TOP $BUTTON_TOP 2 "lines shown after storing"
 edit_percentage 1 60
 # Storing left an empty spare row below the line.
 edit_percentage 2 40
-# The line's empty cells were copied from the asset; the editor goes on to
+# The line's empty cells were copied from the asset; the editor went on to
 # its name, selected.
-wait_widget_focus "$K" 58 $(( $(row_middle "$K" $COL $LINES_TOP $BUTTON_TOP 2) - 8 )) 280 16 "the new line's name"
 typetext "$K" "Raktári rész"
 keys "$K" Return
+# Taken: the editor goes on to the rate ("Écs").
+row_y "$K" $COL $LINES_TOP $BUTTON_TOP 2
+wait_outline_within "$K" 340 $((ROW_Y - 10)) 60 20 "the rate of row 2 after its name"
 shot two-lines
 store "lines after the retyped percentage" "60|Kávéfőző gép|14.5|571|||
 40|Raktári rész|14.5|571|||"

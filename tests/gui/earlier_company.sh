@@ -39,6 +39,7 @@ start_again() {
   log "program started again (pid $PROG_PID)"
   local w
   w=$(wait_focused_window "$CHOOSER")
+  wait_ready "$w" "the chooser"
   shot "$1-chooser"
   if [ "$ENGINE" = postgresql ]; then
     # The password is never kept: typed again, then the server's list,
@@ -56,7 +57,7 @@ start_again() {
   else
     keys "$w" Return
   fi
-  LOGIN_WIN=$(wait_focused_window "$LOGIN")
+  LOGIN_WIN=$(wait_focused_ready "$LOGIN")
   typesecret "$LOGIN_WIN" PASSWORD
   keys "$LOGIN_WIN" Return
 }
@@ -69,10 +70,10 @@ expect_eq "version after the opening" "$(db "select verzio from x_schemaver")" "
 # The row beyond the limit stays and can be reversed; a new one is refused.
 expect_eq "reversal of the old row" "$(db "update t_forgalom set stno = 0 where brutto = 10000000000000; select count(*) from t_forgalom where stno = 0")" 1
 case "$ENGINE" in
-  sqlite) refused=$(sqlite_shell "$DB_FILE" "insert into t_forgalom (torzs_id, mn, datum, stno, brutto) values (1, '00', '2024-01-01', 1, 'abc')" 2>&1 || true) ;;
-  postgresql) refused=$(pg_env psql -X -q -A -t -h "$VIDROL_TEST_PG_HOST" -p "$VIDROL_TEST_PG_PORT" -U "$VIDROL_TEST_PG_USER" \
-      -d "$DB_NAME" -c "insert into t_forgalom (torzs_id, mn, datum, stno, brutto) values (1, '00', '2024-01-01', 1, 'NaN')" 2>&1 || true) ;;
+  sqlite) bad="'abc'" ;;
+  postgresql) bad="'NaN'" ;;
 esac
+refused=$(db_attempt "insert into t_forgalom (torzs_id, mn, datum, stno, brutto) values (1, '00', '2024-01-01', 1, $bad)")
 log "a new text amount: $refused"
 [[ "$refused" == *"Egy összeg nem szám: t_forgalom.brutto"* ]] || miss "a text amount was not refused: $refused"
 menu_item e 1

@@ -81,6 +81,32 @@ open_item() {  # menu key, index, caption
   has_state "$FORM" _NET_WM_STATE_MODAL || miss "\"$3\" is not modal"
 }
 
+# A period form (the depreciation run, its reversal, the year-end closing)
+# reads the company each time it is activated, after it has the focus:
+# it has done so when it shows the open year ("Aktuális év:", its third
+# row, the value right of the captions). Keys pressed before may act on
+# what it showed before (a button enabled in its design, the date of its
+# design).
+wait_period_form() {  # window description
+  geometry "$1"
+  wait_text_shown "$1" 100 56 $((GW - 110)) 12 20 "$2: the open year"
+}
+
+# The cost allocation form goes to its saved place, is sized as saved and
+# reads the assets as it is activated, after it has the focus: it has done
+# so when the assets' grid shows its first row's text (right of "Id").
+wait_allocation_ready() {  # window
+  wait_text_shown "$1" 110 20 300 14 30 "the cost allocation's assets"
+}
+
+# The run form's date field lies across the form right above its start
+# button (its middle 50 pixels above the form's bottom edge); waits until
+# it holds the focus, before a date is typed into it.
+run_date_focus() {  # window
+  geometry "$1"
+  wait_outline_within "$1" 0 $((GH - 66)) "$GW" 32 "the run's date"
+}
+
 # A message box of that title holding the focus, answered with a key;
 # afterwards the focus is back in the given window (none: another box
 # follows).
@@ -94,33 +120,6 @@ answer() {  # title key window-after|"" [label]
   wait_focus "$3" "\"$(window_name "$3")\" did not get the focus back after \"$1\""
 }
 
-# A read of the company database while the program may be writing it:
-# on SQLite the reader waits for the write to end instead of failing.
-db_busy() {  # sql
-  case "$ENGINE" in
-    sqlite)
-      sqlite_shell -noheader -separator '|' -cmd '.timeout 5000' "$DB_FILE" "$1" \
-        || die "sqlite3 failed: $1"
-      ;;
-    *) db "$1" ;;
-  esac
-}
-
-# Waits until a query of the company database gives the expected rows
-# (work the program does after a click that shows nothing).
-wait_db() {  # description sql expected [seconds]
-  now_ms
-  local end=$(( NOW + ${4:-$WAIT_FOCUS} * 1000 )) got
-  while :; do
-    got=$(db_busy "$2")
-    [ "$got" == "$3" ] && { log "ok: $1 = $3"; return 0; }
-    now_ms
-    [ "$NOW" -lt "$end" ] || break
-    pause 0.2
-  done
-  miss "$1: expected [$3], got [$got]"
-}
-
 # Whether no box of that title is shown.
 no_box() {  # title
   [ -z "$(windows_named "$1")" ]
@@ -131,6 +130,25 @@ no_box() {  # title
 bottom_button_enabled() {  # window
   geometry "$1"
   [ "$(dark_pixels $((GX + 14)) $((GY + GH - 32)) $((GW - 28)) 22)" -gt 30 ]
+}
+
+# --- the search form ----------------------------------------------------------------
+# "Keresés" (F3 over a list): the column list, the text searched for (at
+# 168, 10, 127 x 19 pixels from the form's client origin), how it matches,
+# "Következö keresése" (Alt+K).
+
+# Opens the search form over a list (F3); sets S to its window.
+open_search() {  # list window
+  keys "$1" F3
+  S=$(wait_focused_window "$SEARCH")
+}
+
+# From the column list, where the focus starts, Tab to the text searched
+# for; it is typed once the field holds the focus.
+search_text() {  # text
+  keys "$S" Tab
+  wait_widget_focus "$S" 168 10 127 19 "the text searched for"
+  typetext "$S" "$1"
 }
 
 # --- grids ----------------------------------------------------------------------
@@ -166,12 +184,50 @@ grid_row_count() {  # window x y0 y1
   echo $((n > 0 ? n - 1 : 0))
 }
 
-# The middle of a data row, as y from the client origin.
-row_middle() {  # window x y0 y1 row
+# Waits until the grid shows that many data rows: a grid is filled after
+# its window has the focus, and filled again after a change.
+wait_rows() {  # window x y0 y1 rows description [seconds]
+  now_ms
+  local end=$(( NOW + ${7:-$WAIT_WINDOW} * 1000 )) n
+  while :; do
+    n=$(grid_row_count "$1" "$2" "$3" "$4")
+    [ "$n" = "$5" ] && { log "ok: $6 = $5"; return 0; }
+    now_ms
+    [ "$NOW" -lt "$end" ] || break
+    pause 0.15
+  done
+  miss "$6: expected [$5] rows, the grid shows [$n]"
+}
+
+# Waits until a data row of the grid shows text at x, that wide (the
+# header row and the rows as high as the accessories grid's): the grid has
+# read its rows, not only been laid out with an empty one.
+wait_row_text() {  # window x y0 row width description
+  wait_text_shown "$1" "$2" $(($3 + GRID_ROW1_TOP + ($4 - 1) * GRID_ROW_HEIGHT + 2)) "$5" $((GRID_ROW_HEIGHT - 4)) 20 "$6"
+}
+
+# Sets ROW_Y: the middle of a data row, as y from the client origin; the
+# step fails when the grid has no such row.
+row_y() {  # window x y0 y1 row
   local -a l
   mapfile -t l < <(grid_lines "$1" "$2" "$3" "$4")
-  [ ${#l[@]} -gt "$5" ] || die "the grid has no row $5 (lines: ${l[*]})"
-  echo $(( (l[$5 - 1] + l[$5]) / 2 ))
+  [ ${#l[@]} -gt "$5" ] || die "the grid of \"$(window_name "$1")\" has no row $5 (lines: ${l[*]})"
+  ROW_Y=$(( (l[$5 - 1] + l[$5]) / 2 ))
+}
+
+# The middle of a data row, printed (a missing row prints nothing, and a
+# click there fails its step).
+row_middle() {  # window x y0 y1 row
+  row_y "$@"
+  echo "$ROW_Y"
+}
+
+# A click at that many pixels from the grid's left edge into a data row,
+# which is then painted current (the row's colour read in column x).
+click_row() {  # window x y0 y1 row click-x description
+  row_y "$1" "$2" "$3" "$4" "$5"
+  click "$1" "$6" "$ROW_Y"
+  wait_current_row "$1" "$2" "$3" "$4" "$5" "$7"
 }
 
 wait_current_row() {  # window x y0 y1 row description
@@ -189,6 +245,7 @@ wait_current_row() {  # window x y0 y1 row description
 
 # A click with the right button while Ctrl is held.
 ctrl_right_click() {  # window x y
+  require_place "$1" "${2:-}" "${3:-}" "Ctrl+right click"
   require_focus "$1"
   geometry "$1"
   move_pointer $((GX + $2)) $((GY + $3))

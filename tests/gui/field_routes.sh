@@ -17,10 +17,6 @@ gui_start
 first_start
 
 m() { echo "cast(round($1 * 100) as bigint)"; }
-# The company database read while the program may be writing it.
-db_read() {  # sql
-  timeout 20 sqlite3 -batch -noheader -separator '|' -cmd '.timeout 10000' "$DB_FILE" "$1" || die "sqlite3 failed: $1"
-}
 
 # --- a drag from another program -----------------------------------------------
 # The source window (drag_source.cpp) opens below the register form with
@@ -128,9 +124,9 @@ tab0_fields Uc_Fsz_Esz=454 Uc_Brutto_egyeb Uc_Fejltart Uc_Maradvany Uc_Leirmod=1
 shot dropped-keyed
 keys "$REG" alt+r
 posted
-expect_eq "the asset" "$(db_read "select nev from t_vidrol where leltsz = 'HUZ-0001'")" "$NAME_STORED"
+expect_eq "the asset" "$(db "select nev from t_vidrol where leltsz = 'HUZ-0001'")" "$NAME_STORED"
 expect_eq "the item" \
-  "$(db_read "select mn, nev, $(m brutto), fsz_esz, coalesce(ecs_esz, '') from t_forgalom where leltsz = 'HUZ-0001'")" \
+  "$(db "select mn, nev, $(m brutto), fsz_esz, coalesce(ecs_esz, '') from t_forgalom where leltsz = 'HUZ-0001'")" \
   "01|$NAME_STORED|123450000|454|"
 shot posted
 keys "$REG" alt+F4

@@ -39,14 +39,18 @@ EXPORT=$XDG_RUNTIME_DIR/vidrol-export/excelexp.xls
 # --- the card of the asset -------------------------------------------------------------
 open_item t 2 "$LIST"
 L=$FORM
-click "$L" 60 "$(row_middle "$L" 200 26 200 1)"
+wait_rows "$L" 200 26 200 1 "rows of the list"
+wait_row_text "$L" 130 26 1 150 "the list's name"
+click_row "$L" 200 26 200 1 60 "the list after the click"
 keys "$L" alt+k
 C=$(wait_focused_window "$CARD")
 geometry "$C"
 CTOP=114
 CBOTTOM=$((GH - 20))
-y=$(row_middle "$C" 150 $CTOP $CBOTTOM 1)
-click "$C" 50 "$y"
+wait_rows "$C" 150 $CTOP $CBOTTOM 1 "items on the card"
+wait_row_text "$C" 112 $CTOP 1 70 "the card's item's date"
+click_row "$C" 150 $CTOP $CBOTTOM 1 50 "the card's item after the click"
+y=$ROW_Y
 shot card
 
 # --- the export --------------------------------------------------------------------

@@ -47,9 +47,13 @@ watch_pointer() {
   "$PROBE" --seconds 60 --pid "$PROG_PID" wait-cursor-not "$arrow" >"$TMP/cursor" 2>&1 &
   watcher=$!
 }
+# The watcher tells what it saw as it ends. A step of more than a second
+# shows a pointer of its own: the watcher, woken by the change (late on a
+# busy machine), is waited for within a wait's bound. A shorter one may
+# show none: the watcher is asked as it stands.
+watcher_told() { [ -s "$TMP/cursor" ]; }
 pointer_shown() {  # description, milliseconds the step took
-  local i
-  for ((i = 0; i < 10; i++)); do kill -0 "$watcher" 2>/dev/null || break; pause 0.1; done
+  if [ "$2" -gt 1000 ]; then wait_until "$WAIT_FOCUS" "the pointer's watcher" watcher_told || true; fi
   kill "$watcher" 2>/dev/null || true
   if wait "$watcher"; then
     log "ok: the busy pointer while $1 ($(cat "$TMP/cursor"))"
@@ -70,6 +74,7 @@ t=$NOW
 open_item t 2 "$LIST"
 L=$FORM
 geometry "$L"
+LX=$GX LY=$GY LW=$GW
 BOTTOM=$((GH - 20))
 # Filled when its rows are painted: more lines than the window holds.
 rows_shown() { [ "$(grid_row_count "$L" $COL $TOP $BOTTOM)" -gt 5 ]; }
@@ -79,23 +84,25 @@ filled=$((NOW - t))
 log "the list of $N assets shown in $filled ms"
 pointer_shown "filling the list" "$filled"
 shot list
-click "$L" 60 "$(row_middle "$L" $COL $TOP $BOTTOM 1)"
-wait_current_row "$L" $COL $TOP $BOTTOM 1 "the list after the click"
+click_row "$L" $COL $TOP $BOTTOM 1 60 "the list after the click"
 
-# The grid's area, for telling when it is painted anew.
-grid_sum() { "$PROBE" --window "$L" sum 0 $TOP "$GW" $((BOTTOM - TOP)) 2>/dev/null; }
+# The grid's rows below its header, for telling when they are painted
+# anew (the header shows the sort as soon as it is clicked).
+ROWS_TOP=$((TOP + 20))
+grid_sum() { "$PROBE" --window "$L" sum 0 $ROWS_TOP "$LW" $((BOTTOM - ROWS_TOP)) 2>/dev/null; }
+rows_changed() {  # checksum before, what
+  "$PROBE" --seconds 30 --pid "$PROG_PID" --window "$L" wait-change 0 $ROWS_TOP "$LW" $((BOTTOM - ROWS_TOP)) "$1" \
+    >/dev/null || die "$2"
+}
 
 # --- F3 to the asset 99 990 rows down ----------------------------------------------------
-keys "$L" F3
-S=$(wait_focused_window "$SEARCH")
-keys "$S" Tab
-typetext "$S" "GEP-099990"
+open_search "$L"
+search_text "GEP-099990"
 before=$(grid_sum)
 now_ms
 t=$NOW
 keys "$S" alt+k
-"$PROBE" --seconds 30 --pid "$PROG_PID" --window "$L" wait-change 0 $TOP "$GW" $((BOTTOM - TOP)) "$before" \
-  >/dev/null || die "the list did not move to the asset found"
+rows_changed "$before" "the list did not move to the asset found"
 now_ms
 log "the search to row 99 990 answered in $((NOW - t)) ms"
 shot search-found
@@ -112,7 +119,9 @@ reverse_on_card() {  # description
   geometry "$C"
   CTOP=114
   CBOTTOM=$((GH - 20))
-  click "$C" 50 "$(row_middle "$C" 150 $CTOP $CBOTTOM 1)"
+  wait_rows "$C" 150 $CTOP $CBOTTOM 1 "items on the card ($1)"
+  wait_row_text "$C" 112 $CTOP 1 70 "the card's item's date ($1)"
+  click_row "$C" 150 $CTOP $CBOTTOM 1 50 "the card's item after the click ($1)"
   keys "$C" ctrl+Delete
   answer "Megerősítés" Return "$C" "reversal-$1"
   keys "$C" Escape
@@ -125,26 +134,31 @@ expect_eq "the asset the search found" "$(db "select leltsz from t_forgalom wher
 # --- the sort by name, under the busy pointer -----------------------------------------------
 # Closing the card filled the list again, the reversed asset left out.
 wait_until 60 "the list's rows" rows_shown || die "the list shows no rows after the card"
-move_pointer $((GX + COL)) $((GY + TOP + 8))
+move_pointer $((LX + COL)) $((LY + TOP + 8))
 watch_pointer
 before=$(grid_sum)
 now_ms
 t=$NOW
 xdotool click 1 || die "click failed"
-# Sorted when the arrow is back and the rows are painted anew.
+# Sorted when the rows are painted anew and then the arrow is back (the
+# rows may be painted while the busy pointer still shows).
 arrow_back() { [ "$("$PROBE" cursor)" = "$arrow" ]; }
+rows_changed "$before" "the list was not sorted"
 wait_until 60 "the arrow after the sort" arrow_back || miss "the pointer stays busy"
-"$PROBE" --seconds 30 --pid "$PROG_PID" --window "$L" wait-change 0 $TOP "$GW" $((BOTTOM - TOP)) "$before" \
-  >/dev/null || die "the list was not sorted"
 now_ms
 sorted=$((NOW - t))
 log "the sort by name shown in $sorted ms"
 shot sorted
 pointer_shown "sorting" "$sorted"
-expect_eq "the pointer after the sort" "$("$PROBE" cursor)" "$arrow"
+# The sort may show the busy pointer more than once: the arrow after the
+# last time.
+if wait_until "$WAIT_WINDOW" "the arrow after the sort" arrow_back; then
+  log "ok: the pointer after the sort = $arrow"
+else
+  miss "the pointer after the sort: expected [$arrow], got [$("$PROBE" cursor)]"
+fi
 
-click "$L" 60 "$(row_middle "$L" $COL $TOP $BOTTOM 1)"
-wait_current_row "$L" $COL $TOP $BOTTOM 1 "the sorted list after the click"
+click_row "$L" $COL $TOP $BOTTOM 1 60 "the sorted list after the click"
 first=$(db "select leltsz from t_vidrol where leltsz <> 'GEP-099990' order by nev limit 1")
 reverse_on_card sorted
 expect_eq "the first asset by name" \

@@ -20,6 +20,47 @@
 # it. On failure the screenshots, the program's output and the
 # log stay in the output folder, whose path is printed; everything started
 # here is stopped on any exit.
+#
+# A step waits for the state it acts on or checks, never for a time: the
+# X server gives a window the focus before the program has taken it, and
+# the program writes after a click while the scenario reads. The waits:
+#   wait_focused_window NAME       a window of that title holds the focus
+#   wait_focused_other NAME        a window of another title than NAME holds
+#                                  the focus (a form opened over NAME)
+#   wait_ready W DESCRIPTION       the program has taken W's focus: W holds
+#                                  it and a focus outline is drawn in it (for
+#                                  windows whose focused control draws one;
+#                                  keys typed before may reach no control, or
+#                                  be undone by what the window does as it is
+#                                  activated); wait_focused_ready NAME both
+#   wait_no_popup DESCRIPTION      no menu or completion list is open: keys
+#                                  would go to it
+#   wait_widget_focus, wait_outline_within
+#                                  that control holds the focus: before text
+#                                  is typed into it
+#   answer TITLE KEY W (errands.sh)
+#                                  a box that comes with or after its form
+#                                  (the form may take the focus first): waits
+#                                  for the box, answers it, waits for W again
+#   wait_text_shown W X Y W H MIN DESCRIPTION
+#                                  text is drawn there: what a form shows once
+#                                  it has read its data
+#   wait_white_shown W X Y W H DESCRIPTION
+#                                  a white field or list is drawn there
+#   wait_db DESCRIPTION SQL ROWS   the company database shows those rows:
+#                                  for what the program writes after a click
+#                                  without a box after its commit
+#   wait_rows (errands.sh)         a grid shows that many rows; click_row
+#                                  clicks a row and waits for it to be current
+#                                  (row_y: a row's place, or the step fails);
+#                                  wait_row_text: a row shows its text (a grid
+#                                  laid out empty before it reads its rows)
+#   search_text, wait_period_form, run_date_focus (errands.sh)
+#                                  the search form's text, a period form that
+#                                  has read the company, the run's date field
+# Every read of the company database (db) waits for the program's commit
+# as long as a window wait does, on both engines. A place computed from
+# the screen that cannot be read fails its step by name.
 
 set -euo pipefail
 
@@ -30,6 +71,8 @@ TWIPS_PER_PIXEL=15
 # Default bounds, in seconds.
 WAIT_WINDOW=${VIDROL_GUI_WAIT_WINDOW:-20}
 WAIT_FOCUS=${VIDROL_GUI_WAIT_FOCUS:-10}
+# A read of the company database waits this long for the program's commit.
+WAIT_DB=$WAIT_WINDOW
 
 ENGINE=sqlite
 PROGRAM=""
@@ -340,6 +383,18 @@ wait_focused_window() {  # name [seconds]
   echo "$PROBE_OUT"
 }
 
+# Waits until a window of the program holds the focus whose name is
+# another than this one (or, with --prefix, does not begin so): a form or
+# box opened over that window. Prints its id.
+wait_focused_other() {  # [--prefix] name [seconds]
+  local -a pre=()
+  if [ "$1" = --prefix ]; then pre=(--prefix); shift; fi
+  local name=$1 limit=${2:-$WAIT_WINDOW} rc=0
+  probe_wait "$limit" "${pre[@]}" wait-focused-not "$name" || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "no window other than \"$name\" took the focus within ${limit} s (${PROBE_OUT})"
+  echo "$PROBE_OUT"
+}
+
 # Waits until a window of that name is shown (focused or not); prints its id.
 wait_window() {  # name [seconds]
   local name=$1 limit=${2:-$WAIT_WINDOW} rc=0
@@ -355,6 +410,15 @@ wait_focus() {  # window id description [seconds]
   [ $rc -eq 0 ] || wait_failed $rc "$2 (${PROBE_OUT})"
 }
 
+# Waits until no menu, tip or completion list of the program is shown: the
+# program sends every key to an open one, and a key it reads after the
+# list has closed is lost.
+wait_no_popup() {  # description [seconds]
+  local limit=${2:-$WAIT_FOCUS} rc=0
+  probe_wait "$limit" wait-no-popup || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$1: ${PROBE_OUT} after ${limit} s"
+}
+
 # Shown: a wait for its end that does not end at once.
 window_viewable() { ! "$PROBE" --seconds 0 wait-gone "$1" >/dev/null 2>&1; }
 
@@ -365,11 +429,16 @@ wait_window_gone() {  # window id [seconds]
   [ $rc -eq 0 ] || die "window $w ($(window_name "$w")) still shown after ${limit} s"
 }
 
+# Whole numbers, negative ones too: a place computed from the screen.
+is_int() { [[ "${1:-}" =~ ^-?[0-9]+$ ]]; }
+
 # Sets GX GY GW GH: the client area of the window on the screen.
 geometry() {  # window id
   local g
-  g=$("$PROBE" geom "$1") || die "no geometry of window $1"
+  is_int "${1:-}" || die "no window to read the geometry of: [${1:-}]"
+  g=$("$PROBE" geom "$1") || die "no geometry of window $1 (\"$(window_name "$1")\"): it is gone"
   read -r GX GY GW GH <<<"$g"
+  is_int "$GX" && is_int "$GY" && is_int "$GW" && is_int "$GH" || die "no geometry of window $1: [$g]"
 }
 
 # Sets FL FR FT FB: the frame openbox draws around the window.
@@ -441,8 +510,15 @@ typetext() {  # window id text
   : >"$TMP/typed"
 }
 
+# A place in a window: both coordinates whole numbers, else the step that
+# computed it failed (a grid row that is not there, a window gone).
+require_place() {  # window id x y what
+  is_int "${2:-}" && is_int "${3:-}" || die "$4 in \"$(window_name "$1")\": no place to click [${2:-}, ${3:-}]"
+}
+
 # A click at a place given in pixels from the window's client origin.
 click() {  # window id x y
+  require_place "$1" "${2:-}" "${3:-}" "click"
   geometry "$1"
   move_pointer $((GX + $2)) $((GY + $3))
   xdotool click 1 || die "click failed"
@@ -451,6 +527,7 @@ click() {  # window id x y
 # A click of another button (2 the middle, 3 the right) into a control's
 # middle, given in pixels from the window's client origin.
 click_button() {  # window id button x y
+  require_place "$1" "${3:-}" "${4:-}" "click of button $2"
   geometry "$1"
   move_pointer $((GX + $3)) $((GY + $4))
   xdotool click "$2" || die "click of button $2 failed"
@@ -471,6 +548,7 @@ clip_holds() { xclip -selection "$1" -o 2>/dev/null | cmp -s - "$TMP/clip"; }
 # is there already.
 move_pointer() {  # x y (screen)
   local X Y SCREEN WINDOW
+  is_int "${1:-}" && is_int "${2:-}" || die "no place on the screen to move the pointer to [${1:-}, ${2:-}]"
   eval "$(xdotool getmouselocation --shell 2>/dev/null)"
   [ "${X:-}" == "$1" ] && [ "${Y:-}" == "$2" ] && return 0
   timeout 10 xdotool mousemove --sync "$1" "$2" || die "the pointer did not move to $1,$2"
@@ -524,6 +602,26 @@ wait_outline_within() {  # window id x y w h description [seconds]
   [ $rc -eq 0 ] || wait_failed $rc "$6 does not hold the focus within ${limit} s (outline: ${PROBE_OUT:-none})"
 }
 
+# Waits until the program has taken the window's focus: the window holds
+# it and its focused control is drawn with the outline (the program draws
+# it only once it has activated the window, after what it does on its
+# activation). For windows whose focused control draws one: input fields,
+# buttons.
+wait_ready() {  # window id description [seconds]
+  local limit=${3:-$WAIT_FOCUS} rc=0
+  geometry "$1"
+  probe_wait "$limit" wait-outline "$1" "$RING_COLOR" 5 0 0 "$GW" "$GH" || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$2: no control of \"$(window_name "$1")\" is drawn focused within ${limit} s (${PROBE_OUT:-none})"
+}
+
+# wait_focused_window, then wait_ready; prints the window's id.
+wait_focused_ready() {  # name [seconds]
+  local w
+  w=$(wait_focused_window "$1" "${2:-$WAIT_WINDOW}") || exit 1
+  wait_ready "$w" "\"$1\"" >&2 || exit 1
+  echo "$w"
+}
+
 # The widget's rectangle (pixels from the client origin) and 2 pixels
 # around it hold an outline along most of its edges: the probe's arguments.
 ring_args() {  # x y w h
@@ -560,6 +658,28 @@ wait_region_change() {  # window id x y w h checksum description [seconds]
   [ $rc -eq 0 ] || wait_failed $rc "$7: the window did not change"
 }
 
+# Waits until text is drawn in that rectangle of the window (pixels from
+# its client origin): at least that many of its pixels are dark. For what a
+# window shows once it has read its data.
+wait_text_shown() {  # window id x y w h min description [seconds]
+  local limit=${8:-$WAIT_WINDOW} rc=0
+  local -a pid=()
+  [ -z "$PROG_PID" ] || pid=(--pid "$PROG_PID")
+  PROBE_OUT=$("$PROBE" --window "$1" --seconds "$limit" "${pid[@]}" wait-dark 35 "$6" "$2" "$3" "$4" "$5") || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$7: nothing shown within ${limit} s (${PROBE_OUT})"
+}
+
+# Waits until that rectangle of the window is mostly white: an input
+# field or list drawn there.
+wait_white_shown() {  # window id x y w h description [seconds]
+  local limit=${7:-$WAIT_WINDOW} rc=0
+  local -a pid=()
+  [ -z "$PROG_PID" ] || pid=(--pid "$PROG_PID")
+  PROBE_OUT=$("$PROBE" --window "$1" --seconds "$limit" "${pid[@]}" wait-light 95 $(($4 * $5 * 3 / 4)) "$2" "$3" "$4" "$5") \
+    || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$6: not shown within ${limit} s (${PROBE_OUT})"
+}
+
 # Dark pixels in a rectangle: the caption of an enabled button is black, a
 # disabled one grey.
 dark_pixels() {  # x y w h (screen pixels)
@@ -588,12 +708,16 @@ pg_admin() {  # sql
 DB_NAME=""
 DB_FILE=""
 
-# The SQLite shell with the program's functions: arguments as sqlite3's.
+# The SQLite shell with the program's functions, waiting up to WAIT_DB
+# seconds for the program's transaction: arguments as sqlite3's.
 sqlite_shell() {
-  timeout 20 sqlite3 -batch -cmd ".load \"$SQLITE_FOLDING\"" "$@"
+  timeout $((WAIT_DB + 10)) sqlite3 -batch -cmd ".load \"$SQLITE_FOLDING\"" -cmd ".timeout $((WAIT_DB * 1000))" "$@"
 }
 
-# Rows of a query, columns joined by "|".
+# Rows of a query, columns joined by "|". A read (or write) that meets the
+# program's transaction waits for its end up to WAIT_DB seconds instead of
+# failing at once: SQLite through its busy time-out, PostgreSQL through
+# the lock time-out (its reads wait for nothing else).
 db() {  # sql
   case "$ENGINE" in
     sqlite)
@@ -601,8 +725,45 @@ db() {  # sql
       sqlite_shell -noheader -separator '|' "$DB_FILE" "$1" || die "sqlite3 failed: $1"
       ;;
     postgresql)
-      pg_env timeout 20 psql -X -q -A -t -F '|' -v ON_ERROR_STOP=1 -h "$VIDROL_TEST_PG_HOST" \
-        -p "$VIDROL_TEST_PG_PORT" -U "$VIDROL_TEST_PG_USER" -d "$DB_NAME" -c "$1" || die "psql failed: $1"
+      PGOPTIONS="-c lock_timeout=$((WAIT_DB * 1000))" pg_env timeout $((WAIT_DB + 10)) psql -X -q -A -t -F '|' \
+        -v ON_ERROR_STOP=1 -h "$VIDROL_TEST_PG_HOST" -p "$VIDROL_TEST_PG_PORT" -U "$VIDROL_TEST_PG_USER" \
+        -d "$DB_NAME" -c "$1" || die "psql failed: $1"
+      ;;
+  esac
+}
+
+# The same read; the name of an earlier harness, kept for the scenarios
+# that use it.
+db_busy() { db "$@"; }
+
+# Waits until a query of the company database gives the expected rows:
+# for what the program writes after a click with no box after its commit
+# (a reversal confirmed, rows stored by a button). A miss when they do not
+# come within the bound (WAIT_FOCUS by default); the rows seen last are
+# told.
+wait_db() {  # description sql expected [seconds]
+  now_ms
+  local end=$(( NOW + ${4:-$WAIT_FOCUS} * 1000 )) got
+  while :; do
+    got=$(db "$2")
+    [ "$got" == "$3" ] && { log "ok: $1 = $3"; return 0; }
+    now_ms
+    [ "$NOW" -lt "$end" ] || break
+    pause 0.2
+  done
+  miss "$1: expected [$3], got [$got]"
+}
+
+# What the engine's client says to a statement, its errors too, without
+# failing the step: for a statement the company database must refuse.
+db_attempt() {  # sql
+  case "$ENGINE" in
+    sqlite)
+      sqlite_shell -noheader -separator '|' "$DB_FILE" "$1" 2>&1 || true
+      ;;
+    postgresql)
+      PGOPTIONS="-c lock_timeout=$((WAIT_DB * 1000))" pg_env timeout $((WAIT_DB + 10)) psql -X -q -A -t -F '|' \
+        -h "$VIDROL_TEST_PG_HOST" -p "$VIDROL_TEST_PG_PORT" -U "$VIDROL_TEST_PG_USER" -d "$DB_NAME" -c "$1" 2>&1 || true
       ;;
   esac
 }

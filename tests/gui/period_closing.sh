@@ -45,9 +45,11 @@ april=$(item 03-02 04-30 1 1)
 # last movement proposed; a click on its year, then the date typed.
 open_item t 3 "$ECS"
 E=$FORM
+wait_period_form "$E" "the run form"
 shot run-form
 bottom_button_enabled "$E" || miss "\"Elszámolás indítása\" is disabled with a counted movement"
 click_run_date "$E" 20
+run_date_focus "$E"
 shot run-date-year-clicked
 typetext "$E" "$Y.04.30"
 shot run-date-typed
@@ -60,6 +62,7 @@ expect_eq "depreciation items after the run" "$(db "$run_items")" "$april"
 # --- a date typed right after the run's box ------------------------------------------
 # The box gives the focus back to the date, the next month proposed and
 # selected: the date typed replaces it.
+run_date_focus "$E"
 shot run-form-again
 typetext "$E" "$Y.06.30"
 shot run-date-typed-after-run
@@ -73,6 +76,7 @@ expect_eq "items after the second run" "$(db "$run_items")" "$april
 $june"
 
 # --- the same date again: nothing left to run ---------------------------------------
+run_date_focus "$E"
 typetext "$E" "$Y.06.30"
 keys "$E" Return Return
 answer "Hiba!" Return "$E" run-refused
@@ -85,6 +89,7 @@ close_form "$E" Escape
 # --- the run reversed -------------------------------------------------------------
 open_item t 4 "$ECS_STORNO"
 R=$FORM
+wait_period_form "$R" "the reversal form"
 shot reversal-form
 bottom_button_enabled "$R" || miss "\"Utolsó Écs Storno\" is disabled right after a run"
 keys "$R" Return
@@ -99,10 +104,12 @@ close_form "$R" Escape
 # --- a run to 31 December ---------------------------------------------------------
 open_item t 3 "$ECS"
 E=$FORM
+wait_period_form "$E" "the run form"
 # From the start button a click into the date, then the date typed as the
 # field shows it.
 keys "$E" Tab
 click_run_date "$E"
+run_date_focus "$E"
 shot run-date-clicked
 typetext "$E" "$Y.12.31"
 shot run-to-year-end
@@ -117,6 +124,7 @@ close_form "$E" Escape
 # --- the year closed ----------------------------------------------------------------
 open_item t 5 "$EVZARAS"
 Z=$FORM
+wait_period_form "$Z" "the closing form"
 shot closing-form
 bottom_button_enabled "$Z" || miss "\"Mehet az év zárása\" is disabled after the run to 31 December"
 keys "$Z" Return
@@ -128,6 +136,7 @@ close_form "$Z" Escape
 # --- the closed year's run cannot be reversed: the server says why --------------------
 open_item t 4 "$ECS_STORNO"
 R=$FORM
+wait_period_form "$R" "the reversal form"
 shot closed-reversal-form
 if bottom_button_enabled "$R"; then
   keys "$R" Return
@@ -146,10 +155,13 @@ close_form "$R" Escape
 N=$((Y + 1))
 open_item t 3 "$ECS"
 E=$FORM
+wait_period_form "$E" "the run form of the new year"
+run_date_focus "$E"
 typetext "$E" "$N.02.28"
 keys "$E" Return Return
 answer "Üzenet" Return "$E" new-year-run-done
 expect_eq "parameters after the new year's first run" "$(db "$param")" "$N|$N-02-28"
+run_date_focus "$E"
 typetext "$E" "$N.04.30"
 shot new-year-date-typed-after-run
 keys "$E" Return Return

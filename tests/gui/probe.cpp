@@ -31,22 +31,43 @@
 //   probe [--prefix] wait-focused NAME   the focused window is shown and has
 //                                        that title (or one that begins so);
 //                                        prints its id
+//   probe [--prefix] wait-focused-not NAME
+//                                        the focused window is a shown window
+//                                        of the program whose title is not
+//                                        NAME (nor begins so); prints its id
 //   probe wait-focus W                   W holds the focus
 //   probe wait-window NAME               a shown window of that title; its id
 //   probe wait-gone W                    W is not shown
 //   probe wait-popup                     a menu or tip of the program is shown
+//   probe wait-no-popup                  no menu or tip of the program is shown
 //   probe wait-ring W COLOR FUZZ X Y W H MIN
 //                                        W holds the focus and the rectangle
 //                                        has at least MIN pixels of COLOR
+//                                        along its edges, its inside (5
+//                                        pixels in) next to none: an outline
+//                                        drawn, not an area of that colour
+//                                        left on the screen by another window
 //   probe wait-outline W COLOR FUZZ X Y W H
 //                                        W holds the focus and the box around
-//                                        COLOR lies inside the rectangle
+//                                        COLOR lies inside the rectangle, an
+//                                        outline: at most half the box holds
+//                                        COLOR
+//   probe wait-color W COLOR FUZZ X Y W H MIN
+//                                        W holds the focus and the rectangle
+//                                        has at least MIN pixels of COLOR
 //   probe wait-change X Y W H SUM        the rectangle's checksum is not SUM
+//   probe wait-dark PERCENT MIN X Y W H  at least MIN pixels of the rectangle
+//                                        have a luma of at most PERCENT (text
+//                                        is drawn there)
+//   probe wait-light PERCENT MIN X Y W H at least MIN pixels have a luma of at
+//                                        least PERCENT (a white field is
+//                                        drawn there)
 //   probe cursor                         a checksum of the pointer's image
 //   probe wait-cursor-not SUM            the pointer shows another image
 //                                        (told by the server as it changes,
-//                                        so a short change is seen too; a
-//                                        blank 1x1 pointer does not count)
+//                                        a change too short for its image to
+//                                        be read known by its serial; a blank
+//                                        1x1 pointer does not count)
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -447,9 +468,10 @@ int waitFor(const std::function<bool(std::string &)> &check) {
 
 // A checksum of the pointer's image as the server shows it now: its size,
 // hot spot and pixels; empty when the server cannot tell.
-std::string cursorSum() {
+std::string cursorSum(unsigned long *serial = nullptr) {
   XFixesCursorImage *c = XFixesGetCursorImage(dpy);
   if (!c) return {};
+  if (serial) *serial = c->cursor_serial;
   std::vector<uint8_t> px;
   px.reserve(size_t(c->width) * c->height * 4);
   for (size_t i = 0; i < size_t(c->width) * c->height; ++i) {
@@ -539,14 +561,21 @@ int main(int argc, char **argv) {
     std::printf("%s\n", boxText(f, g, *s).c_str());
     return 0;
   }
+  // Pixels of the grab whose luma is at most (or, light, at least) that
+  // share of white.
+  auto darkIn = [](const Grab &from, double percent, bool light = false) {
+    const double limit = percent / 100.0 * 255.0;
+    long n = 0;
+    for (size_t k = 0; k + 2 < from.rgb.size(); k += 3) {
+      const double luma = 0.212656 * from.rgb[k] + 0.715158 * from.rgb[k + 1] + 0.072186 * from.rgb[k + 2];
+      if (light ? luma >= limit : luma <= limit) ++n;
+    }
+    return n;
+  };
   if (cmd == "dark" && n == 5) {
     if (!parseDouble(arg[0], d) || !parseRect(arg + 1, r)) return usage();
     if (!grabAt(r, g)) return 2;
-    const double limit = d / 100.0 * 255.0;
-    long dark = 0;
-    for (size_t k = 0; k + 2 < g.rgb.size(); k += 3)
-      if (0.212656 * g.rgb[k] + 0.715158 * g.rgb[k + 1] + 0.072186 * g.rgb[k + 2] <= limit) ++dark;
-    std::printf("%ld\n", dark);
+    std::printf("%ld\n", darkIn(g, d));
     return 0;
   }
   if (cmd == "column" && n == 3) {
@@ -601,6 +630,18 @@ int main(int argc, char **argv) {
       return false;
     });
   }
+  if (cmd == "wait-focused-not" && n == 1) {
+    const std::string name = arg[0];
+    return waitFor([&](std::string &seen) {
+      const Window f = focused();
+      const std::string t = f > PointerRoot ? title(f) : "";
+      seen = "focus: \"" + t + "\"";
+      if (f <= PointerRoot || t.empty() || (namePrefix ? t.rfind(name, 0) == 0 : t == name)) return false;
+      if (!viewable(f) || !programWindow(f)) return false;
+      seen = std::to_string(f);
+      return true;
+    });
+  }
   if ((cmd == "wait-focus" || cmd == "wait-gone") && n == 1) {
     if (!parseLong(arg[0], v)) return usage();
     const Window w = Window(v);
@@ -613,6 +654,13 @@ int main(int argc, char **argv) {
       return true;
     });
   }
+  if (cmd == "wait-no-popup" && n == 0) {
+    return waitFor([&](std::string &seen) {
+      const auto ws = programWindows(nullptr, true);
+      seen = ws.empty() ? std::string() : "a popup is shown: " + std::to_string(ws.front());
+      return ws.empty();
+    });
+  }
   if ((cmd == "wait-window" && n == 1) || (cmd == "wait-popup" && n == 0)) {
     return waitFor([&](std::string &seen) {
       const auto ws = programWindows(n ? arg[0] : nullptr, cmd == "wait-popup");
@@ -621,10 +669,11 @@ int main(int argc, char **argv) {
       return true;
     });
   }
-  if ((cmd == "wait-ring" && n == 8) || (cmd == "wait-outline" && n == 7)) {
+  if (((cmd == "wait-ring" || cmd == "wait-color") && n == 8) || (cmd == "wait-outline" && n == 7)) {
     long min = 0;
+    const bool inRect = cmd != "wait-outline";
     if (!parseLong(arg[0], v) || !parseColor(arg[1], color) || !parseDouble(arg[2], d) || !parseRect(arg + 3, r) ||
-        (cmd == "wait-ring" && !parseLong(arg[7], min)))
+        (inRect && !parseLong(arg[7], min)))
       return usage();
     const Window w = Window(v);
     const ColorMatch match(color, d);
@@ -636,18 +685,27 @@ int main(int argc, char **argv) {
       // The outline is looked for in the whole window, then placed.
       const auto whole = geometry(w);
       if (!whole) return false;
-      const Rect area = cmd == "wait-ring" ? Rect{whole->x + r.x, whole->y + r.y, r.w, r.h} : *whole;
+      const Rect area = inRect ? Rect{whole->x + r.x, whole->y + r.y, r.w, r.h} : *whole;
       if (!grab(area, g)) return false;
       const Found f = find(g, match);
-      if (cmd == "wait-ring") {
-        seen = std::to_string(f.n) + " outline pixels";
+      if (cmd == "wait-color") {
+        seen = std::to_string(f.n) + " pixels of the colour";
         return f.n >= min;
+      }
+      if (cmd == "wait-ring") {
+        long inside = 0, insideArea = 0;
+        for (int j = 5; j < g.on.h - 5; ++j)
+          for (int i = 5; i < g.on.w - 5; ++i, ++insideArea)
+            if (match(g.at(i, j))) ++inside;
+        seen = std::to_string(f.n) + " outline pixels, " + std::to_string(inside) + " inside";
+        return f.n >= min && inside * 10 <= insideArea;
       }
       seen = boxText(f, g, area);
       if (f.n == 0) return false;
       const int bx = f.minx + g.on.x - area.x, by = f.miny + g.on.y - area.y;
       const int bw = f.maxx - f.minx + 1, bh = f.maxy - f.miny + 1;
-      return bw > 4 && bx >= r.x && by >= r.y && bx + bw <= r.x + r.w && by + bh <= r.y + r.h;
+      return bw > 4 && f.n * 2 <= long(bw) * bh && bx >= r.x && by >= r.y && bx + bw <= r.x + r.w &&
+             by + bh <= r.y + r.h;
     });
   }
   if (cmd == "wait-change" && n == 5) {
@@ -657,6 +715,19 @@ int main(int argc, char **argv) {
       if (!grabAt(r, g)) return false;
       seen = sumText(g);
       if (seen == before) return false;
+      seen.clear();
+      return true;
+    });
+  }
+  if ((cmd == "wait-dark" || cmd == "wait-light") && n == 6) {
+    long min = 0;
+    if (!parseDouble(arg[0], d) || !parseLong(arg[1], min) || !parseRect(arg + 2, r)) return usage();
+    const bool light = cmd == "wait-light";
+    return waitFor([&](std::string &seen) {
+      if (!grabAt(r, g)) return false;
+      const long found = darkIn(g, d, light);
+      seen = std::to_string(found) + (light ? " light pixels" : " dark pixels");
+      if (found < min) return false;
       seen.clear();
       return true;
     });
@@ -673,14 +744,30 @@ int main(int argc, char **argv) {
     const std::string before = arg[0];
     XFixesSelectCursorInput(dpy, DefaultRootWindow(dpy), XFixesDisplayCursorNotifyMask);
     XSync(dpy, False);
-    // Woken by each change the server tells, the image read at once: a
-    // pointer shown for a moment is not missed.
+    // Woken by each change the server tells, the image read at once. A
+    // blank pointer (1x1), shown for a moment while windows change, is no
+    // image of its own.
     const double end = now() + seconds;
-    // A blank pointer (1x1), shown for a moment while windows change, is
-    // no image of its own.
-    auto other = [&](const std::string &c) { return !c.empty() && c != before && c.rfind("1x1@", 0) != 0; };
-    std::string seen = cursorSum();
-    while (!other(seen)) {
+    auto blank = [](const std::string &c) { return c.rfind("1x1@", 0) == 0; };
+    auto other = [&](const std::string &c) { return !c.empty() && c != before && !blank(c); };
+    // Each image the server shows has a serial, told with its change: a
+    // pointer shown and taken back before its image could be read (set and
+    // restored in one go by a busy program) is known by a serial that is
+    // neither the one looked for nor one seen blank.
+    std::vector<unsigned long> known;   // serials of the image looked for
+    std::vector<unsigned long> blanks;  // serials seen blank
+    auto has = [](const std::vector<unsigned long> &v, unsigned long x) {
+      return std::find(v.begin(), v.end(), x) != v.end();
+    };
+    unsigned long serial = 0;
+    std::string seen = cursorSum(&serial);
+    auto learn = [&](const std::string &c, unsigned long sn) {
+      if (c == before && !has(known, sn)) known.push_back(sn);
+      if (blank(c) && !has(blanks, sn)) blanks.push_back(sn);
+    };
+    learn(seen, serial);
+    bool flashed = false;
+    while (!other(seen) && !flashed) {
       if (pidToWatch > 0 && ended(pidToWatch)) {
         std::printf("%s\n", seen.c_str());
         return 3;
@@ -698,11 +785,20 @@ int main(int argc, char **argv) {
         timeval tv{long(step), long((step - double(long(step))) * 1e6)};
         select(ConnectionNumber(dpy) + 1, &fds, nullptr, nullptr, &tv);
       }
+      std::vector<unsigned long> told;
       while (XPending(dpy)) {
         XEvent e;
         XNextEvent(dpy, &e);
+        if (e.type == event + XFixesCursorNotify)
+          told.push_back(reinterpret_cast<XFixesCursorNotifyEvent *>(&e)->cursor_serial);
       }
-      seen = cursorSum();
+      seen = cursorSum(&serial);
+      learn(seen, serial);
+      for (unsigned long t : told)
+        if (t != serial && !has(known, t) && !has(blanks, t)) {
+          flashed = true;
+          seen = "serial " + std::to_string(t) + " shown for a moment";
+        }
     }
     std::printf("%s\n", seen.c_str());
     return 0;

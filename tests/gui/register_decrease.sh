@@ -45,9 +45,8 @@ shot accessory-typed
 # The cell editor cut the grid to whole rows: its bottom strip changed.
 [ "$(accessory_grid_bottom)" != "$bottom" ] || miss "the accessories grid was not cut to whole rows at a cell edit"
 keys "$REG" alt+r
-accessory_stored() { [ "$(db "select count(*), max(megnevezes) from t_vidrol_tartozek")" == "1|Párna" ]; }
-wait_until 10 "the accessory stored" accessory_stored \
-  || miss "the accessory is not stored: $(db "select count(*), max(megnevezes) from t_vidrol_tartozek")"
+# Stored with nothing shown after it.
+wait_db "the accessory stored" "select count(*), max(megnevezes) from t_vidrol_tartozek" "1|Párna"
 # The other tabs keep the asset and the voucher of the posting.
 alt_tab 1
 field_has_focus Uc_Mn && miss "Alt+1 after the posting started a new movement (the focus is in Uc_Mn)"

@@ -125,16 +125,21 @@ keys "$REG" Tab Tab
 field_focus Uc_Meret
 # The menu opens at the pointer, at the field's right end: the start of
 # the field stays in sight for the pasted text to show.
+# Keys sent while the menu is open go to the menu, also when it closes
+# before it reads them: the next key waits for the menu to be gone and the
+# pasted text to show (the field's left half dark with letters, not with
+# its blinking cursor alone).
 clip "$SIZE_COPIED"
 place Uc_Meret
-before=$(region_sum "$REG" "$PX" "$PY" $((PW / 2)) "$PH")
 click_button "$REG" 3 $((PX + PW - 12)) $((PY + PH / 2))
 rc=0
 probe_wait 10 wait-popup || rc=$?
 [ $rc -eq 0 ] || wait_failed $rc "the context menu of Uc_Meret did not open"
+menu=$PROBE_OUT
 shot size-menu
 keys "$REG" b
-wait_region_change "$REG" "$PX" "$PY" $((PW / 2)) "$PH" "$before" "Uc_Meret after the menu's paste"
+wait_window_gone "$menu"
+wait_text_shown "$REG" $((PX + 4)) $((PY + 3)) $((PW / 2)) $((PH - 6)) 100 "Uc_Meret after the menu's paste"
 field_focus Uc_Meret
 keys "$REG" Tab
 field_focus Uc_Jegyzszam

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # A drill back to stock and a scrapping keyed twice, on a new company:
 # - a drill of one unit, depreciated from 1 January, goes back into the
-#   warehouse's stock of drills ("80"): the posting books the drill's
-#   depreciation up to today first; the card of the stock asset then
-#   reverses the return from the stock side (Ctrl+Del), and all three items
-#   go back, the depreciation booked first with them;
+#   warehouse's stock of drills ("80") on 30 June: the posting books the
+#   drill's depreciation up to that day first; the card of the stock asset
+#   then reverses the return from the stock side (Ctrl+Del), and all three
+#   items go back, the depreciation booked first with them;
 # - a scrapping of half the value of a desk (no unit goes: a whole unit would
 #   take every balance) loaded for 31 March, its date then changed to
 #   30 September and posted without a new load, is refused as stale; loaded
 #   again it books the depreciation up to 30 September and takes out half of
 #   what stands then.
+# Every date is one of the company's open year, whichever year it is.
 . "$(dirname "$0")/lib.sh"
 . "$GUI_DIR/steps.sh"
 . "$GUI_DIR/errands.sh"
@@ -18,13 +19,14 @@ gui_start
 first_start
 
 Y=$(db "select akt_ev from t_param")
-today=$(date +%F)
-[ "${today:0:4}" = "$Y" ] || die "the open year $Y is not this year"
+[[ "$Y" =~ ^[0-9]{4}$ ]] || die "no open year in t_param: [$Y]"
 # A gross value of 1 000 forints a day of the year at 10 %: 100 a day on
 # the accounting track, 200 at 20 % on the tax one.
-DAYS=$(( $(date -d "$Y-12-31" +%j) ))
+DAYS=$((10#$(date -d "$Y-12-31" +%j)))
 GROSS=$((DAYS * 1000))
-DOY=$((10#$(date +%j)))
+# The return's day, and how many days of the year it closes.
+RETURNED=$Y-06-30
+DOY=$((10#$(date -d "$RETURNED" +%j)))
 
 activate FUR "Fúrógép" $GROSS 10 20 0 "$Y.01.01"
 activate KESZ "Fúrógépek raktári készlete" 100000 0 0 0 "$Y.01.01"
@@ -42,6 +44,7 @@ typetext "$REG" "V-1"
 tab_to Uc_Megj
 typetext "$REG" "Visszavétel raktárba"
 tab_to Uc_Datum
+typetext "$REG" "${RETURNED//-/.}"
 tab_to Uc_Raktar0
 typetext "$REG" "R1"
 tab_to Uc_Termek
@@ -67,42 +70,45 @@ stock=$(db "select id from t_forgalom where mn='80' and torzs_id=$kesz")
 [ -n "$moved" ] && [ -n "$stock" ] || die "the return to stock did not post its two items"
 expect_eq "the depreciation booked first, paired to the drill's item" \
   "$(db "select datum, $(m ecs), $(m ecsado), par_id from t_forgalom where mn='99' and torzs_id=$fur")" \
-  "$today|$((DOY * 100 * 100))|$((DOY * 200 * 100))|$moved"
+  "$RETURNED|$((DOY * 100 * 100))|$((DOY * 200 * 100))|$moved"
 expect_eq "the drill after the return" \
   "$(db "select $(m 'sum(menny)'), $(m 'sum(brutto)'), $(m 'sum(ecs)') from t_forgalom where stno=1 and torzs_id=$fur")" \
   "0|0|0"
 
 # --- the return reversed from the stock asset's card -------------------------------
+# The list in the order of the inventory numbers: the desk, the drill, the
+# stock.
 open_item t 2 "$LIST"
 L=$FORM
 COL=200
 geometry "$L"
 TOP=26
 BOTTOM=$((GH - 20))
-click "$L" 60 "$(row_middle "$L" $COL $TOP $BOTTOM 1)"
-wait_current_row "$L" $COL $TOP $BOTTOM 1 "the list after the click"
-keys "$L" F3
-S=$(wait_focused_window "$SEARCH")
-keys "$S" Tab
-typetext "$S" "kesz"
+wait_rows "$L" $COL $TOP $BOTTOM 3 "rows of the list"
+click_row "$L" $COL $TOP $BOTTOM 1 60 "the list after the click"
+open_search "$L"
+search_text "kesz"
 keys "$S" alt+k
+wait_current_row "$L" $COL $TOP $BOTTOM 3 "the list on the stock asset"
 shot stock-found
 keys "$S" Escape
 wait_window_gone "$S"
 wait_focused_window "$LIST" >/dev/null
 keys "$L" alt+k
 C=$(wait_focused_window "$CARD")
-shot stock-card
 CTOP=114
 geometry "$C"
 CBOTTOM=$((GH - 20))
-expect_eq "items on the stock asset's card" "$(grid_row_count "$C" 150 $CTOP $CBOTTOM)" 2
-click "$C" 50 "$(row_middle "$C" 150 $CTOP $CBOTTOM 2)"
+# The stock's activation and its side of the return.
+wait_rows "$C" 150 $CTOP $CBOTTOM 2 "items on the stock asset's card"
+shot stock-card
+click_row "$C" 150 $CTOP $CBOTTOM 2 50 "the stock's side of the return after the click"
 keys "$C" ctrl+Delete
 answer "Megerősítés" Return "$C" reversal-question
 shot stock-card-reversed
-expect_eq "the return's items after the reversal from the stock side" \
-  "$(db "select mn, stno from t_forgalom where id in ($moved, $stock) or par_id=$moved order by id")" \
+# The reversal is written once the question is answered; nothing follows.
+wait_db "the return's items after the reversal from the stock side" \
+  "select mn, stno from t_forgalom where id in ($moved, $stock) or par_id=$moved order by id" \
   "99|0
 80|0
 80|0"

@@ -54,7 +54,8 @@ expect_eq "the lost box belongs to" "$(transient_for "$box")" "$(window_hex "$RE
 keys "$box" Return
 wait_window_gone "$box"
 wait_focus "$REG" "the register form did not get the focus back after the lost connection"
-pause 1
+# A second box, or the posting repeated by itself with its box, would also
+# take the focus from the next posting and show in its count.
 no_box "Hiba!" || miss "a second error box followed the lost connection"
 no_box "Üzenet" || miss "the lost posting was repeated by itself"
 expect_eq "items after the lost posting" "$(items)" 0
@@ -89,9 +90,9 @@ COL=200
 geometry "$L"
 TOP=26
 BOTTOM=$((GH - 20))
-expect_eq "rows of the list" "$(grid_row_count "$L" $COL $TOP $BOTTOM)" 1
-click "$L" 60 "$(row_middle "$L" $COL $TOP $BOTTOM 1)"
-wait_current_row "$L" $COL $TOP $BOTTOM 1 "the list after the click"
+wait_rows "$L" $COL $TOP $BOTTOM 1 "rows of the list"
+wait_row_text "$L" 130 $TOP 1 150 "the list's name"
+click_row "$L" $COL $TOP $BOTTOM 1 60 "the list after the click"
 "$CLUSTER_SCRIPT" down "$OWN_PG" || die "the cluster did not stop"
 "$CLUSTER_SCRIPT" up "$OWN_PG" || die "the cluster did not start again"
 log "the server was stopped and started under the list"
@@ -112,10 +113,15 @@ wait_until "$WAIT_WINDOW" "the details part" box_taller || miss "the details par
 shot list-lost-connection-details
 keys "$box" Escape
 wait_window_gone "$box"
-pause 1
+# A second box would also take the focus from the card, which keeps what it
+# could not read.
 no_box "Hiba!" || miss "a second error box followed the lost connection under the list"
 card=$(windows_named "$CARD" | head -n1)
-if [ -n "$card" ]; then keys "$card" Escape; wait_window_gone "$card"; fi
+if [ -n "$card" ]; then
+  wait_focus "$card" "the card did not get the focus back after the lost connection"
+  keys "$card" Escape
+  wait_window_gone "$card"
+fi
 wait_focused_window "$LIST" >/dev/null
 # The log's lines of this loss alone.
 lost=$(tail -n +$((lines_before + 1)) "$LOG_FILE")

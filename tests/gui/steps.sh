@@ -16,6 +16,9 @@ MAIN=""
 choose_new_company() {
   local w
   w=$(wait_focused_window "$CHOOSER")
+  # The company name and the create button are drawn focused once the
+  # chooser has taken the focus.
+  wait_ready "$w" "the chooser"
   shot chooser
   has_state "$w" _NET_WM_STATE_MODAL || miss "the chooser is not modal"
   case "$ENGINE" in
@@ -71,7 +74,7 @@ choose_new_company() {
       keys "$w" space
       ;;
   esac
-  LOGIN_WIN=$(wait_focused_window "$LOGIN")
+  LOGIN_WIN=$(wait_focused_ready "$LOGIN")
   shot login
   db_exists || die "no company database after the chooser: ${DB_FILE:-$DB_NAME}"
   log "company database: ${DB_FILE:-$DB_NAME}"
@@ -212,25 +215,28 @@ control_enabled() {  # control
   [ "$(dark_pixels $((GX + PX + 4)) $((GY + PY + 4)) $((PW - 8)) $((PH - 8)))" -gt 20 ]
 }
 
-# The tabs' headers: the strip along the tab control's top; the click has
-# taken effect when the page below has changed.
-click_tab() {  # index of the visible tab, from 0
-  local x before
-  case "$1" in
-    0) x=60 ;; 1) x=175 ;; 2) x=290 ;;
-  esac
-  before=$(region_sum "$REG" 10 145 920 320)
-  click "$REG" "$x" 128
-  wait_region_change "$REG" 10 145 920 320 "$before" "the tab's page"
+# The tabs' headers: the strip along the tab control's top, a header's
+# middle at TAB_X. The current tab's header rises above the others: its
+# row 118 (from the client origin) is white where theirs is grey; it is
+# painted with its page. A change of the page alone tells nothing: the page
+# may still be painted anew from what came before.
+TAB_X=(60 175 290)
+wait_tab_shown() {  # index of the visible tab, from 0; description
+  local x=${TAB_X[$1]} rc=0
+  probe_wait "$WAIT_FOCUS" wait-color "$REG" '#FFFFFF' 1 $((x - 20)) 118 40 1 36 || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$2: tab $1 is not shown (${PROBE_OUT})"
 }
 
-# A tab chosen by its access key (Alt+1, Alt+2, Alt+3); it has taken
-# effect when the page below has changed.
+# A click on a tab's header.
+click_tab() {  # index of the visible tab, from 0
+  click "$REG" "${TAB_X[$1]}" 128
+  wait_tab_shown "$1" "a click on its header"
+}
+
+# A tab chosen by its access key (Alt+1, Alt+2, Alt+3).
 alt_tab() {  # 1, 2 or 3
-  local before
-  before=$(region_sum "$REG" 10 145 920 320)
   keys "$REG" "alt+$1"
-  wait_region_change "$REG" 10 145 920 320 "$before" "the tab's page (Alt+$1)"
+  wait_tab_shown $(($1 - 1)) "Alt+$1"
 }
 
 # A click into the movement code starts the next movement there; the code
@@ -294,14 +300,22 @@ leave_browse() {  # caption field
   field_focus "$2"
 }
 
-# The message box after a posting; Enter answers it.
+# The message box after a posting; Enter answers it. The form then loads
+# the asset again and shows its descriptive tab with the focus on the tab
+# strip, which draws that tab's header light blue (as it draws a header
+# under the pointer: a scenario leaves the pointer elsewhere): only then
+# is the posting through. A key or click sent before may be taken while
+# the box closes and undone by that.
+DESCRIPTIVE_TAB_FOCUSED='#E7F4FC'
 posted() {
-  local m
+  local m rc=0
   m=$(wait_focused_window "Üzenet")
   shot posted
   keys "$m" Return
   wait_window_gone "$m"
   wait_focus "$REG" "the register form did not get the focus back after the posting"
+  probe_wait "$WAIT_FOCUS" wait-color "$REG" "$DESCRIPTIVE_TAB_FOCUSED" 1.5 125 115 100 28 300 || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "the descriptive tab is not shown with the focus after the posting (${PROBE_OUT})"
 }
 
 # The header of a movement keyed through as a user does: code, document

@@ -18,19 +18,10 @@ SCREEN_H=1024
 # The window holding the focus once it is another than the main window.
 FORM=""
 wait_new_window() {  # description
-  local f
-  now_ms
-  local end=$((NOW + WAIT_WINDOW * 1000))
-  while :; do
-    f=$(focused_window)
-    if [ -n "$f" ] && [ "$f" != "$MAIN" ] && [ "$(window_name "$f")" != "$(window_name "$MAIN")" ]; then
-      FORM=$f
-      return 0
-    fi
-    now_ms
-    [ "$NOW" -lt "$end" ] || die "$1: no window of its own took the focus within $WAIT_WINDOW s"
-    pause 0.05
-  done
+  local rc=0
+  probe_wait "$WAIT_WINDOW" --prefix wait-focused-not "$MAIN_PREFIX" || rc=$?
+  [ $rc -eq 0 ] || wait_failed $rc "$1: no window of its own took the focus within $WAIT_WINDOW s (${PROBE_OUT})"
+  FORM=$PROBE_OUT
 }
 
 # The frame openbox draws lies on the screen: its left, top and right
@@ -57,21 +48,22 @@ no_minimise() {  # window id description
   fi
 }
 
-form_on_screen() {  # menu key, index, description [fixed]
+# A form of a menu item, checked and closed. A form that shows a box as it
+# opens (the year-end closing's before the year's first run) may show it
+# before or after it takes the focus itself: the box is waited for and
+# answered, then the form has the focus again.
+# A form that goes to its place as it is activated is checked once it
+# tells it has been activated (a step given by name).
+form_on_screen() {  # menu key, index, description [fixed|""] [the box's title|""] [ready step]
   menu_item "$1" "$2"
+  [ -z "${5:-}" ] || answer "$5" Return "" "box-$1-$2"
   wait_new_window "$3"
   local w=$FORM name
   name=$(window_name "$w")
-  # A box the form shows as it opens (the year-end closing's, before the
-  # year's last run) is answered first.
-  while [ "$name" = "Hiba!" ] || [ "$name" = "Üzenet" ]; do
-    shot "box-$1-$2"
-    keys "$w" Return
-    wait_window_gone "$w"
-    wait_new_window "$3"
-    w=$FORM
-    name=$(window_name "$w")
-  done
+  case "$name" in
+    "Hiba!" | "Üzenet") die "$3: the box \"$name\" took the focus instead of the form" ;;
+  esac
+  [ -z "${6:-}" ] || "$6" "$w"
   shot "form-$1-$2"
   frame_on_screen "$w" "$3 (\"$name\")"
   [ "${4:-}" != fixed ] || no_minimise "$w" "$3 (\"$name\")"
@@ -85,10 +77,11 @@ form_on_screen t 1 "register" fixed
 form_on_screen t 2 "asset list"
 form_on_screen t 3 "depreciation run" fixed
 form_on_screen t 4 "reversal of the last run" fixed
-form_on_screen t 5 "year-end closing" fixed
+# Before the year's first run the closing says so.
+form_on_screen t 5 "year-end closing" fixed "Hiba!"
 form_on_screen t 6 "conversion" fixed
-form_on_screen t 7 "cost allocation"
-form_on_screen t 7 "cost allocation at its saved place"
+form_on_screen t 7 "cost allocation" "" "" wait_allocation_ready
+form_on_screen t 7 "cost allocation at its saved place" "" "" wait_allocation_ready
 form_on_screen v 0 "backup" fixed
 form_on_screen v 2 "printer settings" fixed
 form_on_screen v 5 "client import"
