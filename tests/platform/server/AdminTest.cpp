@@ -129,7 +129,19 @@ TEST_P(AdminTest, BadInputIsRefusedAndMakesNothing)
     EXPECT_THROW(admin::createDatabase(master, name, QStringLiteral("Cég"), QStringLiteral("F").repeated(51),
                                        QStringLiteral("x")),
                  ado::Error);
-    EXPECT_EQ(admin::databases(master), before);
+    // The test cluster is shared with the tests running beside this one, so
+    // a database that came meanwhile counts only when it is named after
+    // what was refused here.
+    const QStringList fragments{QStringLiteral("rossz"), QStringLiteral("nev"), QStringLiteral("1ceg"),
+                                QStringLiteral("a b"),   QStringLiteral("kint"), QStringLiteral("drop"),
+                                QStringLiteral("cég"),   name};
+    for (const QString& db : admin::databases(master)) {
+        if (before.contains(db))
+            continue;
+        EXPECT_NE(GetParam(), ado::Engine::SQLite) << "made: " << db.toStdString();
+        for (const QString& f : fragments)
+            EXPECT_FALSE(db.contains(f, Qt::CaseInsensitive)) << "made: " << db.toStdString();
+    }
     EXPECT_FALSE(admin::databaseExists(master, name));
     if (GetParam() == ado::Engine::SQLite) {
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("kint.sqlite"))));
