@@ -1,5 +1,6 @@
 #include "OpeningBalances.h"
 
+#include "../ado/Connection.h"
 #include "../ado/Driver.h"
 
 namespace server::opening {
@@ -76,6 +77,14 @@ const QStringList& amountColumns()
 QStringList forgetStatements()
 {
     return {QStringLiteral("delete from t_evnyito"), QStringLiteral("update t_param set nyito_ev = null")};
+}
+
+void forget(ado::Connection& cn)
+{
+    ado::Transaction tr(cn);
+    for (const QString& statement : forgetStatements())
+        cn.execute(statement);
+    tr.commit();
 }
 
 QString sumAllStatement()

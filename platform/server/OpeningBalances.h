@@ -11,13 +11,15 @@
 // akt_ev=akt_ev+1") carries them on through a trigger: the new year's
 // opening is the closed year's plus the closed year's items. Any other
 // change of the open year forgets them (nyito_ev NULL); so does anything
-// that writes items before the open year (the conversion), and the next run
-// sums them once from the journal (sumAllStatement).
+// that writes items before the open year (the conversion) or brings a
+// database whose balances may not be its journal's (a restore, an upgrade),
+// and the next run sums them once from the journal (sumAllStatement).
 
 #include <QString>
 #include <QStringList>
 
 namespace ado {
+class Connection;
 enum class Engine;
 }
 
@@ -28,6 +30,8 @@ const QStringList& amountColumns();
 
 // Forget the opening balances kept, so that the next run sums them again.
 QStringList forgetStatements();
+// The same on cn in a transaction of its own (inside the caller's, when one is open).
+void forget(ado::Connection& cn);
 
 // Inserts the opening balances of a year summed from the whole journal;
 // bound: the year, then its first day.

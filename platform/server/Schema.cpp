@@ -254,6 +254,10 @@ void createSchema(ado::Connection& cn)
         for (const UpgradeStep& step : upgradeSteps())
             if (step.version > installed)
                 step.run(cn);
+        // What the opening balances keep, or how, may have changed with the
+        // version: the next run sums them again from the journal.
+        for (const QString& statement : opening::forgetStatements())
+            cn.execute(statement);
         // After the steps: SQLite drops a table's triggers with a table made again.
         for (const schema::Table& t : schema::tables())
             guardAmounts(cn, t);
