@@ -69,8 +69,8 @@ QStringList postgresTrigger()
 
 const QStringList& amountColumns()
 {
-    static const QStringList cols{QStringLiteral("brutto"), QStringLiteral("brutto_egyeb"), QStringLiteral("ecs"),
-                                  QStringLiteral("ecsado"), QStringLiteral("ecsegyeb")};
+    static const QStringList cols{QStringLiteral("menny"), QStringLiteral("brutto"), QStringLiteral("brutto_egyeb"),
+                                  QStringLiteral("ecs"),   QStringLiteral("ecsado"), QStringLiteral("ecsegyeb")};
     return cols;
 }
 

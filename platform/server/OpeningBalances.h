@@ -25,7 +25,7 @@ enum class Engine;
 
 namespace server::opening {
 
-// The columns summed, as in t_forgalom.
+// The columns summed, as in t_forgalom: the quantity and the amounts.
 const QStringList& amountColumns();
 
 // Forget the opening balances kept, so that the next run sums them again.

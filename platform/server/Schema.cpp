@@ -56,7 +56,10 @@ const QString kSource = QStringLiteral("server::createSchema");
 // t_param.nyito_ev) and carried on by the year-end closing's trigger;
 // SQLite's lower(leltsz) indexes rebuilt by the program's lower(), folding
 // every letter.
-constexpr int kSchemaVersion = 8;
+// Version 9: the kept opening balances keep the quantity too (t_evnyito.menny),
+// for the lists that read them; the journal's asset index holds the item's
+// id (torzs_id, stno, id), so an asset's latest item is found in the index.
+constexpr int kSchemaVersion = 9;
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version
@@ -111,6 +114,10 @@ const QList<UpgradeStep>& upgradeSteps()
                  for (const char* ix : {"ix_t_vidrol_lower_leltsz", "ix_t_forgalom_lower_leltsz"})
                      cn.execute(reindex.arg(QLatin1String(ix)));
          }},
+        // The asset index without the id, which (torzs_id, stno, id) replaces;
+        // the kept opening balances without the quantity are forgotten with
+        // every upgrade.
+        {9, [](ado::Connection& cn) { cn.execute(QStringLiteral("drop index if exists ix_t_forgalom_torzs_id_stno")); }},
     };
     return steps;
 }

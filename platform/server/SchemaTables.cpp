@@ -243,7 +243,10 @@ QList<Table> declare()
                   integer(QStringLiteral("par_id"),
                           QStringLiteral("a párja (t_forgalom.id): raktári készletből vagy készletbe vett mozgás két "
                                          "tétele egymásra mutat; a mozgás előtt könyvelt écs. tétel a mozgás tételére"))},
-                 {indexOn({QStringLiteral("torzs_id"), QStringLiteral("stno")}), indexOn({QStringLiteral("leltsz")}),
+                 // An asset's latest counted item is the last entry of its
+                 // (torzs_id, stno) run: no item is read to find it.
+                 {indexOn({QStringLiteral("torzs_id"), QStringLiteral("stno"), QStringLiteral("id")}),
+                  indexOn({QStringLiteral("leltsz")}),
                   caseBlindOn(QStringLiteral("leltsz")), indexOn({QStringLiteral("datum")}), indexOn({QStringLiteral("bbizsz")}),
                   indexOn({QStringLiteral("par_id")})});
 
@@ -270,7 +273,8 @@ QList<Table> declare()
                   amount(QStringLiteral("brutto_egyeb"), QStringLiteral("egyéb bruttó érték")),
                   amount(QStringLiteral("ecs"), QStringLiteral("halmozott écs., számvitel")),
                   amount(QStringLiteral("ecsado"), QStringLiteral("halmozott écs., adó")),
-                  amount(QStringLiteral("ecsegyeb"), QStringLiteral("halmozott écs., egyéb"))},
+                  amount(QStringLiteral("ecsegyeb"), QStringLiteral("halmozott écs., egyéb")),
+                  amount(QStringLiteral("menny"), QStringLiteral("mennyiség"))},
                  {indexOn({QStringLiteral("ev"), QStringLiteral("torzs_id")})});
 
     all << tbl(QStringLiteral("t_vidrol_tartozek"), QStringLiteral("eszközök tartozékai (T_Vidrol_tartozek_tarol)"),
