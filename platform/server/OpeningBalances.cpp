@@ -2,6 +2,9 @@
 
 #include "../ado/Connection.h"
 #include "../ado/Driver.h"
+#include "../ado/Error.h"
+
+#include <QDate>
 
 namespace server::opening {
 
@@ -93,6 +96,38 @@ QString sumAllStatement()
                           "select ?, torzs_id, max(id), %2 from t_forgalom where stno = 1 and datum < ? "
                           "group by torzs_id")
         .arg(columnList(QStringLiteral("%c")), columnList(QStringLiteral("sum(%c)")));
+}
+
+int keptYear(ado::Connection& cn)
+{
+    const ado::Recordset rs = cn.execute(QStringLiteral("select akt_ev, nyito_ev from t_param order by id limit 1"));
+    if (rs.recordCount() < 1 || rs.value(0).isNull() || rs.value(1).isNull())
+        return 0;
+    const int year = rs.value(0).toInt();
+    return rs.value(1).toInt() == year ? year : 0;
+}
+
+Balances balances(int keptYear, const QStringList& columns)
+{
+    QStringList plain, sums;
+    for (const QString& c : columns) {
+        if (!amountColumns().contains(c))
+            throw ado::Error(QStringLiteral("A(z) %1 oszlop egyenlegét a nyitó egyenlegek nem tartják.").arg(c),
+                             QStringLiteral("server::opening"));
+        plain << QStringLiteral(", ") + c;
+        sums << QStringLiteral(", sum(%1) as %1").arg(c);
+    }
+    if (keptYear == 0)
+        return {QStringLiteral("select torzs_id, max(id) as utolso_id%1 from t_forgalom where stno=1 group by torzs_id")
+                    .arg(sums.join(QString())),
+                {}};
+    return {QStringLiteral("select torzs_id, max(utolso_id) as utolso_id%1 from ("
+                           "select torzs_id, utolso_id%2 from t_evnyito where ev=? "
+                           "union all "
+                           "select torzs_id, id%2 from t_forgalom where stno=1 and datum>=?"
+                           ") e group by torzs_id")
+                .arg(sums.join(QString()), plain.join(QString())),
+            ado::positional({keptYear, QDate(keptYear, 1, 1).toString(Qt::ISODate)})};
 }
 
 QStringList closingTriggerStatements(ado::Engine engine)
