@@ -244,7 +244,8 @@ QList<Table> declare()
                           QStringLiteral("a párja (t_forgalom.id): raktári készletből vagy készletbe vett mozgás két "
                                          "tétele egymásra mutat; a mozgás előtt könyvelt écs. tétel a mozgás tételére"))},
                  // An asset's latest counted item is the last entry of its
-                 // (torzs_id, stno) run: no item is read to find it.
+                 // (torzs_id, stno) run: no item is read to find it (SQLite's
+                 // entries hold the id as the rowid).
                  {indexOn({QStringLiteral("torzs_id"), QStringLiteral("stno"), QStringLiteral("id")}),
                   indexOn({QStringLiteral("leltsz")}),
                   caseBlindOn(QStringLiteral("leltsz")), indexOn({QStringLiteral("datum")}), indexOn({QStringLiteral("bbizsz")}),
@@ -560,9 +561,15 @@ QString createIndexStatement(const Table& t, const Index& ix, const ado::Dialect
 {
     const QString name = QStringLiteral("ix_") + t.name.toLower() + QLatin1Char('_') +
                          (ix.caseBlind ? QStringLiteral("lower_") : QString()) + ix.columns.join(QLatin1Char('_')).toLower();
+    QStringList named = ix.columns;
+    if (!ix.caseBlind && named.size() > 1 && dialect.indexesEndInTheKey()) {
+        const int key = t.indexOf(named.last());
+        if (key >= 0 && t.columns[key].identity)
+            named.removeLast();
+    }
     const QString columns = ix.caseBlind
                                 ? dialect.prefixIndexColumn(QStringLiteral("lower(%1)").arg(ix.columns.value(0)))
-                                : ix.columns.join(QStringLiteral(", "));
+                                : named.join(QStringLiteral(", "));
     return QStringLiteral("create %1index if not exists %2 on %3 (%4)")
         .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, t.name, columns);
 }
