@@ -733,6 +733,14 @@ TEST_P(ListBalancesTest, AVersion8CompanyWithHistoryIsUpgraded)
                                        "and indexname like 'ix_t_forgalom_torzs%' order by indexname"))));
     };
     EXPECT_EQ(indexes(), (QList<QVariantList>{{"ix_t_forgalom_torzs_id_stno_id"}}));
+    // Its entries hold the item's id: SQLite's as the rowid every entry ends in.
+    EXPECT_EQ(cn().execute(driver.pick(QStringLiteral("select group_concat(name, ', ') from "
+                                                      "pragma_index_info('ix_t_forgalom_torzs_id_stno_id')"),
+                                       QStringLiteral("select substring(indexdef from '\\((.*)\\)') from pg_indexes "
+                                                      "where indexname='ix_t_forgalom_torzs_id_stno_id'")))
+                  .value(0)
+                  .toString(),
+              driver.pick(QStringLiteral("torzs_id, stno"), QStringLiteral("torzs_id, stno, id")));
     EXPECT_EQ(cn().execute("select max(verzio) from x_schemaver").value(0).toInt(), server::schemaVersion());
     EXPECT_EQ(server::opening::keptYear(cn()), 0);
     EXPECT_EQ(cn().execute("select count(*) from t_evnyito").value(0).toInt(), 0);
