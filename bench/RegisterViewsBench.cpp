@@ -19,7 +19,8 @@
 //   called as its form calls it (the posting form's browse, the asset
 //   list, the cost allocation's list, the ready-made queries "Élő eszközök
 //   állománya", "főkönyvi számlánként", "szervezetenként"), three rounds
-//   on each company, the medians, one line per engine and list:
+//   on each company after one untimed, the medians, one line per engine
+//   and list:
 //     history <engine> <list>: 10 years <ms> ms, 1 year <ms> ms, ratio <r>
 //   (PostgreSQL's companies vacuumed once made, as a database in use is).
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
@@ -407,6 +408,10 @@ QList<double> historyTimes(const Server& s, ado::Connection& master, int n, int 
                         items, ms(built) / 1000);
             std::fflush(stdout);
             const QList<HistoryList>& lists = historyLists();
+            // Once each untimed: the company was just made, its pages are
+            // still being written out.
+            for (const HistoryList& l : lists)
+                l.open(cn);
             QList<QList<double>> times(lists.size());
             for (int k = 0; k < 3; ++k)
                 for (qsizetype l = 0; l < lists.size(); ++l) {
