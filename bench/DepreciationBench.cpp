@@ -43,35 +43,16 @@
 #include <memory>
 
 #include "BenchServer.h"
+#include "HistoryCompany.h"
 
 namespace {
 
-using bench::connectionString;
-using bench::open;
+using bench::activate;
+using bench::kPostedColumns;
+using bench::onCompany;
 using bench::Server;
 
 const int kYear = 2022;
-
-// n live assets, each with its activation item on 1 January of year,
-// written set-based, in the caller's transaction: a gross value of base +
-// (id % 97) * 1000, the other gross value half of it; the residual value
-// and the three rates as SQL.
-void activate(ado::Connection& cn, int n, int year, qint64 base, const QString& residual, const QString& rates)
-{
-    cn.execute(QStringLiteral("update t_param set akt_ev=?, ecsdat=null"), ado::positional({year}));
-    const QString day = QDate(year, 1, 1).toString(Qt::ISODate);
-    cn.execute(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
-                              "insert into t_vidrol (leltsz, nev, aktdat) select 'B-' || i, 'Eszköz ' || i, ? from n"),
-               ado::positional({n, day}));
-    const QString gross = QStringLiteral("(%1 + (id % 97) * 1000)").arg(base);
-    cn.execute(QStringLiteral(
-                   "insert into t_forgalom (torzs_id, mn, datum, stno, leltsz, nev, kezelo_id, fsz, ecsfsz, ktgfsz, szervezet, "
-                   "menny, brutto, brutto_egyeb, maradvany, leirmod, ecskulcs, adokulcs, egyebkulcs) "
-                   "select id, '00', ?, 1, leltsz, nev, 1, '131', '139', '571', '10', 1, %1, %1 / 2, %2, '1', %3 "
-                   "from t_vidrol")
-                   .arg(gross, QString(residual).replace(QStringLiteral("%g"), gross), rates),
-               ado::positional({day}));
-}
 
 // n live assets activated on 1 January of the open year.
 void populate(ado::Connection& cn, int n)
@@ -80,11 +61,6 @@ void populate(ado::Connection& cn, int n)
     activate(cn, n, kYear, 100000, QStringLiteral("%g / 10"), QStringLiteral("14.5, 33, 10"));
     tx.commit();
 }
-
-const QString kPostedColumns = QStringLiteral(
-    "torzs_id, mn, datum, stno, bizsz, leltsz, nev, bbizsz, kezelo_id, meret, jegyzszam, fsz, ecsfsz, ktgfsz, fckt_elhat, "
-    "szervezet, munkaszam, raktar, dzm, egyeb, maradvany, leirmod, fckt_arbev, tamogatasi_arany, ecskulcs, adokulcs, "
-    "egyebkulcs, ecs, ecsado, ecsegyeb, ecs_esz, rogzitve");
 
 double msSince(const QElapsedTimer& t)
 {
@@ -159,26 +135,6 @@ Run run(ado::Connection& cn, int n)
     return {ms, r.value(0).value(QStringLiteral("bizsz")).toLongLong()};
 }
 
-// A company of its own for what is measured on it, dropped afterwards.
-template <typename Result>
-Result onCompany(const Server& s, ado::Connection& master, const QString& prefix,
-                 const std::function<Result(ado::Connection&)>& what)
-{
-    const QString name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
-    if (server::admin::databaseExists(master, name))
-        server::admin::dropDatabase(master, name);
-    server::admin::createDatabase(master, name, QStringLiteral("Mérés Kft."), QStringLiteral("Mérő"),
-                                  QStringLiteral("mérés-jelszó"));
-    Result result{};
-    {
-        auto cn = open(connectionString(s, name));
-        result = what(*cn);
-        cn->close();
-    }
-    bench::dropDatabase(master, name);
-    return result;
-}
-
 // Each measurement on a database of its own, freshly populated.
 double measure(const Server& s, ado::Connection& master, int n, const std::function<double(ado::Connection&)>& what)
 {
@@ -188,51 +144,6 @@ double measure(const Server& s, ado::Connection& master, int n, const std::funct
             cn.execute(QStringLiteral("analyze"));
         return what(cn);
     });
-}
-
-// n assets activated on 1 January of the year `years` before the open one,
-// each with a depreciation item at the end of every month of those years;
-// every year closed by the closing form's statement, which keeps the next
-// year's opening balances.
-void populateHistory(ado::Connection& cn, int n, int years)
-{
-    const int first = kYear - years;
-    {
-        ado::Transaction tx(cn);
-        activate(cn, n, first, 10000000, QStringLiteral("0"), QStringLiteral("1, 1, 1"));
-        // Nothing lies before the first year: its opening balances are none.
-        cn.execute(QStringLiteral("update t_param set nyito_ev=?"), ado::positional({first}));
-        tx.commit();
-    }
-    // The monthly items are copied from the activations, not from the
-    // growing journal.
-    cn.execute(QStringLiteral("create temporary table alap as select * from t_forgalom where mn='00'"));
-    for (int y = first; y < kYear; ++y) {
-        ado::Transaction tx(cn);
-        for (int m = 1; m <= 12; ++m) {
-            const QString end = QDate(y, m, 1).addMonths(1).addDays(-1).toString(Qt::ISODate);
-            cn.execute(QStringLiteral(
-                           "insert into t_forgalom (%1) select torzs_id, '99', ?, 1, 'Écs', leltsz, nev, 0, 1, meret, "
-                           "jegyzszam, fsz, ecsfsz, ktgfsz, fckt_elhat, szervezet, munkaszam, raktar, dzm, egyeb, "
-                           "maradvany, leirmod, fckt_arbev, tamogatasi_arany, ecskulcs, adokulcs, egyebkulcs, "
-                           "800 + torzs_id % 7, 800 + torzs_id % 5, 400 + torzs_id % 3, ktgfsz, current_timestamp "
-                           "from alap")
-                           .arg(kPostedColumns),
-                       ado::positional({end}));
-        }
-        const QDate yearEnd(y, 12, 31);
-        cn.execute(QStringLiteral("update t_param set ecsdat=?"), ado::positional({yearEnd}));
-        int closed = 0;
-        cn.execute(QStringLiteral("update t_param set akt_ev=akt_ev+1 where akt_ev=? and ecsdat=? "
-                                  "and not exists (select 1 from t_forgalom where stno=1 and datum>?)"),
-                   ado::positional({y, yearEnd, yearEnd}), &closed);
-        if (closed != 1)
-            throw ado::Error(QStringLiteral("A(z) %1. év nem zárult le").arg(y), QStringLiteral("bench"));
-        tx.commit();
-    }
-    cn.execute(QStringLiteral("drop table alap"));
-    if (cn.engine() == ado::Engine::PostgreSQL)
-        cn.execute(QStringLiteral("analyze"));
 }
 
 struct HistoryTimes {
@@ -248,7 +159,7 @@ HistoryTimes historyRun(const Server& s, ado::Connection& master, int n, int yea
     return onCompany<HistoryTimes>(s, master, QStringLiteral("bench_ecs_tortenet_%1").arg(years), [&](ado::Connection& cn) {
         QElapsedTimer built;
         built.start();
-        populateHistory(cn, n, years);
+        bench::populateHistory(cn, n, kYear, years);
         const int items = cn.execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt();
         std::printf("history %s: %d years, %d items made in %.1f s\n",
                     s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL", years, items, msSince(built) / 1000);
@@ -270,7 +181,7 @@ HistoryTimes historyRun(const Server& s, ado::Connection& master, int n, int yea
 
 void benchHistory(const Server& s, int n)
 {
-    auto master = open(s.masterString);
+    auto master = bench::open(s.masterString);
     server::admin::ensureTemplate(*master);
     const char* engine = s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
     const HistoryTimes ten = historyRun(s, *master, n, 10);
@@ -288,7 +199,7 @@ void benchHistory(const Server& s, int n)
 
 void benchEngine(const Server& s, const QList<int>& sizes)
 {
-    auto master = open(s.masterString);
+    auto master = bench::open(s.masterString);
     server::admin::ensureTemplate(*master);
     const char* engine = s.engine == ado::Engine::SQLite ? "SQLite" : "PostgreSQL";
     // The goal is set against the prepared inserts on SQLite and against

@@ -10,11 +10,25 @@
 //   lines into t_feloszt with one prepared statement in one transaction;
 //   five rounds per size, each timing the baseline and the store one after
 //   the other (the order turning round by round), every round printed and
-//   the medians of the times and of the rounds' ratios.
+//   the medians of the times and of the rounds' ratios;
+// - the lists that read the assets' balances or latest items against the
+//   years of history: the largest size's assets (100 000 by default) on a
+//   company whose journal holds 1 and 10 years of monthly depreciation
+//   items before the open year, each year closed as the closing form
+//   closes it, and a full open year of them (as in December); each list
+//   called as its form calls it (the posting form's browse, the asset
+//   list, the cost allocation's list, the ready-made queries "Élő eszközök
+//   állománya", "főkönyvi számlánként", "szervezetenként"), three rounds
+//   on each company after one untimed, the medians, one line per engine
+//   and list:
+//     history <engine> <list>: 10 years <ms> ms, 1 year <ms> ms, ratio <r>
+//   (PostgreSQL's companies vacuumed once made, as a database in use is).
 // SQLite always; PostgreSQL when VIDROL_TEST_PG_HOST (and _PORT, _USER,
 // _PASSWORD) name a server. Goals: list ≤ 2 at 100 000, card ≤ 2,
 // storing ≤ 3 at 1 000 lines and linear in the lines (a line of 1 000 at
-// most 1.5 times a line of 100); a line "MISS:" tells a goal missed.
+// most 1.5 times a line of 100), every history ratio ≤ 1.5 and the browse
+// on PostgreSQL at 10 years ≤ 2 times 1 year and under 3 s; a line
+// "MISS:" tells a goal missed.
 //
 //   vidrol_bench_register_views [list sizes...]
 
@@ -29,8 +43,10 @@
 #include "platform/ado/Dialect.h"
 #include "platform/ado/Error.h"
 #include "platform/ado/Statement.h"
+#include "platform/components/TorzsKarbantarto.h"
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/server/Admin.h"
+#include "platform/server/OpeningBalances.h"
 #include "platform/server/Procedures.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Messages.h"
@@ -50,6 +66,7 @@
 #include <memory>
 
 #include "BenchServer.h"
+#include "HistoryCompany.h"
 
 namespace {
 
@@ -98,20 +115,22 @@ void populate(ado::Connection& cn, int n, int kartonos = 0, int tetelek = 1)
     tx.commit();
 }
 
-// T_Vidrollek's own select.
-QString listaSelect(ado::Connection& cn)
+// T_Vidrollek's own select, its latest items as the opening balances give them.
+server::opening::Balances listaSelect(ado::Connection& cn)
 {
     const ado::Dialect& d = cn.dialect();
     const auto datum = [&](const char* col) {
         return QStringLiteral("coalesce(%1, '')").arg(d.dateText(QStringLiteral("v.") + QLatin1String(col)));
     };
-    return QStringLiteral("select coalesce(v.leltsz, ''), coalesce(v.nev, ''), coalesce(f.meret, ''), coalesce(f.fsz, ''), "
-                          "%1, %2, %3, %4, v.id "
-                          "from (select torzs_id, max(id) as utolso_id from t_forgalom where stno=1 group by torzs_id) s "
-                          "join t_vidrol v on v.id=s.torzs_id "
-                          "join t_forgalom f on f.id=s.utolso_id "
-                          "order by v.leltsz, v.id")
-        .arg(datum("aktdat"), datum("beszdat"), datum("kivez_dat"), datum("megszun"));
+    const server::opening::Balances s = server::opening::balances(server::opening::keptYear(cn), {});
+    return {QStringLiteral("select coalesce(v.leltsz, ''), coalesce(v.nev, ''), coalesce(f.meret, ''), coalesce(f.fsz, ''), "
+                           "%1, %2, %3, %4, v.id "
+                           "from (%5) s "
+                           "join t_vidrol v on v.id=s.torzs_id "
+                           "join t_forgalom f on f.id=s.utolso_id "
+                           "order by v.leltsz, v.id")
+                .arg(datum("aktdat"), datum("beszdat"), datum("kivez_dat"), datum("megszun"), s.sql),
+            s.params};
 }
 
 double prepared(ado::Connection& cn, const QString& sql, const ado::Params& params = {})
@@ -160,13 +179,13 @@ void benchList(const Server& s, ado::Connection& master, const QList<int>& sizes
             populate(*cn, n);
             Vidroldll lib;
             lib.setConnection(cn.get());
-            const QString sql = listaSelect(*cn);
-            prepared(*cn, sql);   // warms the caches for both
-            baseMs = prepared(*cn, sql);
+            const server::opening::Balances sql = listaSelect(*cn);
+            prepared(*cn, sql.sql, sql.params);   // warms the caches for both
+            baseMs = prepared(*cn, sql.sql, sql.params);
             listMs = lista(&sorok);
             // The fastest of three of each, against the noise of a shared machine.
             for (int k = 0; k < 2; ++k) {
-                baseMs = std::min(baseMs, prepared(*cn, sql));
+                baseMs = std::min(baseMs, prepared(*cn, sql.sql, sql.params));
                 listMs = std::min(listMs, lista(&sorok));
             }
             lib.setConnection(nullptr);
@@ -336,6 +355,103 @@ void benchStore(const Server& s, ado::Connection& master)
     bench::dropDatabase(master, name);
 }
 
+// ----------------------------------------------------- against the history
+
+const int kHistoryYear = 2024;
+
+// A list as its form starts it; the rows it gave.
+struct HistoryList {
+    const char* name;
+    std::function<int(ado::Connection&)> open;
+};
+
+int readyQuery(ado::Connection& cn, const char* name)
+{
+    for (const components::KeszLekerdezes& k : components::keszLekerdezesek())
+        if (k.megnevezes == QString::fromUtf8(name))
+            return components::lekerdezes(cn, k).recordCount();
+    throw ado::Error(QStringLiteral("Nincs ilyen kész lekérdezés: %1").arg(QString::fromUtf8(name)), QStringLiteral("bench"));
+}
+
+const QList<HistoryList>& historyLists()
+{
+    static const QList<HistoryList> lists{
+        {"browse",
+         [](ado::Connection& cn) {
+             return cn.call(QStringLiteral("T_talloz_dalvoz"),
+                            ado::positional({QStringLiteral("where t_vidrol.ervdatig is null and t_vidrol.megszun is null")}))
+                 .value(0)
+                 .recordCount();
+         }},
+        {"lista", [](ado::Connection& cn) { return cn.call(QStringLiteral("T_Vidrollek")).value(0).recordCount(); }},
+        {"felosztando", [](ado::Connection& cn) { return cn.call(QStringLiteral("t_felosztando")).value(0).recordCount(); }},
+        {"elo", [](ado::Connection& cn) { return readyQuery(cn, "Élő eszközök állománya"); }},
+        {"fokonyv", [](ado::Connection& cn) { return readyQuery(cn, "Eszközök főkönyvi számlánként"); }},
+        {"szervezet", [](ado::Connection& cn) { return readyQuery(cn, "Eszközök szervezetenként"); }},
+    };
+    return lists;
+}
+
+// The median of three rounds of every list on a company with `years` of
+// history before a full open year, the lists taking turns round by round.
+QList<double> historyTimes(const Server& s, ado::Connection& master, int n, int years)
+{
+    return bench::onCompany<QList<double>>(
+        s, master, QStringLiteral("bench_listak_tortenet_%1").arg(years), [&](ado::Connection& cn) {
+            QElapsedTimer built;
+            built.start();
+            bench::populateHistory(cn, n, kHistoryYear, years, 12);
+            if (s.engine == ado::Engine::PostgreSQL)
+                cn.execute(QStringLiteral("vacuum analyze t_forgalom"));
+            const int items = cn.execute(QStringLiteral("select count(*) from t_forgalom")).value(0).toInt();
+            std::printf("company %s: %d years of history, %d items, made in %.1f s\n", engineName(s.engine), years,
+                        items, ms(built) / 1000);
+            std::fflush(stdout);
+            const QList<HistoryList>& lists = historyLists();
+            // Once each untimed: the company was just made, its pages are
+            // still being written out.
+            for (const HistoryList& l : lists)
+                l.open(cn);
+            QList<QList<double>> times(lists.size());
+            for (int k = 0; k < 3; ++k)
+                for (qsizetype l = 0; l < lists.size(); ++l) {
+                    QElapsedTimer t;
+                    t.start();
+                    const int rows = lists[l].open(cn);
+                    times[l] << ms(t);
+                    std::printf("round %d %s %s on %d years of history: %.0f ms, %d rows\n", k + 1, engineName(s.engine),
+                                lists[l].name, years, times[l].last(), rows);
+                    std::fflush(stdout);
+                }
+            QList<double> medians;
+            for (const QList<double>& t : times)
+                medians << bench::median(t);
+            return medians;
+        });
+}
+
+void benchHistory(const Server& s, ado::Connection& master, int n)
+{
+    const QList<double> ten = historyTimes(s, master, n, 10);
+    const QList<double> one = historyTimes(s, master, n, 1);
+    const char* engine = engineName(s.engine);
+    const QList<HistoryList>& lists = historyLists();
+    for (qsizetype l = 0; l < lists.size(); ++l) {
+        std::printf("history %s %s: 10 years %.0f ms, 1 year %.0f ms, ratio %.2f\n", engine, lists[l].name, ten[l], one[l],
+                    ten[l] / one[l]);
+        std::fflush(stdout);
+    }
+    for (qsizetype l = 0; l < lists.size(); ++l)
+        bench::goal(engine, QStringLiteral("%1 over 10 years of history against 1").arg(QLatin1String(lists[l].name)),
+                    ten[l] / one[l], 1.5);
+    if (s.engine == ado::Engine::PostgreSQL) {
+        bench::goal(engine, QStringLiteral("browse over 10 years of history against 1"), ten[0] / one[0], 2);
+        std::printf("%s: %s browse over 10 years of history %.0f ms %s 3000 ms\n", ten[0] <= 3000 ? "ok" : "MISS",
+                    engine, ten[0], ten[0] <= 3000 ? "<=" : ">");
+        std::fflush(stdout);
+    }
+}
+
 void benchEngine(const Server& s, const QList<int>& sizes)
 {
     auto master = open(s.masterString);
@@ -343,6 +459,7 @@ void benchEngine(const Server& s, const QList<int>& sizes)
     benchList(s, *master, sizes);
     benchCard(s, *master);
     benchStore(s, *master);
+    benchHistory(s, *master, *std::max_element(sizes.begin(), sizes.end()));
 }
 
 } // namespace

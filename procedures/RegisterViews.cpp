@@ -10,6 +10,7 @@
 #include "platform/ado/Dialect.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementCodeRow.h"
+#include "platform/server/OpeningBalances.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/server/WorkTable.h"
@@ -87,22 +88,25 @@ struct Asset {
 // ---------------------------------------------------------------- T_Vidrollek
 
 // Every asset with a counted item, by inventory number: name, size and
-// account of its latest counted item, its dates as 'yyyy.mm.dd'.
+// account of its latest counted item, its dates as 'yyyy.mm.dd'. The latest
+// items as the opening balances give them (opening::balances).
 QList<ado::Recordset> vidrollek(ProcContext& ctx)
 {
     const ado::Dialect& d = ctx.cn.dialect();
     const auto datum = [&](const QString& col) {
         return QStringLiteral("coalesce(%1, '')").arg(d.dateText(QStringLiteral("v.") + col));
     };
+    const opening::Balances s = opening::balances(opening::keptYear(ctx.cn), {});
     const ado::Recordset rs = ctx.query(
         QStringLiteral("select coalesce(v.leltsz, ''), coalesce(v.nev, ''), coalesce(f.meret, ''), coalesce(f.fsz, ''), "
                        "%1, %2, %3, %4, v.id "
-                       "from (select torzs_id, max(id) as utolso_id from t_forgalom where stno=1 group by torzs_id) s "
+                       "from (%5) s "
                        "join t_vidrol v on v.id=s.torzs_id "
                        "join t_forgalom f on f.id=s.utolso_id "
                        "order by v.leltsz, v.id")
             .arg(datum(QStringLiteral("aktdat")), datum(QStringLiteral("beszdat")), datum(QStringLiteral("kivez_dat")),
-                 datum(QStringLiteral("megszun"))));
+                 datum(QStringLiteral("megszun")), s.sql),
+        s.params);
     const QList<ado::FieldInfo> fields{
         textField(QStringLiteral("Lelt.szám"), 15),   textField(QStringLiteral("Megnevezés"), 50),
         textField(QStringLiteral("Méret"), 50),       textField(QStringLiteral("Fők.szám"), 8),
@@ -384,21 +388,24 @@ QList<ado::Recordset> vidrolKarton(ProcContext& ctx)
 // -------------------------------------------------------------- t_felosztando
 
 // Without an argument: the live assets with a counted item, with the
-// attributes of the latest one and the balances. With an asset id: its
-// allocation lines, each with its share of the balances; no line for an
-// id that has none (-1).
+// attributes of the latest one and the balances (opening::balances). With
+// an asset id: its allocation lines, each with its share of the balances;
+// no line for an id that has none (-1).
 QList<ado::Recordset> felosztando(ProcContext& ctx)
 {
     if (!ctx.has(QStringLiteral("id")) || ctx.arg(QStringLiteral("id")).isNull()) {
-        const ado::Recordset rs = ctx.query(QStringLiteral(
-            "select v.id, coalesce(v.leltsz, ''), coalesce(v.nev, ''), f.ecskulcs, coalesce(f.ktgfsz, ''), "
-            "coalesce(f.szervezet, ''), coalesce(f.munkaszam, ''), s.brutto, s.ecs "
-            "from (select torzs_id, max(id) as utolso_id, sum(brutto) as brutto, sum(ecs) as ecs "
-            "from t_forgalom where stno=1 group by torzs_id) s "
-            "join t_vidrol v on v.id=s.torzs_id "
-            "join t_forgalom f on f.id=s.utolso_id "
-            "where v.megszun is null and v.kivez_dat is null "
-            "order by v.leltsz, v.id"));
+        const opening::Balances s =
+            opening::balances(opening::keptYear(ctx.cn), {QStringLiteral("brutto"), QStringLiteral("ecs")});
+        const ado::Recordset rs = ctx.query(
+            QStringLiteral("select v.id, coalesce(v.leltsz, ''), coalesce(v.nev, ''), f.ecskulcs, coalesce(f.ktgfsz, ''), "
+                           "coalesce(f.szervezet, ''), coalesce(f.munkaszam, ''), s.brutto, s.ecs "
+                           "from (%1) s "
+                           "join t_vidrol v on v.id=s.torzs_id "
+                           "join t_forgalom f on f.id=s.utolso_id "
+                           "where v.megszun is null and v.kivez_dat is null "
+                           "order by v.leltsz, v.id")
+                .arg(s.sql),
+            s.params);
         const QList<ado::FieldInfo> fields{
             integerField(QStringLiteral("Id")),         textField(QStringLiteral("Lelt.szám"), 15),
             textField(QStringLiteral("Megnevezés"), 50), numericField(QStringLiteral("Écs"), 7, 3),
@@ -604,12 +611,13 @@ QList<ado::Recordset> felosztFelir(ProcContext& ctx)
 
 void registerRegisterViewProcedures()
 {
-    registerProcedure({QStringLiteral("T_Vidrollek"), {}, vidrollek});
+    // The lists read the open year and the balances in one snapshot.
+    registerProcedure({QStringLiteral("T_Vidrollek"), {}, vidrollek, ProcAccess::ReadsOnly});
     registerProcedure({QStringLiteral("t_vidrol_karton"),
                        {QStringLiteral("id"), QStringLiteral("leltsz"), QStringLiteral("track"),
                         QStringLiteral("osszevont"), QStringLiteral("aktev")},
                        vidrolKarton, ProcAccess::ReadsOnly});
-    registerProcedure({QStringLiteral("t_felosztando"), {QStringLiteral("id")}, felosztando});
+    registerProcedure({QStringLiteral("t_felosztando"), {QStringLiteral("id")}, felosztando, ProcAccess::ReadsOnly});
     registerProcedure({QStringLiteral("T_feloszt_felir"),
                        {QStringLiteral("table"), QStringLiteral("id"), QStringLiteral("kezelo")},
                        felosztFelir});

@@ -83,6 +83,10 @@ public:
     // by character code), with the operator class that compares by
     // character code on PostgreSQL, whatever the database's collation.
     virtual QString prefixIndexColumn(const QString& expr) const = 0;
+    // Every entry of an index ends in the row's integer key, which a table's
+    // identity key is (SQLite's rowid): an index that names that key last
+    // holds it without naming it.
+    virtual bool indexesEndInTheKey() const = 0;
     // A condition, served by such an index, true where the text expression
     // starts with a prefix; it takes the two parameters prefixBounds gives.
     virtual QString startsWith(const QString& expr) const = 0;

@@ -165,6 +165,7 @@ public:
     QString currentDate() const override { return QStringLiteral("current_date"); }
     QString currentTimestamp() const override { return QStringLiteral("localtimestamp(0)"); }
     QString prefixIndexColumn(const QString& expr) const override { return expr + QStringLiteral(" text_pattern_ops"); }
+    bool indexesEndInTheKey() const override { return false; }
     QString startsWith(const QString& expr) const override
     {
         return QStringLiteral("(%1 ~>=~ ? and %1 ~<~ ?)").arg(expr);

@@ -115,6 +115,7 @@ public:
     QString currentDate() const override { return QStringLiteral("date('now', 'localtime')"); }
     QString currentTimestamp() const override { return QStringLiteral("datetime('now', 'localtime')"); }
     QString prefixIndexColumn(const QString& expr) const override { return expr; }
+    bool indexesEndInTheKey() const override { return true; }
     // Not LIKE: SQLite's index serves LIKE on a plain column only.
     QString startsWith(const QString& expr) const override
     {

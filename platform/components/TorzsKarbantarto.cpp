@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementCodeRow.h"
+#include "platform/server/OpeningBalances.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Widgets.h"
@@ -112,35 +113,37 @@ QList<KeszLekerdezes> keszLekerdezesek()
         {QStringLiteral("Élő eszközök állománya"),
          QStringLiteral(
              "select v.leltsz as \"Leltári szám\", v.nev as \"Megnevezés\", v.aktdat as \"Aktiválás\", "
-             "coalesce(sum(f.menny), 0) as \"Mennyiség\", coalesce(sum(f.brutto), 0) as \"Bruttó érték\", "
-             "coalesce(sum(f.ecs), 0) as \"Écs. (számvitel)\", "
-             "coalesce(sum(f.brutto), 0) - coalesce(sum(f.ecs), 0) as \"Nettó érték\", "
-             "coalesce(sum(f.ecsado), 0) as \"Écs. (adó)\", coalesce(sum(f.ecsegyeb), 0) as \"Écs. (egyéb)\" "
-             "from t_vidrol v left join t_forgalom f on f.torzs_id = v.id and f.stno = 1 "
+             "coalesce(b.menny, 0) as \"Mennyiség\", coalesce(b.brutto, 0) as \"Bruttó érték\", "
+             "coalesce(b.ecs, 0) as \"Écs. (számvitel)\", "
+             "coalesce(b.brutto, 0) - coalesce(b.ecs, 0) as \"Nettó érték\", "
+             "coalesce(b.ecsado, 0) as \"Écs. (adó)\", coalesce(b.ecsegyeb, 0) as \"Écs. (egyéb)\" "
+             "from t_vidrol v left join (%1) b on b.torzs_id = v.id "
              "where v.megszun is null and v.kivez_dat is null "
-             "group by v.id, v.leltsz, v.nev, v.aktdat order by v.leltsz")},
+             "order by v.leltsz, v.id"),
+         {QStringLiteral("menny"), QStringLiteral("brutto"), QStringLiteral("ecs"), QStringLiteral("ecsado"),
+          QStringLiteral("ecsegyeb")}},
         {QStringLiteral("Eszközök főkönyvi számlánként"),
          QStringLiteral(
              "select f.fsz as \"Főkönyvi szám\", t.megn as \"Számla neve\", count(*) as \"Eszközök\", "
              "sum(b.brutto) as \"Bruttó érték\", sum(b.ecs) as \"Écs. (számvitel)\", "
              "sum(b.brutto) - sum(b.ecs) as \"Nettó érték\" "
-             "from (select torzs_id, max(id) as utolso, sum(brutto) as brutto, sum(ecs) as ecs "
-             "from t_forgalom where stno = 1 group by torzs_id) b "
-             "join t_forgalom f on f.id = b.utolso "
+             "from (%1) b "
+             "join t_forgalom f on f.id = b.utolso_id "
              "join t_vidrol v on v.id = b.torzs_id and v.megszun is null and v.kivez_dat is null "
              "left join f_tukor t on t.szam = f.fsz and t.ervdatig is null "
-             "group by f.fsz, t.megn order by f.fsz")},
+             "group by f.fsz, t.megn order by f.fsz"),
+         {QStringLiteral("brutto"), QStringLiteral("ecs")}},
         {QStringLiteral("Eszközök szervezetenként"),
          QStringLiteral(
              "select f.szervezet as \"Szervezet\", s.megn as \"Szervezet neve\", count(*) as \"Eszközök\", "
              "sum(b.brutto) as \"Bruttó érték\", sum(b.ecs) as \"Écs. (számvitel)\", "
              "sum(b.brutto) - sum(b.ecs) as \"Nettó érték\" "
-             "from (select torzs_id, max(id) as utolso, sum(brutto) as brutto, sum(ecs) as ecs "
-             "from t_forgalom where stno = 1 group by torzs_id) b "
-             "join t_forgalom f on f.id = b.utolso "
+             "from (%1) b "
+             "join t_forgalom f on f.id = b.utolso_id "
              "join t_vidrol v on v.id = b.torzs_id and v.megszun is null and v.kivez_dat is null "
              "left join x_szerv s on s.szerv = f.szervezet and s.ervdatig is null "
-             "group by f.szervezet, s.megn order by f.szervezet")},
+             "group by f.szervezet, s.megn order by f.szervezet"),
+         {QStringLiteral("brutto"), QStringLiteral("ecs")}},
         {QStringLiteral("Mozgások időrendben"),
          QStringLiteral(
              "select f.datum as \"Dátum\", f.mn as \"Mozgásnem\", m.mnev as \"Mozgásnem neve\", "
@@ -161,6 +164,18 @@ QList<KeszLekerdezes> keszLekerdezesek()
              "kivez_dat as \"Kivezetve\", megszun as \"Megszüntetve\" "
              "from t_vidrol where kivez_dat is not null or megszun is not null order by leltsz")},
     };
+}
+
+ado::Recordset lekerdezes(ado::Connection& cn, const KeszLekerdezes& k)
+{
+    if (k.egyenlegek.isEmpty())
+        return cn.execute(k.sql);
+    // The open year and the balances read in one snapshot.
+    ado::Transaction tr(cn, ado::TransactionMode::ReadOnly);
+    const server::opening::Balances b = server::opening::balances(server::opening::keptYear(cn), k.egyenlegek);
+    ado::Recordset rs = cn.execute(k.sql.arg(b.sql), b.params);
+    tr.commit();
+    return rs;
 }
 
 void racsKitoltes(QTableWidget* racs, const ado::Recordset& rs)
@@ -296,7 +311,7 @@ bool LekerdezesekAblak::futtatas(int sor)
         return false;
     try {
         ui::BusyCursor busy;
-        const ado::Recordset rs = cn_.execute(lista[sor].sql);
+        const ado::Recordset rs = lekerdezes(cn_, lista[sor]);
         racsKitoltes(grdEredmeny, rs);
         return true;
     } catch (const ado::Error& e) {

@@ -22,12 +22,18 @@ struct Torzstabla {
 };
 QList<Torzstabla> torzstablak();
 
-// A ready query over the asset data.
+// A ready query over the asset data. One that reads the assets' balances
+// names their columns, and %1 of its statement stands for them
+// (server::opening::balances: the kept opening balances and the open
+// year's items, else the whole journal).
 struct KeszLekerdezes {
     QString megnevezes;
     QString sql;
+    QStringList egyenlegek = {};
 };
 QList<KeszLekerdezes> keszLekerdezesek();
+// Its result on cn.
+ado::Recordset lekerdezes(ado::Connection& cn, const KeszLekerdezes& k);
 
 // Fills a read-only grid with a recordset (dates as yyyy.mm.dd, amounts
 // right-aligned with the locale's grouping).

@@ -1,6 +1,10 @@
 #include "OpeningBalances.h"
 
+#include "../ado/Connection.h"
 #include "../ado/Driver.h"
+#include "../ado/Error.h"
+
+#include <QDate>
 
 namespace server::opening {
 
@@ -68,8 +72,8 @@ QStringList postgresTrigger()
 
 const QStringList& amountColumns()
 {
-    static const QStringList cols{QStringLiteral("brutto"), QStringLiteral("brutto_egyeb"), QStringLiteral("ecs"),
-                                  QStringLiteral("ecsado"), QStringLiteral("ecsegyeb")};
+    static const QStringList cols{QStringLiteral("menny"), QStringLiteral("brutto"), QStringLiteral("brutto_egyeb"),
+                                  QStringLiteral("ecs"),   QStringLiteral("ecsado"), QStringLiteral("ecsegyeb")};
     return cols;
 }
 
@@ -78,12 +82,52 @@ QStringList forgetStatements()
     return {QStringLiteral("delete from t_evnyito"), QStringLiteral("update t_param set nyito_ev = null")};
 }
 
+void forget(ado::Connection& cn)
+{
+    ado::Transaction tr(cn);
+    for (const QString& statement : forgetStatements())
+        cn.execute(statement);
+    tr.commit();
+}
+
 QString sumAllStatement()
 {
     return QStringLiteral("insert into t_evnyito (ev, torzs_id, utolso_id, %1) "
                           "select ?, torzs_id, max(id), %2 from t_forgalom where stno = 1 and datum < ? "
                           "group by torzs_id")
         .arg(columnList(QStringLiteral("%c")), columnList(QStringLiteral("sum(%c)")));
+}
+
+int keptYear(ado::Connection& cn)
+{
+    const ado::Recordset rs = cn.execute(QStringLiteral("select akt_ev, nyito_ev from t_param order by id limit 1"));
+    if (rs.recordCount() < 1 || rs.value(0).isNull() || rs.value(1).isNull())
+        return 0;
+    const int year = rs.value(0).toInt();
+    return rs.value(1).toInt() == year ? year : 0;
+}
+
+Balances balances(int keptYear, const QStringList& columns)
+{
+    QStringList plain, sums;
+    for (const QString& c : columns) {
+        if (!amountColumns().contains(c))
+            throw ado::Error(QStringLiteral("A(z) %1 oszlop egyenlegét a nyitó egyenlegek nem tartják.").arg(c),
+                             QStringLiteral("server::opening"));
+        plain << QStringLiteral(", ") + c;
+        sums << QStringLiteral(", sum(%1) as %1").arg(c);
+    }
+    if (keptYear == 0)
+        return {QStringLiteral("select torzs_id, max(id) as utolso_id%1 from t_forgalom where stno=1 group by torzs_id")
+                    .arg(sums.join(QString())),
+                {}};
+    return {QStringLiteral("select torzs_id, max(utolso_id) as utolso_id%1 from ("
+                           "select torzs_id, utolso_id%2 from t_evnyito where ev=? "
+                           "union all "
+                           "select torzs_id, id%2 from t_forgalom where stno=1 and datum>=?"
+                           ") e group by torzs_id")
+                .arg(sums.join(QString()), plain.join(QString())),
+            ado::positional({keptYear, QDate(keptYear, 1, 1).toString(Qt::ISODate)})};
 }
 
 QStringList closingTriggerStatements(ado::Engine engine)

@@ -11,27 +11,53 @@
 // akt_ev=akt_ev+1") carries them on through a trigger: the new year's
 // opening is the closed year's plus the closed year's items. Any other
 // change of the open year forgets them (nyito_ev NULL); so does anything
-// that writes items before the open year (the conversion), and the next run
-// sums them once from the journal (sumAllStatement).
+// that writes items before the open year (the conversion) or brings a
+// database whose balances may not be its journal's (a restore, an upgrade),
+// and the next run sums them once from the journal (sumAllStatement).
+//
+// The lists that need every asset's balances read them here too
+// (balances): the kept opening balances plus the open year's items, or the
+// whole journal where the open year's are not kept.
+
+#include "../ado/Params.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace ado {
+class Connection;
 enum class Engine;
 }
 
 namespace server::opening {
 
-// The columns summed, as in t_forgalom.
+// The columns summed, as in t_forgalom: the quantity and the amounts.
 const QStringList& amountColumns();
 
 // Forget the opening balances kept, so that the next run sums them again.
 QStringList forgetStatements();
+// The same on cn in a transaction of its own (inside the caller's, when one is open).
+void forget(ado::Connection& cn);
 
 // Inserts the opening balances of a year summed from the whole journal;
 // bound: the year, then its first day.
 QString sumAllStatement();
+
+// The open year when its opening balances are kept (t_param.nyito_ev is
+// akt_ev), else 0. Read it in the transaction of the statement that reads
+// the balances, so that both see one state.
+int keptYear(ado::Connection& cn);
+
+// A select of every asset with a counted item, for a derived table:
+// torzs_id, utolso_id (its latest counted item) and the sums of columns
+// (of amountColumns()) under their own names. From the opening balances
+// kept of keptYear plus that year's counted items; keptYear 0: summed over
+// the whole journal. Bound: params, in their order.
+struct Balances {
+    QString sql;
+    ado::Params params;
+};
+Balances balances(int keptYear, const QStringList& columns);
 
 // The trigger of the closing on t_param, in the order the statements run
 // (PostgreSQL: its function, then the trigger), and what drops it first.

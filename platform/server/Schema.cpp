@@ -65,7 +65,10 @@ const QString kSource = QStringLiteral("server::createSchema");
 // is refused while an item posted or reversed after the last run leaves
 // the year's catch-up pending; the reversed items indexed for that check
 // (a partial index, Index::where).
-constexpr int kSchemaVersion = 10;
+// Version 11: the kept opening balances keep the quantity too (t_evnyito.menny),
+// for the lists that read them; the journal's asset index holds the item's
+// id (torzs_id, stno, id), so an asset's latest item is found in the index.
+constexpr int kSchemaVersion = 11;
 
 // Indexes of earlier versions that the declarations no longer hold,
 // dropped before an upgrade writes anything: version 7's on lower(leltsz),
@@ -123,6 +126,10 @@ const QList<UpgradeStep>& upgradeSteps()
              for (const QString& statement : catchup::markFromRegisteredRunStatements(cn.engine()))
                  cn.execute(statement);
          }},
+        // The asset index without the id, which (torzs_id, stno, id) replaces;
+        // the kept opening balances without the quantity are forgotten with
+        // every upgrade.
+        {11, [](ado::Connection& cn) { cn.execute(QStringLiteral("drop index if exists ix_t_forgalom_torzs_id_stno")); }},
     };
     return steps;
 }
@@ -271,6 +278,10 @@ void createSchema(ado::Connection& cn)
         for (const UpgradeStep& step : upgradeSteps())
             if (step.version > installed)
                 step.run(cn);
+        // What the opening balances keep, or how, may have changed with the
+        // version: the next run sums them again from the journal.
+        for (const QString& statement : opening::forgetStatements())
+            cn.execute(statement);
         // After the steps: SQLite drops a table's triggers with a table made again.
         for (const schema::Table& t : schema::tables())
             guardAmounts(cn, t);

@@ -249,7 +249,11 @@ QList<Table> declare()
                   integer(QStringLiteral("par_id"),
                           QStringLiteral("a párja (t_forgalom.id): raktári készletből vagy készletbe vett mozgás két "
                                          "tétele egymásra mutat; a mozgás előtt könyvelt écs. tétel a mozgás tételére"))},
-                 {indexOn({QStringLiteral("torzs_id"), QStringLiteral("stno")}), indexOn({QStringLiteral("leltsz")}),
+                 // An asset's latest counted item is the last entry of its
+                 // (torzs_id, stno) run: no item is read to find it (SQLite's
+                 // entries hold the id as the rowid).
+                 {indexOn({QStringLiteral("torzs_id"), QStringLiteral("stno"), QStringLiteral("id")}),
+                  indexOn({QStringLiteral("leltsz")}),
                   caseBlindOn(QStringLiteral("leltsz")), indexOn({QStringLiteral("datum")}), indexOn({QStringLiteral("bbizsz")}),
                   indexOn({QStringLiteral("par_id")}),
                   // The reversed items but the depreciation items, which the
@@ -282,7 +286,8 @@ QList<Table> declare()
                   amount(QStringLiteral("brutto_egyeb"), QStringLiteral("egyéb bruttó érték")),
                   amount(QStringLiteral("ecs"), QStringLiteral("halmozott écs., számvitel")),
                   amount(QStringLiteral("ecsado"), QStringLiteral("halmozott écs., adó")),
-                  amount(QStringLiteral("ecsegyeb"), QStringLiteral("halmozott écs., egyéb"))},
+                  amount(QStringLiteral("ecsegyeb"), QStringLiteral("halmozott écs., egyéb")),
+                  amount(QStringLiteral("menny"), QStringLiteral("mennyiség"))},
                  {indexOn({QStringLiteral("ev"), QStringLiteral("torzs_id")})});
 
     all << tbl(QStringLiteral("t_vidrol_tartozek"), QStringLiteral("eszközök tartozékai (T_Vidrol_tartozek_tarol)"),
@@ -570,9 +575,15 @@ QString createIndexStatement(const Table& t, const Index& ix, const ado::Dialect
                          (ix.caseBlind ? QStringLiteral("folded_") : QString()) +
                          (ix.tag.isEmpty() ? QString() : ix.tag + QLatin1Char('_')) +
                          ix.columns.join(QLatin1Char('_')).toLower();
+    QStringList named = ix.columns;
+    if (!ix.caseBlind && named.size() > 1 && dialect.indexesEndInTheKey()) {
+        const int key = t.indexOf(named.last());
+        if (key >= 0 && t.columns[key].identity)
+            named.removeLast();
+    }
     const QString columns = ix.caseBlind
                                 ? dialect.prefixIndexColumn(ado::Dialect::folded(ix.columns.value(0)))
-                                : ix.columns.join(QStringLiteral(", "));
+                                : named.join(QStringLiteral(", "));
     return QStringLiteral("create %1index if not exists %2 on %3 (%4)%5")
         .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, t.name, columns,
              ix.where.isEmpty() ? QString() : QStringLiteral(" where ") + ix.where);

@@ -679,12 +679,12 @@ TEST_P(DepreciationDayTest, TheOpeningBalancesKeptByTheClosingAreTheSums)
     const auto kept = [&](int year) {
         QStringList out;
         const ado::Recordset rs = cn().execute(
-            "select torzs_id, utolso_id, brutto, brutto_egyeb, ecs, ecsado, ecsegyeb from t_evnyito where ev=? "
+            "select torzs_id, utolso_id, menny, brutto, brutto_egyeb, ecs, ecsado, ecsegyeb from t_evnyito where ev=? "
             "order by torzs_id",
             ado::positional({year}));
         for (int r = 0; r < rs.recordCount(); ++r) {
             QStringList row{rs.at(r, 0).toString(), rs.at(r, 1).toString()};
-            for (int c = 2; c < 7; ++c)
+            for (int c = 2; c < 8; ++c)
                 row << QString::number(periodtest::forints(rs.at(r, c)));
             out << row.join(u' ');
         }
@@ -693,12 +693,12 @@ TEST_P(DepreciationDayTest, TheOpeningBalancesKeptByTheClosingAreTheSums)
     const auto summed = [&](int year) {
         QStringList out;
         const ado::Recordset rs = cn().execute(
-            "select torzs_id, max(id), sum(brutto), sum(brutto_egyeb), sum(ecs), sum(ecsado), sum(ecsegyeb) "
+            "select torzs_id, max(id), sum(menny), sum(brutto), sum(brutto_egyeb), sum(ecs), sum(ecsado), sum(ecsegyeb) "
             "from t_forgalom where stno=1 and datum<? group by torzs_id order by torzs_id",
             ado::positional({QDate(year, 1, 1).toString(Qt::ISODate)}));
         for (int r = 0; r < rs.recordCount(); ++r) {
             QStringList row{rs.at(r, 0).toString(), rs.at(r, 1).toString()};
-            for (int c = 2; c < 7; ++c)
+            for (int c = 2; c < 8; ++c)
                 row << QString::number(periodtest::forints(rs.at(r, c)));
             out << row.join(u' ');
         }

@@ -1,12 +1,18 @@
 // The asset list, the asset card and the cost allocation as their forms
-// call them.
+// call them; every list that reads the assets' balances, from the kept
+// opening balances and from the whole journal.
 
 #include "JournalFixture.h"
 
 #include "platform/ado/Dialect.h"
+#include "platform/ado/Driver.h"
 #include "platform/ado/Recordset.h"
+#include "platform/components/TorzsKarbantarto.h"
 #include "platform/flexgrid/FlexGrid.h"
 #include "platform/money/Money.h"
+#include "platform/server/OpeningBalances.h"
+#include "platform/server/Schema.h"
+#include "platform/server/SchemaTables.h"
 
 #include <QHash>
 #include <QLocale>
@@ -487,5 +493,265 @@ TEST_P(AllocationTest, APercentageTooLargeForANumberIsOutsideTheRange)
 }
 
 VIDROL_ENGINES(AllocationTest);
+
+// ---------------------------------------------------- the balances of the lists
+
+// A company open in 2024 with two closed years behind it, its opening
+// balances kept by the closings, and items of the open year: an increase,
+// a decrease, a change of account, items reversed before and in the open
+// year, a withdrawn, a terminated and an asset without a counted item.
+class ListBalancesTest : public testdb::DbTest {
+protected:
+    void SetUp() override
+    {
+        testdb::DbTest::SetUp();
+        Journal j(cn());
+        // The accounts 131 and 132 are the template's.
+        for (const char* szerv : {"SZ1", "SZ2"})
+            j.addOrganisation(szerv);
+        // Nothing lies before 2022: its opening balances are none.
+        j.setYear(2022);
+        cn().execute("update t_param set nyito_ev=2022");
+        const auto reverse = [&](qint64 item) {
+            cn().execute("update t_forgalom set stno=0 where id=?", ado::positional({item}));
+        };
+
+        const qint64 a = j.asset("H-1", QDate(2022, 1, 10),
+                                 {{"menny", 2}, {"brutto", 1000}, {"szervezet", "SZ1"}, {"raktar", "R1"}});
+        j.post(a, "99", QDate(2022, 12, 31), {{"ecs", 100}, {"ecsado", 110}, {"ecsegyeb", 120}, {"raktar", "R1"}});
+        const qint64 b = j.asset("H-2", QDate(2023, 5, 1),
+                                 {{"menny", 3}, {"brutto", 2000}, {"szervezet", "SZ2"}, {"raktar", "R1"}});
+        j.post(b, "70", QDate(2023, 9, 1), {{"fsz", "132"}, {"meret", "nagy"}, {"raktar", "R1"}});
+        reverse(j.post(b, "40", QDate(2023, 10, 1), {{"brutto", 999}, {"raktar", "R9"}}));
+        j.post(b, "99", QDate(2023, 12, 31), {{"ecs", 50}, {"ecsado", 50}, {"raktar", "R1"}});
+        j.post(a, "99", QDate(2023, 12, 31), {{"ecs", 100}, {"ecsado", 110}, {"ecsegyeb", 120}, {"raktar", "R1"}});
+        const qint64 d = j.asset("H-4", QDate(2022, 3, 1), {{"brutto", 700}, {"szervezet", "SZ1"}});
+        j.post(d, "61", QDate(2023, 6, 30), {{"menny", -1}, {"brutto", -700}, {"raktar", "R4"}});
+        j.setAsset(d, "kivez_dat", journaltest::iso(QDate(2023, 6, 30)));
+        const qint64 e = j.asset("H-5", QDate(2022, 2, 1), {{"brutto", 400}});
+        cn().execute("update t_forgalom set stno=0 where torzs_id=?", ado::positional({e}));
+        const qint64 f = j.asset("H-6", QDate(2023, 1, 1), {{"brutto", 800}, {"szervezet", "SZ2"}});
+
+        for (int year : {2022, 2023})
+            cn().execute("update t_param set akt_ev=? where akt_ev=?", ado::positional({year + 1, year}));
+
+        j.post(a, "40", QDate(2024, 3, 1), {{"menny", 0}, {"brutto", 500}, {"fsz", "132"}, {"raktar", "R2"}});
+        j.post(a, "90", QDate(2024, 6, 30), {{"ecs", 60}, {"raktar", "R2"}});
+        const qint64 c = j.asset("H-3", QDate(2024, 1, 1),
+                                 {{"menny", 2}, {"brutto", 300}, {"szervezet", "SZ1"}, {"raktar", "R3"}});
+        j.post(c, "50", QDate(2024, 4, 1), {{"menny", -1}, {"brutto", -150}, {"raktar", "R3"}});
+        reverse(j.post(c, "70", QDate(2024, 5, 1), {{"fsz", "139"}, {"raktar", "R9"}}));
+        j.post(f, "62", QDate(2024, 3, 31), {{"menny", -1}, {"brutto", -800}});
+        j.setAsset(f, "megszun", journaltest::iso(QDate(2024, 3, 31)));
+        ids = {{"H-1", a}, {"H-2", b}, {"H-3", c}, {"H-4", d}, {"H-5", e}, {"H-6", f}};
+        kezelo = j.operatorId();
+    }
+
+    // An amount as Money writes it, whatever type the engine gave.
+    static QString amount(const QVariant& v)
+    {
+        return v.isNull() ? QStringLiteral("NULL") : money::Money::fromVariant(v).toString();
+    }
+
+    // Every row as "a|b|c"; the columns named in amounts as amounts, the
+    // column "id" as the asset's number.
+    QStringList rows(ado::Recordset rs, const QStringList& columns, const QStringList& amounts, const QString& id = {})
+    {
+        QStringList out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QStringList r;
+            for (const QString& c : columns) {
+                const QVariant v = rs.value(c);
+                if (c == id)
+                    r << ids.key(v.toLongLong(), QStringLiteral("?"));
+                else
+                    r << (amounts.contains(c) ? amount(v) : cell(v));
+            }
+            out << r.join(u'|');
+        }
+        return out;
+    }
+
+    struct List {
+        const char* name;
+        std::function<QStringList(ListBalancesTest&)> read;
+        QStringList expected;
+    };
+
+    static ado::Recordset ready(ado::Connection& cn, const char* name)
+    {
+        for (const components::KeszLekerdezes& k : components::keszLekerdezesek())
+            if (k.megnevezes == QString::fromUtf8(name))
+                return components::lekerdezes(cn, k);
+        ADD_FAILURE() << "no ready query " << name;
+        return {};
+    }
+
+    static QList<List> lists()
+    {
+        const QStringList elo{"Mennyiség", "Bruttó érték", "Écs. (számvitel)", "Nettó érték", "Écs. (adó)", "Écs. (egyéb)"};
+        const QStringList osszeg{"Bruttó érték", "Écs. (számvitel)", "Nettó érték"};
+        return {
+            {"T_Vidrollek",
+             [](ListBalancesTest& t) {
+                 return t.rows(t.cn().call("T_Vidrollek").value(0), {"Azonosító", "Méret", "Fők.szám"}, {}, "Azonosító");
+             },
+             {"H-1||132", "H-2|nagy|132", "H-3||131", "H-4||131", "H-6||131"}},
+            {"t_felosztando",
+             [](ListBalancesTest& t) {
+                 return t.rows(t.cn().call("t_felosztando").value(0), {"Id", "Ktg_Fsz", "Szervezet", "Bruttó", "Halm_Écs"},
+                               {"Bruttó", "Halm_Écs"}, "Id");
+             },
+             {"H-1|571|SZ1|1500.00|260.00", "H-2|571|SZ2|2000.00|50.00", "H-3|571|SZ1|150.00|0.00"}},
+            {"T_talloz_dalvoz",
+             [](ListBalancesTest& t) {
+                 return t.rows(t.cn()
+                                   .call("T_talloz_dalvoz",
+                                         ado::positional({"where t_vidrol.ervdatig is null and t_vidrol.megszun is null"}))
+                                   .value(0),
+                               {"Azonosító", "Raktár"}, {}, "Azonosító");
+             },
+             {"H-1|R2", "H-2|R1", "H-3|R3", "H-4|R4", "H-5|NULL"}},
+            {"Élő eszközök állománya",
+             [elo](ListBalancesTest& t) {
+                 return t.rows(ready(t.cn(), "Élő eszközök állománya"), QStringList{"Leltári szám"} + elo, elo);
+             },
+             {"H-1|2.00|1500.00|260.00|1240.00|220.00|240.00", "H-2|3.00|2000.00|50.00|1950.00|50.00|0.00",
+              "H-3|1.00|150.00|0.00|150.00|0.00|0.00", "H-5|0.00|0.00|0.00|0.00|0.00|0.00"}},
+            {"Eszközök főkönyvi számlánként",
+             [osszeg](ListBalancesTest& t) {
+                 return t.rows(ready(t.cn(), "Eszközök főkönyvi számlánként"),
+                               QStringList{"Főkönyvi szám", "Számla neve", "Eszközök"} + osszeg, osszeg);
+             },
+             {"131|Műszaki gépek, berendezések|1|150.00|0.00|150.00", "132|Járművek|2|3500.00|310.00|3190.00"}},
+            {"Eszközök szervezetenként",
+             [osszeg](ListBalancesTest& t) {
+                 return t.rows(ready(t.cn(), "Eszközök szervezetenként"),
+                               QStringList{"Szervezet", "Szervezet neve", "Eszközök"} + osszeg, osszeg);
+             },
+             {"SZ1|Szervezet SZ1|2|1650.00|260.00|1390.00", "SZ2|Szervezet SZ2|1|2000.00|50.00|1950.00"}},
+        };
+    }
+
+    void expectEveryList()
+    {
+        for (const List& l : lists()) {
+            EXPECT_EQ(l.read(*this).join(u'\n').toStdString(), l.expected.join(u'\n').toStdString()) << l.name;
+        }
+    }
+
+    // The journal's sums before the open year against what is kept.
+    QStringList kept()
+    {
+        QStringList out;
+        const ado::Recordset rs = cn().execute("select torzs_id, utolso_id, menny, brutto, ecs, ecsado, ecsegyeb "
+                                               "from t_evnyito where ev=2024 order by torzs_id");
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList row{rs.at(r, 0).toString(), rs.at(r, 1).toString()};
+            for (int c = 2; c < 7; ++c)
+                row << amount(rs.at(r, c));
+            out << row.join(u' ');
+        }
+        return out;
+    }
+    QStringList summed()
+    {
+        QStringList out;
+        const ado::Recordset rs = cn().execute(
+            "select torzs_id, max(id), sum(menny), sum(brutto), sum(ecs), sum(ecsado), sum(ecsegyeb) from t_forgalom "
+            "where stno=1 and datum<'2024-01-01' group by torzs_id order by torzs_id");
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList row{rs.at(r, 0).toString(), rs.at(r, 1).toString()};
+            for (int c = 2; c < 7; ++c)
+                row << amount(rs.at(r, c));
+            out << row.join(u' ');
+        }
+        return out;
+    }
+
+    // The year-end run, which keeps the opening balances where they are not.
+    void run()
+    {
+        cn().call("T_Ecsszam", ado::positional({"2024.12.31", 0, kezelo, "n"}));
+    }
+
+    QHash<QString, qint64> ids;
+    qint64 kezelo = 0;
+};
+
+// Every list gives the rows the whole journal's sums give, whether the
+// open year's opening balances are kept, forgotten (a restore, an upgrade),
+// kept of another year (a conversion) or kept again by the next run.
+TEST_P(ListBalancesTest, EveryListGivesTheJournalsSumsFromTheKeptBalancesOrWithout)
+{
+    ASSERT_EQ(server::opening::keptYear(cn()), 2024);
+    ASSERT_EQ(kept().join(u'\n').toStdString(), summed().join(u'\n').toStdString());
+    ASSERT_EQ(kept().size(), 4);
+    const struct {
+        const char* state;
+        std::function<void()> make;
+        int keptYear;
+    } states[] = {
+        {"kept by the closings", [] {}, 2024},
+        {"forgotten", [&] { server::opening::forget(cn()); }, 0},
+        {"kept again by the next run", [&] { run(); }, 2024},
+        {"kept of another year", [&] { cn().execute("update t_param set nyito_ev=2023"); }, 0},
+    };
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.state);
+        s.make();
+        ASSERT_EQ(server::opening::keptYear(cn()), s.keptYear);
+        expectEveryList();
+    }
+}
+
+// A company of version 8 with history: the upgrade adds the kept quantity,
+// forgets what version 8 kept and makes the asset index hold the item; the
+// lists sum the journal until the next run keeps the balances again.
+TEST_P(ListBalancesTest, AVersion8CompanyWithHistoryIsUpgraded)
+{
+    const server::schema::Table* evnyito = server::schema::table("t_evnyito");
+    ASSERT_NE(evnyito, nullptr);
+    const ado::Driver& driver = cn().driver();
+    // Version 8's triggers never named the quantity.
+    for (const char* event : {"insert", "update"})
+        cn().execute(driver.dropTriggerIfExists(server::schema::guardName(*evnyito, event), "t_evnyito"));
+    for (const QString& statement : server::opening::dropClosingTriggerStatements(cn().engine()))
+        cn().execute(statement);
+    cn().execute("alter table t_evnyito drop column menny");
+    cn().execute("drop index ix_t_forgalom_torzs_id_stno_id");
+    cn().execute("create index ix_t_forgalom_torzs_id_stno on t_forgalom (torzs_id, stno)");
+    cn().execute("update x_schemaver set verzio=8");
+    ASSERT_EQ(server::opening::keptYear(cn()), 2024);
+
+    server::createSchema(cn());
+    const auto indexes = [&] {
+        return testdb::rowsOf(cn().execute(
+            driver.pick(QStringLiteral("select name from sqlite_master where type='index' and tbl_name='t_forgalom' "
+                                       "and name like 'ix_t_forgalom_torzs%' order by name"),
+                        QStringLiteral("select indexname from pg_indexes where tablename='t_forgalom' "
+                                       "and indexname like 'ix_t_forgalom_torzs%' order by indexname"))));
+    };
+    EXPECT_EQ(indexes(), (QList<QVariantList>{{"ix_t_forgalom_torzs_id_stno_id"}}));
+    // Its entries hold the item's id: SQLite's as the rowid every entry ends in.
+    EXPECT_EQ(cn().execute(driver.pick(QStringLiteral("select group_concat(name, ', ') from "
+                                                      "pragma_index_info('ix_t_forgalom_torzs_id_stno_id')"),
+                                       QStringLiteral("select substring(indexdef from '\\((.*)\\)') from pg_indexes "
+                                                      "where indexname='ix_t_forgalom_torzs_id_stno_id'")))
+                  .value(0)
+                  .toString(),
+              driver.pick(QStringLiteral("torzs_id, stno"), QStringLiteral("torzs_id, stno, id")));
+    EXPECT_EQ(cn().execute("select max(verzio) from x_schemaver").value(0).toInt(), server::schemaVersion());
+    EXPECT_EQ(server::opening::keptYear(cn()), 0);
+    EXPECT_EQ(cn().execute("select count(*) from t_evnyito").value(0).toInt(), 0);
+    expectEveryList();
+
+    run();
+    EXPECT_EQ(server::opening::keptYear(cn()), 2024);
+    EXPECT_EQ(kept().join(u'\n').toStdString(), summed().join(u'\n').toStdString());
+    expectEveryList();
+}
+
+VIDROL_ENGINES(ListBalancesTest);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Internal.h"
 
 #include "../Admin.h"
+#include "../OpeningBalances.h"
 #include "../Schema.h"
 
 #include <QThread>
@@ -420,10 +421,15 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
                            .arg(quoted(file)),
                        r, 20);
         }
-        if (info.schemaVersion < schemaVersion()) {
+        {
+            // The backup's kept opening balances are not trusted to be its
+            // journal's: the next run sums them again (an upgrade forgets them too).
             auto cn = master.connectionTo(fresh);
             cn->open();
-            createSchema(*cn);
+            if (info.schemaVersion < schemaVersion())
+                createSchema(*cn);
+            else
+                opening::forget(*cn);
             cn->close();
         }
         setLike(master, fresh, database, properties);

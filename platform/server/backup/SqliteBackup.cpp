@@ -8,6 +8,7 @@
 
 #include "../EngineBackup.h"
 
+#include "../OpeningBalances.h"
 #include "../Schema.h"
 
 #include "../../ado/SqliteFunctions.h"
@@ -453,10 +454,15 @@ void restoreSqlite(ado::Connection& master, const QString& database, const QStri
                   [&](WriteCause cause, const QString& words) { refuseRestore(database, file, cause, words); });
         dest->close();
     }
-    if (info.schemaVersion < schemaVersion()) {
+    {
+        // The backup's kept opening balances are not trusted to be its
+        // journal's: the next run sums them again (an upgrade forgets them too).
         auto cn = master.connectionTo(database);
         cn->open();
-        createSchema(*cn);
+        if (info.schemaVersion < schemaVersion())
+            createSchema(*cn);
+        else
+            opening::forget(*cn);
         cn->close();
     }
     report(progress, 100);

@@ -358,10 +358,10 @@ TEST_P(TablakTest, ReadyQueriesRunAndAddUp)
                      ado::positional(t));
     for (const components::KeszLekerdezes& k : components::keszLekerdezesek()) {
         ado::Recordset rs;
-        ASSERT_NO_THROW(rs = cn().execute(k.sql)) << k.megnevezes.toStdString();
+        ASSERT_NO_THROW(rs = components::lekerdezes(cn(), k)) << k.megnevezes.toStdString();
         EXPECT_GT(rs.fieldCount(), 2) << k.megnevezes.toStdString();
     }
-    ado::Recordset rs = cn().execute(components::keszLekerdezesek().first().sql);
+    ado::Recordset rs = components::lekerdezes(cn(), components::keszLekerdezesek().first());
     ASSERT_EQ(rs.recordCount(), 1);
     EXPECT_EQ(rs.fields()[0].name, QStringLiteral("Leltári szám"));
     EXPECT_DOUBLE_EQ(rs.value(QStringLiteral("Nettó érték")).toDouble(), 987500.0);   // the reversed item not counted

@@ -427,7 +427,6 @@ TEST_P(SchemaOnEmpty, AnotherSqliteProgramFailsAloudWhereItWouldFoldApart)
             << leltsz;
 }
 
-// The first text after every text with a prefix, by character code.
 // A version 8 database, whose runs marked nothing, its year run to its last
 // day: the upgrade takes the last run registered for the last run, so a
 // change posted after it into a day it booked holds the closing back, and
@@ -471,6 +470,24 @@ TEST_P(SchemaOnEmpty, AnUpgradeMarksTheLastRunForTheClosingsCheck)
     }
 }
 
+// An upgrade, from whatever version, forgets the kept opening balances:
+// what they keep may have changed, and the next run sums them again.
+TEST_P(SchemaOnEmpty, AnUpgradeForgetsTheKeptOpeningBalances)
+{
+    server::createSchema(cn());
+    server::insertBasicRows(cn());
+    cn().execute(QStringLiteral("update t_param set akt_ev=2023, nyito_ev=2023"));
+    cn().execute(QStringLiteral("insert into t_evnyito (ev, torzs_id, utolso_id, brutto) values (2023, 1, 1, 1000)"));
+    cn().execute(QStringLiteral("update x_schemaver set verzio = ?"), ado::positional({server::schemaVersion() - 1}));
+
+    server::createSchema(cn());
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
+    EXPECT_TRUE(scalar(cn(), QStringLiteral("select nyito_ev from t_param")).isNull());
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select count(*) from t_evnyito")).toInt(), 0);
+    EXPECT_EQ(scalar(cn(), QStringLiteral("select akt_ev from t_param")).toInt(), 2023);
+}
+
+// The first text after every text with a prefix, by character code.
 TEST(PrefixBounds, TheLastCharacterGoesUpByOne)
 {
     const struct {

@@ -1,8 +1,11 @@
 // The entry points of backup and restore on both engines: a round trip,
 // refused files, a failed backup, a restore holding exactly the backup, a
-// damaged backup, and a restore killed at any moment.
+// damaged backup, a restore killed at any moment, and the kept opening
+// balances of a restored database.
 
 #include "BackupFixture.h"
+
+#include "../../../asset_library/period/PeriodFixture.h"
 
 namespace {
 
@@ -272,6 +275,38 @@ TEST_P(EntryTest, RestoreKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
     }
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("m.bak")});
+}
+
+// A backup whose kept opening balances are not its journal's (changed and
+// its digest made again, as a backup made of such a database has it): the
+// restore forgets them, and the next run books what the journal says.
+TEST_P(EntryTest, ARestoreForgetsTheKeptOpeningBalances)
+{
+    periodtest::Register reg(cn());
+    reg.setParams(2022, QDate());
+    // 3 650 000 Ft at 10 % on every track: 1 000 Ft a day.
+    const qint64 id = reg.addAsset(QStringLiteral("R-1"), QDate(2022, 1, 1),
+                                   {{"brutto", 3650000}, {"brutto_egyeb", 3650000}, {"ecskulcs", 10}, {"adokulcs", 10},
+                                    {"egyebkulcs", 10}});
+    reg.run(QDate(2022, 12, 31));
+    // The closing keeps 2023's opening balances.
+    cn().execute(QStringLiteral("update t_param set akt_ev=akt_ev+1"));
+    const auto kept = [&] {
+        return cn().execute(QStringLiteral("select count(*) from t_evnyito where ev=2023")).value(0).toInt();
+    };
+    ASSERT_EQ(cn().execute(QStringLiteral("select nyito_ev from t_param")).value(0).toInt(), 2023);
+    ASSERT_EQ(kept(), 1);
+    // The gross value kept twice what the journal holds.
+    cn().execute(QStringLiteral("update t_evnyito set brutto=2*brutto, brutto_egyeb=2*brutto_egyeb"));
+    const QString bak = file(QStringLiteral("nyito.bak"));
+    admin::backup(*master, db->name(), bak);
+
+    restoreAlone(bak);
+    EXPECT_TRUE(cn().execute(QStringLiteral("select nyito_ev from t_param")).value(0).isNull());
+    EXPECT_EQ(kept(), 0);
+    const qint64 jan = reg.run(QDate(2023, 1, 31));
+    EXPECT_EQ(reg.posted(jan, id), (periodtest::Tracks{31000, 31000, 31000}));
+    EXPECT_EQ(cn().execute(QStringLiteral("select brutto from t_evnyito where ev=2023")).value(0).toDouble(), 3650000.0);
 }
 
 VIDROL_ENGINES(EntryTest);
