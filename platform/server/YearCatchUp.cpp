@@ -150,12 +150,15 @@ QString restoreMarkStatement()
                           "ecs_storno_db = (select elozo_storno_db from t_ecsadmin where bizsz = ?)");
 }
 
+// It names the one way out that is always open: the run to the year's end
+// again. A reversal of the run is refused once an item was posted after
+// it, and a run is needed after it all the same.
 QString closingRefusal()
 {
     return QStringLiteral("Az év nem zárható le: az utolsó Écs elszámolás után olyan tételt könyveltek vagy "
                           "sztornóztak, amely az elszámolás által már elszámolt napokra is hat, így az év "
-                          "értékcsökkenése nem teljes. Számolja el újra az év Écs-jét december 31-ig (vagy "
-                          "sztornózza az utolsó Écs elszámolást, és számolja el újra), utána zárja le az évet!");
+                          "értékcsökkenése nem teljes. Számolja el újra az év Écs-jét december 31-ig, utána "
+                          "zárja le az évet!");
 }
 
 QStringList closingGuardStatements(ado::Engine engine)

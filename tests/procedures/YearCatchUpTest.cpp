@@ -23,8 +23,8 @@ const QDate kYearEnd(2021, 12, 31);
 
 const char* const kRefusal = "Az év nem zárható le: az utolsó Écs elszámolás után olyan tételt könyveltek vagy "
                              "sztornóztak, amely az elszámolás által már elszámolt napokra is hat, így az év "
-                             "értékcsökkenése nem teljes. Számolja el újra az év Écs-jét december 31-ig (vagy "
-                             "sztornózza az utolsó Écs elszámolást, és számolja el újra), utána zárja le az évet!";
+                             "értékcsökkenése nem teljes. Számolja el újra az év Écs-jét december 31-ig, utána "
+                             "zárja le az évet!";
 
 class YearCatchUpTest : public testdb::DbTest {
 protected:
