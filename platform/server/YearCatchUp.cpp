@@ -74,14 +74,14 @@ QString kindKeySql(const QString& item)
         .arg(movement::codeRowSelect(key, movement::CodeRow::OfItem, item + QStringLiteral(".mn")), quoted(kUnknown));
 }
 
-// The year's reversed items up to the mark, but the depreciation items:
-// through the journal's partial index of them (its condition written as
-// the index has it), so that a run does not read the year's items again.
-QString reversedSql(const QString& upTo, const QString& yearStart)
+// The year's reversed items, but the depreciation items, up to the item
+// id upTo (all of them when empty): through the journal's partial index of
+// them (its condition written as the index has it), so that a run does not
+// read the year's items again.
+QString reversedSql(const QString& yearStart, const QString& upTo = QString())
 {
-    return QStringLiteral("(select count(*) from t_forgalom where stno = 0 and mn <> '99' and datum >= %1 "
-                          "and id <= %2)")
-        .arg(yearStart, upTo);
+    return QStringLiteral("(select count(*) from t_forgalom where stno = 0 and mn <> '99' and datum >= %1%2)")
+        .arg(yearStart, upTo.isEmpty() ? QString() : QStringLiteral(" and id <= ") + upTo);
 }
 
 QStringList sqliteGuard()
@@ -121,7 +121,7 @@ QString pendingCondition(const QString& param, const QString& yearStart)
                "and (f.datum < %1.ecsdat or (f.datum = %1.ecsdat and not %2))) "
                "or %3 > coalesce(%1.ecs_storno_db, 0)))")
         .arg(param, lowersFromNextDaySql(QStringLiteral("f")),
-             reversedSql(param + QStringLiteral(".ecs_naplo_id"), yearStart));
+             reversedSql(yearStart, param + QStringLiteral(".ecs_naplo_id")));
 }
 
 QString pendingStatement()
@@ -130,11 +130,13 @@ QString pendingStatement()
         .arg(pendingCondition(QStringLiteral("p"), QStringLiteral("?")));
 }
 
+// The mark is the journal's highest id: every reversed item is at or below
+// it, so the count takes no bound.
 QString markStatement()
 {
     return QStringLiteral("update t_param set ecs_naplo_id = (select max(id) from t_forgalom), ecs_storno_db = %1 "
                           "where id = ?")
-        .arg(reversedSql(QStringLiteral("(select max(id) from t_forgalom)"), QStringLiteral("?")));
+        .arg(reversedSql(QStringLiteral("?")));
 }
 
 QString keepPreviousMarkStatement()
@@ -179,7 +181,7 @@ QStringList markFromRegisteredRunStatements(ado::Engine engine)
     return {QStringLiteral("update t_param set ecs_naplo_id = (select max(f.id) from t_forgalom f where f.mn = '99' "
                            "and f.stno = 1 and f.bbizsz = (select max(bizsz) from t_ecsadmin where storno = 0))"),
             QStringLiteral("update t_param set ecs_storno_db = %1 where ecs_naplo_id is not null")
-                .arg(reversedSql(QStringLiteral("t_param.ecs_naplo_id"), yearStart))};
+                .arg(reversedSql(yearStart, QStringLiteral("t_param.ecs_naplo_id")))};
 }
 
 } // namespace server::catchup
