@@ -123,7 +123,7 @@ const QList<UpgradeStep>& upgradeSteps()
              applyDeclaredDefault(cn, QStringLiteral("X_GrdToltParamok1"), QStringLiteral("egyedioszlop"));
          }},
         // The runs before marked nothing: the last one registered stands for
-        // the last run.
+        // the last run, what came after it pending.
         {10, [](ado::Connection& cn) {
              for (const QString& statement : catchup::markFromRegisteredRunStatements(cn.engine()))
                  cn.execute(statement);

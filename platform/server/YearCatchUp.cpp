@@ -75,13 +75,14 @@ QString kindKeySql(const QString& item)
 }
 
 // The year's reversed items, but the depreciation items, up to the item
-// id upTo (all of them when empty): through the journal's partial index of
-// them (its condition written as the index has it), so that a run does not
-// read the year's items again.
-QString reversedSql(const QString& yearStart, const QString& upTo = QString())
+// id upTo (all of them when empty), where the condition also holds: through
+// the journal's partial index of them (its condition written as the index
+// has it), so that a run does not read the year's items again.
+QString reversedSql(const QString& yearStart, const QString& upTo = QString(), const QString& also = QString())
 {
-    return QStringLiteral("(select count(*) from t_forgalom where stno = 0 and mn <> '99' and datum >= %1%2)")
-        .arg(yearStart, upTo.isEmpty() ? QString() : QStringLiteral(" and id <= ") + upTo);
+    return QStringLiteral("(select count(*) from t_forgalom where stno = 0 and mn <> '99' and datum >= %1%2%3)")
+        .arg(yearStart, upTo.isEmpty() ? QString() : QStringLiteral(" and id <= ") + upTo,
+             also.isEmpty() ? QString() : QStringLiteral(" and ") + also);
 }
 
 QStringList sqliteGuard()
@@ -174,14 +175,23 @@ QStringList dropClosingGuardStatements(ado::Engine engine)
     return {ado::Driver::of(engine).dropTriggerIfExists(kGuard, QStringLiteral("t_param"))};
 }
 
+// Pending rather than lost: a closing refused with nothing left to catch
+// up costs one run to 31 December; one let through without its catch-up
+// leaves the closed year short for good. A reversal is before the run
+// where its moment is (storno_idopont, rogzitve).
 QStringList markFromRegisteredRunStatements(ado::Engine engine)
 {
     const QString yearStart = ado::Driver::of(engine).pick(QStringLiteral("printf('%04d-01-01', t_param.akt_ev)"),
                                                            QStringLiteral("make_date(t_param.akt_ev, 1, 1)"));
-    return {QStringLiteral("update t_param set ecs_naplo_id = (select max(f.id) from t_forgalom f where f.mn = '99' "
-                           "and f.stno = 1 and f.bbizsz = (select max(bizsz) from t_ecsadmin where storno = 0))"),
+    const QString lastRun = QStringLiteral("(select max(bizsz) from t_ecsadmin where storno = 0)");
+    return {QStringLiteral("update t_param set ecs_naplo_id = case when ecsdat is null then null else "
+                           "coalesce((select max(f.id) from t_forgalom f where f.mn = '99' and f.stno = 1 "
+                           "and f.bbizsz = %1), 0) end")
+                .arg(lastRun),
             QStringLiteral("update t_param set ecs_storno_db = %1 where ecs_naplo_id is not null")
-                .arg(reversedSql(yearStart, QStringLiteral("t_param.ecs_naplo_id")))};
+                .arg(reversedSql(yearStart, QStringLiteral("t_param.ecs_naplo_id"),
+                                 QStringLiteral("storno_idopont < (select rogzitve from t_ecsadmin where bizsz = %1)")
+                                     .arg(lastRun)))};
 }
 
 } // namespace server::catchup
