@@ -68,7 +68,9 @@ const QString kSource = QStringLiteral("server::createSchema");
 // Version 11: the kept opening balances keep the quantity too (t_evnyito.menny),
 // for the lists that read them; the journal's asset index holds the item's
 // id (torzs_id, stno, id), so an asset's latest item is found in the index.
-constexpr int kSchemaVersion = 11;
+// Version 12: the closing's refusal names the run to the year's end again as
+// the way out (the guard, which every upgrade makes again, holds the text).
+constexpr int kSchemaVersion = 12;
 
 // Indexes of earlier versions that the declarations no longer hold,
 // dropped before an upgrade writes anything: version 7's on lower(leltsz),
@@ -121,7 +123,7 @@ const QList<UpgradeStep>& upgradeSteps()
              applyDeclaredDefault(cn, QStringLiteral("X_GrdToltParamok1"), QStringLiteral("egyedioszlop"));
          }},
         // The runs before marked nothing: the last one registered stands for
-        // the last run.
+        // the last run, what came after it pending.
         {10, [](ado::Connection& cn) {
              for (const QString& statement : catchup::markFromRegisteredRunStatements(cn.engine()))
                  cn.execute(statement);

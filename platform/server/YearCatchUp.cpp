@@ -74,14 +74,15 @@ QString kindKeySql(const QString& item)
         .arg(movement::codeRowSelect(key, movement::CodeRow::OfItem, item + QStringLiteral(".mn")), quoted(kUnknown));
 }
 
-// The year's reversed items up to the mark, but the depreciation items:
-// through the journal's partial index of them (its condition written as
-// the index has it), so that a run does not read the year's items again.
-QString reversedSql(const QString& upTo, const QString& yearStart)
+// The year's reversed items, but the depreciation items, up to the item
+// id upTo (all of them when empty), where the condition also holds: through
+// the journal's partial index of them (its condition written as the index
+// has it), so that a run does not read the year's items again.
+QString reversedSql(const QString& yearStart, const QString& upTo = QString(), const QString& also = QString())
 {
-    return QStringLiteral("(select count(*) from t_forgalom where stno = 0 and mn <> '99' and datum >= %1 "
-                          "and id <= %2)")
-        .arg(yearStart, upTo);
+    return QStringLiteral("(select count(*) from t_forgalom where stno = 0 and mn <> '99' and datum >= %1%2%3)")
+        .arg(yearStart, upTo.isEmpty() ? QString() : QStringLiteral(" and id <= ") + upTo,
+             also.isEmpty() ? QString() : QStringLiteral(" and ") + also);
 }
 
 QStringList sqliteGuard()
@@ -121,7 +122,7 @@ QString pendingCondition(const QString& param, const QString& yearStart)
                "and (f.datum < %1.ecsdat or (f.datum = %1.ecsdat and not %2))) "
                "or %3 > coalesce(%1.ecs_storno_db, 0)))")
         .arg(param, lowersFromNextDaySql(QStringLiteral("f")),
-             reversedSql(param + QStringLiteral(".ecs_naplo_id"), yearStart));
+             reversedSql(yearStart, param + QStringLiteral(".ecs_naplo_id")));
 }
 
 QString pendingStatement()
@@ -130,11 +131,13 @@ QString pendingStatement()
         .arg(pendingCondition(QStringLiteral("p"), QStringLiteral("?")));
 }
 
+// The mark is the journal's highest id: every reversed item is at or below
+// it, so the count takes no bound.
 QString markStatement()
 {
     return QStringLiteral("update t_param set ecs_naplo_id = (select max(id) from t_forgalom), ecs_storno_db = %1 "
                           "where id = ?")
-        .arg(reversedSql(QStringLiteral("(select max(id) from t_forgalom)"), QStringLiteral("?")));
+        .arg(reversedSql(QStringLiteral("?")));
 }
 
 QString keepPreviousMarkStatement()
@@ -150,12 +153,15 @@ QString restoreMarkStatement()
                           "ecs_storno_db = (select elozo_storno_db from t_ecsadmin where bizsz = ?)");
 }
 
+// It names the one way out that is always open: the run to the year's end
+// again. A reversal of the run is refused once an item was posted after
+// it, and a run is needed after it all the same.
 QString closingRefusal()
 {
     return QStringLiteral("Az év nem zárható le: az utolsó Écs elszámolás után olyan tételt könyveltek vagy "
                           "sztornóztak, amely az elszámolás által már elszámolt napokra is hat, így az év "
-                          "értékcsökkenése nem teljes. Számolja el újra az év Écs-jét december 31-ig (vagy "
-                          "sztornózza az utolsó Écs elszámolást, és számolja el újra), utána zárja le az évet!");
+                          "értékcsökkenése nem teljes. Számolja el újra az év Écs-jét december 31-ig, utána "
+                          "zárja le az évet!");
 }
 
 QStringList closingGuardStatements(ado::Engine engine)
@@ -169,14 +175,23 @@ QStringList dropClosingGuardStatements(ado::Engine engine)
     return {ado::Driver::of(engine).dropTriggerIfExists(kGuard, QStringLiteral("t_param"))};
 }
 
+// Pending rather than lost: a closing refused with nothing left to catch
+// up costs one run to 31 December; one let through without its catch-up
+// leaves the closed year short for good. A reversal is before the run
+// where its moment is (storno_idopont, rogzitve).
 QStringList markFromRegisteredRunStatements(ado::Engine engine)
 {
     const QString yearStart = ado::Driver::of(engine).pick(QStringLiteral("printf('%04d-01-01', t_param.akt_ev)"),
                                                            QStringLiteral("make_date(t_param.akt_ev, 1, 1)"));
-    return {QStringLiteral("update t_param set ecs_naplo_id = (select max(f.id) from t_forgalom f where f.mn = '99' "
-                           "and f.stno = 1 and f.bbizsz = (select max(bizsz) from t_ecsadmin where storno = 0))"),
+    const QString lastRun = QStringLiteral("(select max(bizsz) from t_ecsadmin where storno = 0)");
+    return {QStringLiteral("update t_param set ecs_naplo_id = case when ecsdat is null then null else "
+                           "coalesce((select max(f.id) from t_forgalom f where f.mn = '99' and f.stno = 1 "
+                           "and f.bbizsz = %1), 0) end")
+                .arg(lastRun),
             QStringLiteral("update t_param set ecs_storno_db = %1 where ecs_naplo_id is not null")
-                .arg(reversedSql(QStringLiteral("t_param.ecs_naplo_id"), yearStart))};
+                .arg(reversedSql(yearStart, QStringLiteral("t_param.ecs_naplo_id"),
+                                 QStringLiteral("storno_idopont < (select rogzitve from t_ecsadmin where bizsz = %1)")
+                                     .arg(lastRun)))};
 }
 
 } // namespace server::catchup

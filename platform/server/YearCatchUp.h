@@ -28,8 +28,8 @@
 // by a trigger while the catch-up is pending. A run to the date of the
 // last run, refused when it posts nothing, runs and marks while it is
 // pending, so that what the closing's refusal tells the operator to do can
-// always be done. No mark (a database upgraded without a run to take it
-// from, a run of an earlier version reversed) holds nothing pending.
+// always be done. No mark (a database upgraded before any run, a run of an
+// earlier version reversed) holds nothing pending.
 
 #include <QString>
 #include <QStringList>
@@ -67,9 +67,11 @@ QString closingRefusal();
 QStringList closingGuardStatements(ado::Engine engine);
 QStringList dropClosingGuardStatements(ado::Engine engine);
 
-// The mark of a database made before runs marked: the last run registered
-// in t_ecsadmin, its items as the highest id; the reversals of the year
-// as they stand. Nothing when no run is registered.
+// The mark of a database made before runs marked. Runs that posted nothing
+// were not registered then, so what came after the last registered run
+// counts as pending: the mark is that run's highest item and the year's
+// reversals made before it ran; before every item when no run is
+// registered but a run date is set; none without a run date.
 QStringList markFromRegisteredRunStatements(ado::Engine engine);
 
 } // namespace server::catchup

@@ -334,57 +334,35 @@ protected:
         reg = std::make_unique<periodtest::Register>(cn());
     }
 
-    // The register form's decrease: the asset loaded for the movement, the
-    // proportional amounts of what it shows (whole forints), the posting
-    // with the loaded state. The item booked first.
+    // The register form's decrease: the quantity or the gross value typed
+    // (the quantity cleared for a decrease by value), the rest prorated by
+    // the form. The item booked first.
     Tracks decrease(qint64 id, const QDate& day, const QVariantMap& taken, const QString& mn = "50")
     {
-        const QString dotted = day.toString("yyyy.MM.dd");
-        const ado::Recordset shown =
-            cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), mn, dotted, ""})).value(0);
-        const auto loaded = [&](const char* col) { return double(periodtest::forints(shown.value(col))); };
-        const double share = taken.contains("menny") ? taken.value("menny").toDouble() / loaded("menny")
-                                                     : taken.value("brutto").toDouble() / loaded("brutto");
-        regtest::Call c;
-        c.mn = mn;
-        c.datum = dotted;
-        c.leltszid = QString::number(id);
-        c.leltsz = shown.value("leltsz").toString();
-        c.allapot = shown.value("allapot").toString();
-        c.fields = {{"fsz_esz", "8693"}, {"ecs_esz", "8693"}, {"menny", taken.value("menny", 0)}};
-        for (const char* col : {"brutto", "brutto_egyeb", "ecs", "ecsado", "ecsegyeb"})
-            c.fields.insert(col, QString::number(qRound64(loaded(col) * share)));
+        QVariantMap typed = taken;
+        if (!typed.contains("menny"))
+            typed.insert("menny", 0);
         const Tracks before = reg->balance(id).ecs;
-        const qint64 item = cn().call("T_mozgaskonyv", regtest::callParams(c)).value(0).value("ujid").toLongLong();
-        const Tracks first = bookedFirst(item);
+        const regtest::FormPosting p = regtest::postAsForm(cn(), id, mn, day, typed);
+        const auto loaded = [&](const char* col) { return periodtest::forints(p.loaded.value(col)); };
+        const Tracks first = bookedFirst(p.item);
         // What the form showed is the balance after the item booked first.
-        EXPECT_EQ((Tracks{qint64(loaded("ecs")), qint64(loaded("ecsado")), qint64(loaded("ecsegyeb"))}),
+        EXPECT_EQ((Tracks{loaded("ecs"), loaded("ecsado"), loaded("ecsegyeb")}),
                   (Tracks{before.ecs + first.ecs, before.ecsado + first.ecsado, before.ecsegyeb + first.ecsegyeb}));
         return first;
     }
 
     // An extraordinary depreciation as the register form posts it: the
-    // asset loaded for the movement, the amounts typed.
+    // amounts typed.
     void extra(qint64 id, const QDate& day, const QVariantMap& amounts)
     {
-        const QString dotted = day.toString("yyyy.MM.dd");
-        const ado::Recordset shown =
-            cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), "90", dotted, ""})).value(0);
-        regtest::Call c;
-        c.mn = "90";
-        c.datum = dotted;
-        c.leltszid = QString::number(id);
-        c.leltsz = shown.value("leltsz").toString();
-        c.allapot = shown.value("allapot").toString();
-        c.fields = amounts;
-        c.fields.insert("ecs_esz", "8693");
-        cn().call("T_mozgaskonyv", regtest::callParams(c));
+        regtest::postAsForm(cn(), id, "90", day, amounts);
     }
 
-    // The register form's extraordinary depreciation: the asset loaded for
-    // the movement, the amounts typed, the posting with the loaded state.
-    // The item booked first, whose amounts the load already counted in the
-    // balances it gives the form's rules; its fields it fills with 0.
+    // The register form's extraordinary depreciation: the tracks of the
+    // step typed, the others as the load left them. The item booked first,
+    // whose amounts the load already counted in the balances it gives the
+    // form's rules; its fields it fills with 0.
     Tracks extraordinary(qint64 id, const Step& st)
     {
         const QString dotted = st.day.toString("yyyy.MM.dd");
@@ -399,19 +377,10 @@ protected:
         EXPECT_EQ(tracks(""), Tracks{});
         EXPECT_EQ(tracks("egyenleg_"), (Tracks{before.ecs + st.expect.ecs, before.ecsado + st.expect.ecsado,
                                                before.ecsegyeb + st.expect.ecsegyeb}));
-        regtest::Call c;
-        c.mn = "90";
-        c.datum = dotted;
-        c.leltszid = QString::number(id);
-        c.leltsz = shown.value("leltsz").toString();
-        c.allapot = shown.value("allapot").toString();
-        c.fields = {{"ecs_esz", "8693"}};
-        for (const char* col : {"ecs", "ecsado", "ecsegyeb"})
-            c.fields.insert(col, st.values.value(col, 0));
         if (st.refused) {
             const int rows = cn().execute("select count(*) from t_forgalom").value(0).toInt();
             try {
-                cn().call("T_mozgaskonyv", regtest::callParams(c));
+                regtest::postAsForm(cn(), id, "90", st.day, st.values);
                 ADD_FAILURE() << "posted: " << st.refused;
             } catch (const ado::Error& e) {
                 EXPECT_TRUE(e.description().contains(QString::fromUtf8(st.refused))) << e.description().toStdString();
@@ -419,20 +388,10 @@ protected:
             EXPECT_EQ(cn().execute("select count(*) from t_forgalom").value(0).toInt(), rows);
             return st.expect;
         }
-        const qint64 item = cn().call("T_mozgaskonyv", regtest::callParams(c)).value(0).value("ujid").toLongLong();
-        return bookedFirst(item);
+        return bookedFirst(regtest::postAsForm(cn(), id, "90", st.day, st.values).item);
     }
 
-    Tracks withdraw(qint64 id, const QDate& day)
-    {
-        regtest::Call c;
-        c.mn = "61";
-        c.datum = day.toString("yyyy.MM.dd");
-        c.leltszid = QString::number(id);
-        c.fields = {{"fsz_esz", "8693"}, {"ecs_esz", "8693"}};
-        const qint64 item = cn().call("T_mozgaskonyv", regtest::callParams(c)).value(0).value("ujid").toLongLong();
-        return bookedFirst(item);
-    }
+    Tracks withdraw(qint64 id, const QDate& day) { return bookedFirst(regtest::postAsForm(cn(), id, "61", day).item); }
 
     // The depreciation item booked with a posting, outside any run.
     Tracks bookedFirst(qint64 item)

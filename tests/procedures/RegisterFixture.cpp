@@ -2,6 +2,7 @@
 
 #include "platform/ado/Error.h"
 #include "platform/money/Money.h"
+#include "platform/server/MovementCodeRow.h"
 #include "platform/server/MovementKinds.h"
 
 #include <ostream>
@@ -102,6 +103,73 @@ ado::Params callParams(const Call& c)
     if (!c.allapot.isEmpty())
         p << ado::Param{"@allapot", c.allapot};
     return p;
+}
+
+namespace {
+
+// A loaded value as its field holds it and the form sends it: a number
+// without the trailing zeros of its fraction, whole ones as integers.
+QVariant fieldValue(const QVariant& v, bool number)
+{
+    if (!number)
+        return v.isNull() ? QString() : v.toString();
+    if (v.isNull())
+        return qint64(0);
+    QString t = v.toString().trimmed();
+    if (t.contains(u'.') && !t.contains(u'e', Qt::CaseInsensitive)) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.'))
+            t.chop(1);
+    }
+    bool whole = false;
+    const qint64 n = t.toLongLong(&whole);
+    return whole ? QVariant(n) : QVariant(t);
+}
+
+} // namespace
+
+FormPosting postAsForm(ado::Connection& cn, qint64 torzsId, const QString& mn, const QDate& day, const Values& typed)
+{
+    const QString dotted = day.toString("yyyy.MM.dd");
+    FormPosting out;
+    out.loaded = cn.call("T_vidrolelovezet", ado::positional({"0", QString::number(torzsId), mn, dotted, ""})).value(0);
+    const ado::Recordset& shown = out.loaded;
+    Call c;
+    c.mn = mn;
+    c.datum = dotted;
+    c.leltszid = QString::number(torzsId);
+    c.leltsz = shown.value("leltsz").toString();
+    c.nev = shown.value("Nev").toString();
+    c.allapot = shown.value("allapot").toString();
+    for (const server::movement::BoundField& b : server::movement::boundFields())
+        c.fields.insert(b.column, fieldValue(shown.value(b.column), b.number));
+    c.fields.insert("fsz_esz", "8693");
+    c.fields.insert("ecs_esz", "8693");
+
+    // The form's decrease: kind 2 or 8, or a code of sign -1.
+    const ado::Recordset code =
+        cn.execute(server::movement::codeRowSelect("btip, bto_elojel", server::movement::CodeRow::Current),
+                   ado::positional({mn}));
+    const QString btip = code.recordCount() > 0 ? code.value(0).toString().trimmed() : QString();
+    const bool decrease = btip == QLatin1String("2") || btip == QLatin1String("8")
+                          || (code.recordCount() > 0 && code.value(1).toInt() == -1);
+    const auto balance = [&](const char* col) {
+        return double(forints(shown.value(QStringLiteral("egyenleg_") + col)));
+    };
+    double share = -1;
+    if (decrease && typed.contains("brutto") && balance("brutto") != 0)
+        share = typed.value("brutto").toDouble() / balance("brutto");
+    else if (decrease && typed.value("menny").toDouble() != 0 && balance("menny") != 0)
+        share = typed.value("menny").toDouble() / balance("menny");
+    if (share >= 0)
+        for (const char* col : {"brutto", "brutto_egyeb", "ecs", "ecsado", "ecsegyeb"})
+            c.fields.insert(col, qRound64(balance(col) * share));
+
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        c.fields.insert(it.key(), it.value());
+    out.item = Register(cn).post(c).value("ujid").toLongLong();
+    return out;
 }
 
 ado::Recordset Register::post(const Call& c)

@@ -72,6 +72,22 @@ private:
     ado::Connection& cn_;
 };
 
+// A movement as the register form posts it: the asset loaded for the
+// movement and its day (T_vidrolelovezet), every bound field holding what
+// the load put in it ("" and 0 where it gave nothing), the typed fields
+// over them, posted with the loaded state (T_mozgaskonyv). The contra
+// accounts are 8693 unless typed. On a decrease, as the form's rules do
+// against the loaded balances: a typed quantity takes its share of the
+// gross value, and the gross value its share of the other gross value and
+// of the accumulated depreciation (whole forints). A refused posting
+// throws ado::Error.
+struct FormPosting {
+    ado::Recordset loaded;   // the load's row, as the form showed it
+    qint64 item = 0;         // the posting's item (ujid)
+};
+FormPosting postAsForm(ado::Connection& cn, qint64 torzsId, const QString& mn, const QDate& day,
+                       const Values& typed = {});
+
 qint64 forints(const QVariant& v);
 // The parameters of a call, named as the form names them.
 ado::Params callParams(const Call& c);

@@ -23,8 +23,8 @@ const QDate kYearEnd(2021, 12, 31);
 
 const char* const kRefusal = "Az év nem zárható le: az utolsó Écs elszámolás után olyan tételt könyveltek vagy "
                              "sztornóztak, amely az elszámolás által már elszámolt napokra is hat, így az év "
-                             "értékcsökkenése nem teljes. Számolja el újra az év Écs-jét december 31-ig (vagy "
-                             "sztornózza az utolsó Écs elszámolást, és számolja el újra), utána zárja le az évet!";
+                             "értékcsökkenése nem teljes. Számolja el újra az év Écs-jét december 31-ig, utána "
+                             "zárja le az évet!";
 
 class YearCatchUpTest : public testdb::DbTest {
 protected:
@@ -43,33 +43,10 @@ protected:
                               {"egyebkulcs", 0}});
     }
 
-    // A movement as the register form posts it: the asset loaded for the
-    // movement and its day, the loaded fields sent back but what is typed;
-    // a decrease takes out the share of every amount that `share` of the
-    // gross value is. The posting's item.
-    qint64 post(qint64 id, const QString& mn, const QDate& day, const regtest::Values& typed, double share = 0)
+    // A movement as the register form posts it; the posting's item.
+    qint64 post(qint64 id, const QString& mn, const QDate& day, const regtest::Values& typed)
     {
-        const QString dotted = day.toString("yyyy.MM.dd");
-        const ado::Recordset shown =
-            cn().call("T_vidrolelovezet", ado::positional({"0", QString::number(id), mn, dotted, ""})).value(0);
-        regtest::Call c;
-        c.mn = mn;
-        c.datum = dotted;
-        c.leltszid = QString::number(id);
-        c.leltsz = shown.value("leltsz").toString();
-        c.nev = shown.value("Nev").toString();
-        c.allapot = shown.value("allapot").toString();
-        for (const server::movement::BoundField& b : server::movement::boundFields()) {
-            if (b.role == server::movement::Role::Attribute)
-                c.fields.insert(b.column, shown.value(b.column).toString());
-            else if (b.role == server::movement::Role::Amount)
-                c.fields.insert(b.column, QString::number(qRound64(periodtest::forints(shown.value(b.column)) * share)));
-        }
-        c.fields.insert("fsz_esz", "8693");
-        c.fields.insert("ecs_esz", "8693");
-        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-            c.fields.insert(it.key(), it.value());
-        return cn().call("T_mozgaskonyv", regtest::callParams(c)).value(0).value("ujid").toLongLong();
+        return regtest::postAsForm(cn(), id, mn, day, typed).item;
     }
 
     // The closing's statement as the closing form runs it: the refusal's
@@ -117,31 +94,30 @@ TEST_P(YearCatchUpTest, AnItemPostedAfterTheYearsRunWaitsForTheCatchUp)
         const char* mn;     // "00": another asset activated, straight into the journal
         QDate day;
         regtest::Values typed;
-        double share;       // of a decrease
         bool refused;       // the closing, before the year is run again
         Tracks catchUp;     // what the run again books
         Tracks year;        // what the closed year holds of the asset the item went to
     };
     const regtest::Values to40{{"ecskulcs", "40"}, {"adokulcs", "40"}};
     const Case cases[] = {
-        {"a rate raised from 12.01", 0, "70", QDate(2021, 12, 1), {{"ecskulcs", "20"}, {"adokulcs", "20"}}, 0, true,
+        {"a rate raised from 12.01", 0, "70", QDate(2021, 12, 1), {{"ecskulcs", "20"}, {"adokulcs", "20"}}, true,
          {6200, 6200, 0}, {6200, 6200, 0}},
-        {"an asset activated on 12.01", 20, "00", QDate(2021, 12, 1), {}, 0, true, {6200, 6200, 0}, {6200, 6200, 0}},
-        {"a rate raised on 12.31", 20, "70", kYearEnd, to40, 0, true, {200, 200, 0}, {73200, 73200, 0}},
-        {"a rate cut on 12.31", 20, "70", kYearEnd, {{"ecskulcs", "0"}, {"adokulcs", "10"}}, 0, true, {-200, -100, 0},
+        {"an asset activated on 12.01", 20, "00", QDate(2021, 12, 1), {}, true, {6200, 6200, 0}, {6200, 6200, 0}},
+        {"a rate raised on 12.31", 20, "70", kYearEnd, to40, true, {200, 200, 0}, {73200, 73200, 0}},
+        {"a rate cut on 12.31", 20, "70", kYearEnd, {{"ecskulcs", "0"}, {"adokulcs", "10"}}, true, {-200, -100, 0},
          {72800, 72900, 0}},
-        {"an increase on 12.31", 20, "40", kYearEnd, {{"brutto", "365000"}, {"brutto_egyeb", "365000"}}, 0, true,
+        {"an increase on 12.31", 20, "40", kYearEnd, {{"brutto", "365000"}, {"brutto_egyeb", "365000"}}, true,
          {200, 200, 0}, {73200, 73200, 0}},
         // Booked up to 12.30 first (-200), then 12.31 once more.
         {"an extraordinary depreciation on 12.31", 20, "90", kYearEnd,
-         {{"ecs", "1000"}, {"ecsado", "0"}, {"ecsegyeb", "0"}}, 0, true, {200, 200, 0}, {73000, 73000, 0}},
+         {{"ecs", "1000"}}, true, {200, 200, 0}, {73000, 73000, 0}},
         // Nothing of what a day earns changes: the run again posts nothing.
-        {"an account changed on 12.31", 20, "70", kYearEnd, {{"ktgfsz", "572"}}, 0, true, {}, {73000, 73000, 0}},
-        {"an account changed from 12.01", 0, "70", QDate(2021, 12, 1), {{"ktgfsz", "572"}}, 0, true, {}, {}},
+        {"an account changed on 12.31", 20, "70", kYearEnd, {{"ktgfsz", "572"}}, true, {}, {73000, 73000, 0}},
+        {"an account changed from 12.01", 0, "70", QDate(2021, 12, 1), {{"ktgfsz", "572"}}, true, {}, {}},
         // Booked up to its own day first (nothing left), lower from the next year.
-        {"half decreased on the run's own day", 20, "50", kYearEnd, {{"menny", "0"}}, 0.5, false, {},
-         {73000, 73000, 0}},
-        {"withdrawn on the run's own day", 20, "61", kYearEnd, {}, 0, false, {}, {73000, 73000, 0}},
+        {"half decreased on the run's own day", 20, "50", kYearEnd, {{"menny", "0"}, {"brutto", "182500"}}, false,
+         {}, {73000, 73000, 0}},
+        {"withdrawn on the run's own day", 20, "61", kYearEnd, {}, false, {}, {73000, 73000, 0}},
     };
     int n = 0;
     for (const Case& k : cases) {
@@ -157,7 +133,7 @@ TEST_P(YearCatchUpTest, AnItemPostedAfterTheYearsRunWaitsForTheCatchUp)
             id = reg->addAsset(QStringLiteral("B-%1").arg(n), k.day,
                                {{"brutto", 365000}, {"brutto_egyeb", 365000}, {"ecskulcs", 20}, {"adokulcs", 20}});
         else
-            post(id, QString::fromLatin1(k.mn), k.day, k.typed, k.share);
+            post(id, QString::fromLatin1(k.mn), k.day, k.typed);
 
         const std::optional<QString> refusal = close();
         if (!k.refused) {

@@ -539,8 +539,7 @@ TEST_P(PeriodFormsTest, ClosingTellsTheCatchUpIsPendingUntilTheYearIsRunAgain)
                                          "Hiba! | Az év nem zárható le: az utolsó Écs elszámolás után olyan tételt "
                                          "könyveltek vagy sztornóztak, amely az elszámolás által már elszámolt napokra "
                                          "is hat, így az év értékcsökkenése nem teljes. Számolja el újra az év Écs-jét "
-                                         "december 31-ig (vagy sztornózza az utolsó Écs elszámolást, és számolja el "
-                                         "újra), utána zárja le az évet!"}));
+                                         "december 31-ig, utána zárja le az évet!"}));
     EXPECT_EQ(reg->aktEv(), 2021);
 
     auto* run = new EcsSzamitas;

@@ -3,6 +3,7 @@
 #include "platform/ado/Dialect.h"
 #include "platform/ado/Error.h"
 #include "platform/money/Money.h"
+#include "platform/server/Procedures.h"
 #include "platform/server/Schema.h"
 #include "platform/server/SchemaTables.h"
 #include "platform/server/YearCatchUp.h"
@@ -12,7 +13,9 @@
 #include <QFile>
 #include <QUuid>
 #include <cmath>
+#include <optional>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -427,25 +430,84 @@ TEST_P(SchemaOnEmpty, AnotherSqliteProgramFailsAloudWhereItWouldFoldApart)
             << leltsz;
 }
 
-// A version 8 database, whose runs marked nothing, its year run to its last
-// day: the upgrade takes the last run registered for the last run, so a
-// change posted after it into a day it booked holds the closing back, and
-// one without such a change closes.
+// A version 8 database, whose runs marked nothing, upgraded. Runs that
+// posted nothing were not registered then, so what came after the last
+// registered run counts as pending, and a reversal made after that run as
+// well. Where the closing is refused, the run to 31 December books what is
+// left (nothing, where an empty run had caught it up) and the year closes.
+// One asset of 365 000 at 20 % (the accounting track only) from
+// 2021.01.01: 200 a day.
 TEST_P(SchemaOnEmpty, AnUpgradeMarksTheLastRunForTheClosingsCheck)
 {
-    for (bool changedAfter : {false, true}) {
-        SCOPED_TRACE(changedAfter ? "a rate changed after the run" : "nothing after the run");
+    struct Item {
+        const char* mn;   // a "99" is the registered run's, to its day
+        const char* datum;
+        qint64 brutto, ecs;
+        int ecskulcs;
+        const char* ktgfsz = "571";
+        const char* reversedAt = nullptr;   // storno_idopont of a reversed item (of a "99": its run reversed)
+    };
+    struct Case {
+        const char* what;
+        std::vector<Item> items;
+        const char* ranAt;             // the runs' rogzitve
+        std::optional<int> mark;       // ecs_naplo_id after the upgrade
+        bool refused;
+        qint64 catchUp;                // what the run to 31 December then books
+        const char* ecsdat = "2021-12-31";
+    };
+    const Item activation{"00", "2021-01-01", 365000, 0, 20};
+    const Item yearRun{"99", "2021-12-31", 0, 73000, 20};
+    const char* const ran = "2022-01-05 09:00:00";
+    const Case cases[] = {
+        {"nothing after the run", {activation, yearRun}, ran, 2, false, 0},
+        {"a rate raised on 12.31 after the run", {activation, yearRun, {"70", "2021-12-31", 0, 0, 40}}, ran, 2, true,
+         200},
+        // Written off but 66 800 by 11.30: a later run to 12.31 found nothing
+        // to post, and caught the account change up; the upgrade cannot tell.
+        {"an account changed before a run that posted nothing",
+         {activation, {"01", "2021-01-01", 0, 298200, 20}, {"99", "2021-11-30", 0, 66800, 20},
+          {"70", "2021-12-10", 0, 0, 20, "572"}},
+         ran, 3, true, 0},
+        {"no run registered, the run date set", {activation, {"01", "2021-01-01", 0, 365000, 20}}, ran, 0, true, 0},
+        {"no run date", {activation}, ran, std::nullopt, false, 0, nullptr},
+        // The reversal gave the date before it back; the run before it stands.
+        {"the last run reversed",
+         {activation,
+          {"99", "2021-11-30", 0, 66800, 20},
+          {"99", "2021-12-31", 0, 6200, 20, "571", "2022-01-06 10:00:00"}},
+         ran, 2, false, 0, "2021-11-30"},
+        {"an item posted before the run, reversed after it",
+         {activation, {"70", "2021-06-01", 0, 0, 20, "572", "2022-01-10 10:00:00"}, yearRun}, ran, 3, true, 0},
+        {"an item reversed before the run",
+         {activation, {"70", "2021-06-01", 0, 0, 20, "572", "2022-01-02 10:00:00"}, yearRun}, ran, 3, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         db = std::make_unique<EmptyDatabase>(GetParam());
+        server::install(&cn());
         server::createSchema(cn());
         server::insertBasicRows(cn());
-        cn().execute(QStringLiteral("update t_param set akt_ev = 2021, ecsdat = '2021-12-31'"));
-        cn().execute(QStringLiteral("insert into t_ecsadmin (datum, tetelszam, storno) values ('2021-12-31', 1, 0)"));
-        const QString item = QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, bbizsz, brutto, ecs, ecskulcs) "
-                                            "values (1, ?, ?, ?, ?, ?, ?)");
-        cn().execute(item, ado::positional({QStringLiteral("00"), QStringLiteral("2021-01-01"), QVariant(), 365000, 0, 20}));
-        cn().execute(item, ado::positional({QStringLiteral("99"), QStringLiteral("2021-12-31"), 1, 0, 73000, 20}));
-        if (changedAfter)
-            cn().execute(item, ado::positional({QStringLiteral("70"), QStringLiteral("2021-12-31"), QVariant(), 0, 0, 40}));
+        cn().execute(QStringLiteral("insert into x_kezelok (id, nev) values (1, 'teszt')"));
+        cn().execute(QStringLiteral("update t_param set akt_ev = 2021, ecsdat = ?"),
+                     ado::positional({c.ecsdat ? QVariant(QString::fromLatin1(c.ecsdat)) : QVariant()}));
+        cn().execute(QStringLiteral("insert into t_vidrol (id, leltsz, nev, aktdat) values (1, 'A-1', 'Eszköz', "
+                                    "'2021-01-01')"));
+        int runs = 0;
+        for (const Item& i : c.items) {
+            const bool run = QLatin1String(i.mn) == QLatin1String("99");
+            if (run)
+                cn().execute(QStringLiteral("insert into t_ecsadmin (datum, tetelszam, rogzitve, storno) "
+                                            "values (?, 1, ?, ?)"),
+                             ado::positional({QString::fromLatin1(i.datum), QString::fromLatin1(c.ranAt),
+                                              i.reversedAt ? 1 : 0}));
+            const QVariant reversedAt = i.reversedAt ? QVariant(QString::fromLatin1(i.reversedAt)) : QVariant();
+            cn().execute(QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, bbizsz, brutto, ecs, "
+                                        "ecskulcs, ktgfsz, storno_idopont) values (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         ado::positional({QString::fromLatin1(i.mn), QString::fromLatin1(i.datum), i.reversedAt ? 0 : 1,
+                                          run ? QVariant(++runs) : QVariant(), i.brutto, i.ecs, i.ecskulcs,
+                                          QString::fromLatin1(i.ktgfsz), reversedAt}));
+        }
         // Version 8: no marks, no check.
         for (const QString& statement : server::catchup::dropClosingGuardStatements(cn().engine()))
             cn().execute(statement);
@@ -458,15 +520,33 @@ TEST_P(SchemaOnEmpty, AnUpgradeMarksTheLastRunForTheClosingsCheck)
 
         server::createSchema(cn());
         EXPECT_EQ(scalar(cn(), QStringLiteral("select verzio from x_schemaver")).toInt(), server::schemaVersion());
-        EXPECT_EQ(scalar(cn(), QStringLiteral("select ecs_naplo_id from t_param")).toInt(), 2);
-        QString refusal;
-        try {
-            cn().execute(QStringLiteral("update t_param set akt_ev = akt_ev + 1 where akt_ev = 2021"));
-        } catch (const ado::Error& e) {
-            refusal = e.description();
-        }
-        EXPECT_EQ(refusal, changedAfter ? server::catchup::closingRefusal() : QString());
-        EXPECT_EQ(scalar(cn(), QStringLiteral("select akt_ev from t_param")).toInt(), changedAfter ? 2021 : 2022);
+        const QVariant mark = scalar(cn(), QStringLiteral("select ecs_naplo_id from t_param"));
+        EXPECT_EQ(mark.isNull() ? std::nullopt : std::optional<int>(mark.toInt()), c.mark);
+        const auto close = [&] {
+            try {
+                cn().execute(QStringLiteral("update t_param set akt_ev = akt_ev + 1 where akt_ev = 2021"));
+            } catch (const ado::Error& e) {
+                return e.description();
+            }
+            return QString();
+        };
+        const QString refusal = close();
+        EXPECT_EQ(refusal, c.refused ? server::catchup::closingRefusal() : QString());
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select akt_ev from t_param")).toInt(), c.refused ? 2021 : 2022);
+        if (refusal.isEmpty())
+            continue;
+
+        const auto booked = [&] {
+            return money::Money::fromVariant(
+                       scalar(cn(), QStringLiteral("select sum(ecs) from t_forgalom where stno = 1")))
+                .filler();
+        };
+        const qint64 before = booked();
+        cn().call(QStringLiteral("T_Ecsszam"),
+                  ado::positional({QStringLiteral("2021.12.31"), 0, 1, QStringLiteral("n")}));
+        EXPECT_EQ(booked() - before, c.catchUp * 100);
+        EXPECT_EQ(close(), QString());
+        EXPECT_EQ(scalar(cn(), QStringLiteral("select akt_ev from t_param")).toInt(), 2022);
     }
 }
 
