@@ -10,6 +10,7 @@
 #include "platform/money/Money.h"
 #include "platform/server/MovementCodeRow.h"
 #include "platform/server/MovementKinds.h"
+#include "platform/server/OpeningBalances.h"
 #include "platform/server/Procedures.h"
 
 #include <QSqlError>
@@ -170,20 +171,35 @@ void check(ProcContext& ctx, QSqlQuery& q, bool ok)
         throw ctx.cn.failure(q.lastError(), ctx.procedure());
 }
 
+// The balances the start part reads from s, by their names.
+const QStringList& startBalances()
+{
+    static const QStringList cols = [] {
+        QStringList out;
+        for (const ColumnText& c : kColumns) {
+            const QLatin1String start(c.start);
+            if (start.startsWith(QLatin1String("s.")) && c.column != TorzsId && c.column != Id)
+                out << start.mid(2);
+        }
+        return out;
+    }();
+    return cols;
+}
+
 // The run's statement: every live asset up to the run date, the balances
-// at the year's start read from what t_evnyito keeps of the year. Each
-// code's row of the movement table is joined, not looked up per item, so
-// the few rows are read once. Bound by runRowsParams.
+// at the year's start as t_evnyito keeps them of the year. Each code's row
+// of the movement table is joined, not looked up per item, so the few rows
+// are read once. Bound by runRowsParams.
 QString runRowsSql()
 {
     const QString live = QStringLiteral("v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?)");
-    return QStringLiteral("%1 from t_evnyito s join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id "
-                          "where s.ev=? and %3 "
+    return QStringLiteral("%1 from (%5) s join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id "
+                          "where %3 "
                           "union all "
                           "%2 from t_forgalom f join t_vidrol v on v.id=f.torzs_id left join %4 k on k.mn=f.mn "
                           "where f.stno=1 and f.datum>=? and f.datum<=? and %3")
         .arg(selectList(Part::Start), selectList(Part::Item), live,
-             movement::codeRowsTable(movement::CodeRow::OfItem));
+             movement::codeRowsTable(movement::CodeRow::OfItem), opening::keptSelect(startBalances()));
 }
 
 ado::Params runRowsParams(const QDate& datum)
@@ -227,7 +243,7 @@ QDate toDate(const QVariant& v)
 // one asset's dozen items building every code's row costs more than the
 // items), and those summed into one row, the latest of them by id and day
 // (sor 1, mn "99": the year adds them up whatever their order), all
-// through the journal's (torzs_id, stno) index.
+// through the journal's asset index.
 // The days are compared through coalesce, which no index serves: a
 // server's plan made once for any day (PostgreSQL's, for a prepared
 // statement) would otherwise read the date index over a whole year, and
@@ -235,9 +251,7 @@ QDate toDate(const QVariant& v)
 QString assetRowsSql()
 {
     return QStringLiteral(
-               "%1 from (select torzs_id, max(id) as utolso_id, sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
-               "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb from t_forgalom "
-               "where stno=1 and coalesce(datum, datum)<? and torzs_id=? group by torzs_id) s "
+               "%1 from (%5) s "
                "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id "
                "union all "
                "%2 from t_forgalom f join t_vidrol v on v.id=f.torzs_id left join t_mozgas k on k.id=(%4) "
@@ -248,7 +262,8 @@ QString assetRowsSql()
                "where f.stno=1 and f.mn='99' and coalesce(f.datum, f.datum)>=? and coalesce(f.datum, f.datum)<=? "
                "and f.torzs_id=? group by f.torzs_id")
         .arg(selectList(Part::Start), selectList(Part::Item), selectList(Part::Summed),
-             movement::codeRowSelect(QStringLiteral("id"), movement::CodeRow::OfItem, QStringLiteral("f.mn")));
+             movement::codeRowSelect(QStringLiteral("id"), movement::CodeRow::OfItem, QStringLiteral("f.mn")),
+             opening::summedBefore(startBalances()));
 }
 
 ado::Params assetRowsParams(qint64 torzsId, const QDate& itemsTo)

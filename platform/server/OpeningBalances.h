@@ -23,6 +23,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace ado {
 class Connection;
@@ -43,10 +44,23 @@ void forget(ado::Connection& cn);
 // bound: the year, then its first day.
 QString sumAllStatement();
 
-// The open year when its opening balances are kept (t_param.nyito_ev is
-// akt_ev), else 0. Read it in the transaction of the statement that reads
-// the balances, so that both see one state.
+// The open year when its opening balances are kept: t_param's akt_ev and
+// nyito_ev name the same year; else 0.
+int keptYear(const QVariant& aktEv, const QVariant& nyitoEv);
+// The same read from t_param. Read it in the transaction of the statement
+// that reads the balances, so that both see one state.
 int keptYear(ado::Connection& cn);
+
+// The opening balances of a year as a select for a derived table:
+// torzs_id, utolso_id (the asset's latest counted item before the year)
+// and the sums of columns (of amountColumns()) under their own names.
+// As t_evnyito keeps them, every asset's; bound: the year.
+QString keptSelect(const QStringList& columns);
+// Summed from the journal, one asset's; bound: the year's first day, then
+// the asset. The day is compared through coalesce, which no index serves:
+// a plan made once for any day (PostgreSQL's, for a prepared statement)
+// then reads the asset index, not the date index over the years.
+QString summedBefore(const QStringList& columns);
 
 // A select of every asset with a counted item, for a derived table:
 // torzs_id, utolso_id (its latest counted item) and the sums of columns
