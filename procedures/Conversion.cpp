@@ -21,7 +21,6 @@
 #include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
 #include "platform/server/MovementKinds.h"
-#include "platform/server/OpeningBalances.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
@@ -574,10 +573,9 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
         }
         ctx.exec(insertItem, args);
     }
-    // The items may lie before the open year: the opening balances kept of
-    // it are summed again by the next run.
-    for (const QString& statement : opening::forgetStatements())
-        ctx.exec(statement);
+    // The items lie in the open year, so the opening balances kept of it
+    // stay right; an open year the parameters changed was forgotten or
+    // carried on by the closing's trigger on t_param (the journal was empty).
 
     const ado::FieldInfo fe{QStringLiteral("eszkozok"), ado::adInteger, 4};
     const ado::FieldInfo fm{QStringLiteral("mozgasnemek"), ado::adInteger, 4};

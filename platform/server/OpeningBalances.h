@@ -11,9 +11,10 @@
 // akt_ev=akt_ev+1") carries them on through a trigger: the new year's
 // opening is the closed year's plus the closed year's items. Any other
 // change of the open year forgets them (nyito_ev NULL); so does anything
-// that writes items before the open year (the conversion) or brings a
-// database whose balances may not be its journal's (a restore, an upgrade),
-// and the next run sums them once from the journal (sumAllStatement).
+// that brings a database whose balances may not be its journal's (a
+// restore, an upgrade), and the next run sums them once from the journal
+// (sumAllStatement). Nothing writes an item before the open year: the
+// conversion books its opening items into the open year it leaves.
 //
 // The lists that need every asset's balances read them here too
 // (balances): the kept opening balances plus the open year's items, or the

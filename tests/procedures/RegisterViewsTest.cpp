@@ -681,7 +681,7 @@ protected:
 
 // Every list gives the rows the whole journal's sums give, whether the
 // open year's opening balances are kept, forgotten (a restore, an upgrade),
-// kept of another year (a conversion) or kept again by the next run.
+// kept of another year (t_param changed by hand) or kept again by the next run.
 TEST_P(ListBalancesTest, EveryListGivesTheJournalsSumsFromTheKeptBalancesOrWithout)
 {
     ASSERT_EQ(server::opening::keptYear(cn()), 2024);
