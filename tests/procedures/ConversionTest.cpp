@@ -479,6 +479,55 @@ QStringList balanceLists(ado::Connection& cn)
     return out;
 }
 
+// mozgas.dbf writes a code's current row, the one every posting reads; a
+// code with none current gets a row of its own, and the opening items need
+// a current "01".
+TEST_P(ConversionTest, TheCodesCurrentRowTakesTheFilesCode)
+{
+    const struct {
+        const char* what;
+        const char* rows;   // the "70" rows before, as "mnev:ended" from the lowest id
+        const char* after;  // every "70" row's mnev after, by id
+    } cases[] = {
+        {"one current row", "A:0", "Adatmódosítás (régi)"},
+        {"an ended row then the current", "A:1,B:0", "A|Adatmódosítás (régi)"},
+        {"two current rows", "A:0,B:0", "Adatmódosítás (régi)|B"},
+        {"only an ended row", "A:1", "A|Adatmódosítás (régi)"},
+    };
+    writeVidrol();
+    writeMozgas();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const char* table : {"t_forgalom", "t_vidrol"})
+            cn().execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        cn().execute("delete from t_mozgas where mn='70'");
+        for (const QString& row : QString::fromUtf8(k.rows).split(u',')) {
+            const QStringList r = row.split(u':');
+            cn().execute("insert into t_mozgas (mn, mnev, btip, bto_elojel, ervdatig) values ('70', ?, '7', 0, ?)",
+                         ado::positional({r[0], r[1] == "1" ? QVariant(QDate(2020, 12, 31)) : QVariant()}));
+        }
+        convert(folder, "0", "1");
+        QStringList names;
+        const ado::Recordset rs = cn().execute("select mnev from t_mozgas where mn='70' order by id");
+        for (int i = 0; i < rs.recordCount(); ++i)
+            names << rs.at(i, 0).toString();
+        EXPECT_EQ(names.join(u'|').toStdString(), k.after);
+    }
+
+    // The opening items' code no longer in force.
+    cn().execute("delete from t_forgalom");
+    cn().execute("delete from t_vidrol");
+    cn().execute("update t_mozgas set ervdatig=? where mn='01'", ado::positional({QDate(2020, 12, 31)}));
+    try {
+        convert(folder);
+        ADD_FAILURE() << "taken over without a current 01";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains("Hiányzik a 01 (nyitó állomány átvétele) mozgásnem!"))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(count("select count(*) from t_vidrol"), 0);
+}
+
 // The opening items lie in the open year the conversion leaves, so what is
 // kept of that year's opening balances stays right: the lists read them as
 // the whole journal gives them, and the run books from them. Into a company
