@@ -129,9 +129,41 @@ qint64 scaled(const QVariant& v, int scale)
     return d.units;
 }
 
+// What an item of a kind does on its day (movement::lowersFromNextDay,
+// movement::changesRates), worked out once a kind and side for the rows
+// of one statement, which are of a few kinds.
+class KindEffects {
+public:
+    struct Effect {
+        bool lowers = false;
+        bool setsRates = false;
+    };
+
+    Effect of(const movement::Kind& k, movement::Side side)
+    {
+        for (const Seen& s : seen_)
+            if (s.side == side && s.kind.elojel == k.elojel && s.kind.kivezetes == k.kivezetes
+                && s.kind.megszuntetes == k.megszuntetes && s.kind.btip == k.btip)
+                return s.effect;
+        Effect e;
+        e.lowers = movement::lowersFromNextDay(k, side);
+        e.setsRates = !e.lowers && movement::changesRates(k, side);
+        seen_.push_back({k, side, e});
+        return e;
+    }
+
+private:
+    struct Seen {
+        movement::Kind kind;
+        movement::Side side;
+        Effect effect;
+    };
+    std::vector<Seen> seen_;
+};
+
 // A row by its columns; value(c) gives column c of it.
 template <class Value>
-Row rowOf(Value value)
+Row rowOf(Value value, KindEffects& effects)
 {
     Row r;
     r.start = value(Sor).toInt() == 0;
@@ -148,8 +180,9 @@ Row rowOf(Value value)
             const QVariant par = value(ParId);
             const bool stock = movement::movesStock(k.btip) && !par.isNull() && par.toLongLong() < r.id;
             const movement::Side side = stock ? movement::Side::Stock : movement::Side::Moved;
-            r.lowers = movement::lowersFromNextDay(k, side);
-            r.setsRates = movement::changesRates(k, side);
+            const KindEffects::Effect e = effects.of(k, side);
+            r.lowers = e.lowers;
+            r.setsRates = e.setsRates;
         }
     }
     r.brutto = scaled(value(Brutto), 2);
@@ -277,9 +310,10 @@ Posting assetPostingOf(const ado::Recordset& rs, int column, const QDate& itemsT
 {
     std::vector<Row> rows;
     rows.reserve(size_t(rs.recordCount()));
+    KindEffects effects;
     for (int r = 0; r < rs.recordCount(); ++r)
         if (!rs.isNull(r, column))
-            rows.push_back(rowOf([&rs, r, column](int i) { return rs.at(r, column + i); }));
+            rows.push_back(rowOf([&rs, r, column](int i) { return rs.at(r, column + i); }, effects));
     sortRows(rows);
     const std::vector<Posting> p = duePostings(rows, itemsTo.year(), last);
     return p.empty() ? Posting{} : p.front();
@@ -298,8 +332,9 @@ std::vector<Posting> runPostings(ProcContext& ctx, const QDate& datum)
         q.bindValue(i, params.at(i).value);
     check(ctx, q, q.exec());
     std::vector<Row> rows;
+    KindEffects effects;
     while (q.next())
-        rows.push_back(rowOf([&q](int i) { return q.value(i); }));
+        rows.push_back(rowOf([&q](int i) { return q.value(i); }, effects));
     q.finish();
     sortRows(rows);
     return duePostings(rows, datum.year(), datum);
