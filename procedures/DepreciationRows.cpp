@@ -129,6 +129,36 @@ qint64 scaled(const QVariant& v, int scale)
     return d.units;
 }
 
+// A date as the engines give it: a date, a moment, or 'yyyy-mm-dd' /
+// 'yyyy.mm.dd' text; invalid for anything else (NULL included). The rows'
+// own reader, for their two dates each; a single date is read with
+// ado::dateOf.
+QDate toDate(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QDate();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    // 'yyyy-mm-dd' (SQLite's text) or 'yyyy.mm.dd', read by hand: a run
+    // reads two dates of every row.
+    const QString s = v.toString();
+    if (s.size() < 10 || (s.at(4) != u'-' && s.at(4) != u'.') || s.at(7) != s.at(4))
+        return QDate();
+    auto number = [&s](int from, int n) {
+        int r = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (!s.at(i).isDigit())
+                return -1;
+            r = r * 10 + s.at(i).digitValue();
+        }
+        return r;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
 // What an item of a kind does on its day (movement::lowersFromNextDay,
 // movement::changesRates), worked out once a kind and side for the rows
 // of one statement, which are of a few kinds.
@@ -242,32 +272,6 @@ ado::Params runRowsParams(const QDate& datum)
 }
 
 } // namespace
-
-QDate toDate(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return QDate();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    // 'yyyy-mm-dd' (SQLite's text) or 'yyyy.mm.dd', read by hand: the
-    // run reads several dates of every asset.
-    const QString s = v.toString();
-    if (s.size() < 10 || (s.at(4) != u'-' && s.at(4) != u'.') || s.at(7) != s.at(4))
-        return QDate();
-    auto number = [&s](int from, int n) {
-        int r = 0;
-        for (int i = from; i < from + n; ++i) {
-            if (!s.at(i).isDigit())
-                return -1;
-            r = r * 10 + s.at(i).digitValue();
-        }
-        return r;
-    };
-    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
-    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
-}
 
 // The balances before the year are summed from the journal with the state
 // of the latest item before it (sor 0), then the counted items of the year
