@@ -20,8 +20,8 @@
 #include "platform/ado/Files.h"
 #include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
+#include "platform/server/MovementCodeRow.h"
 #include "platform/server/MovementKinds.h"
-#include "platform/server/OpeningBalances.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
@@ -509,9 +509,12 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
             };
             const ado::Params args = ado::positional({r.value(QStringLiteral("mnev")), r.value(QStringLiteral("btip")),
                                                       num("bto_elojel", 1), num("kivezetes", 0), num("megszuntetes", 0), mn});
-            const int changed = ctx.exec(QStringLiteral("update t_mozgas set mnev=?, btip=?, bto_elojel=?, kivezetes=?, "
-                                                        "megszuntetes=? where mn=? and ervdatig is null"),
-                                         args);
+            // The code's current row, the one every posting reads.
+            const int changed =
+                ctx.exec(QStringLiteral("update t_mozgas set mnev=?, btip=?, bto_elojel=?, kivezetes=?, megszuntetes=? "
+                                        "where id=(%1)")
+                             .arg(movement::codeRowSelect(QStringLiteral("id"), movement::CodeRow::Current)),
+                         args);
             if (changed == 0)
                 ctx.exec(QStringLiteral("insert into t_mozgas (mnev, btip, bto_elojel, kivezetes, megszuntetes, mn) "
                                         "values (?, ?, ?, ?, ?, ?)"),
@@ -530,9 +533,9 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
         }
     }
 
-    const ado::Recordset nyito = ctx.query(
-        QStringLiteral("select count(*) from t_mozgas where mn='01' and ervdatig is null"));
-    if (nyito.value(0).toLongLong() < 1)
+    const ado::Recordset nyito =
+        ctx.query(movement::codeRowSelect(QStringLiteral("id"), movement::CodeRow::Current), ado::positional({"01"}));
+    if (nyito.recordCount() < 1)
         ctx.fail(QStringLiteral("Hiányzik a 01 (nyitó állomány átvétele) mozgásnem!"));
 
     // The posting columns of the opening item that the file carries.
@@ -574,10 +577,9 @@ QList<ado::Recordset> konvertalo(ProcContext& ctx)
         }
         ctx.exec(insertItem, args);
     }
-    // The items may lie before the open year: the opening balances kept of
-    // it are summed again by the next run.
-    for (const QString& statement : opening::forgetStatements())
-        ctx.exec(statement);
+    // The items lie in the open year, so the opening balances kept of it
+    // stay right; an open year the parameters changed was forgotten or
+    // carried on by the closing's trigger on t_param (the journal was empty).
 
     const ado::FieldInfo fe{QStringLiteral("eszkozok"), ado::adInteger, 4};
     const ado::FieldInfo fm{QStringLiteral("mozgasnemek"), ado::adInteger, 4};

@@ -9,6 +9,7 @@
 
 #include "platform/ado/Dialect.h"
 #include "platform/ado/Statement.h"
+#include "platform/money/Money.h"
 #include "platform/server/Procedures.h"
 #include "platform/server/SchemaTables.h"
 
@@ -20,17 +21,10 @@ namespace {
 
 using reg::dbDate;
 
-// Fillér as exact decimal text: 1234 forints as "1234", 1234.5 as "1234.50".
+// Fillér as exact decimal text ("1234.50", "-0.05").
 QString amountText(qint64 filler)
 {
-    const qint64 a = filler < 0 ? -filler : filler;
-    QString s = filler < 0 ? QStringLiteral("-") : QString();
-    s += QString::number(a / 100);
-    if (a % 100 != 0) {
-        s += u'.';
-        s += QString::number(a % 100).rightJustified(2, u'0');
-    }
-    return s;
+    return money::Money::fromFiller(filler).toString();
 }
 
 // Rows per insert into the work table: SQLite compiles a many-row values
@@ -132,8 +126,7 @@ QVariant amountValue(qint64 filler)
 {
     if (filler % 100 == 0)
         return QVariant(filler / 100);
-    const qint64 a = filler < 0 ? -filler : filler;
-    return QVariant(QStringLiteral("%1%2.%3").arg(filler < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0')));
+    return QVariant(amountText(filler));
 }
 
 void postRunItems(ProcContext& ctx, const std::vector<Posting>& postings, const QDate& datum, qint64 bizsz,

@@ -10,6 +10,7 @@
 #include "platform/money/Money.h"
 #include "platform/server/MovementCodeRow.h"
 #include "platform/server/MovementKinds.h"
+#include "platform/server/OpeningBalances.h"
 #include "platform/server/Procedures.h"
 
 #include <QSqlError>
@@ -128,9 +129,71 @@ qint64 scaled(const QVariant& v, int scale)
     return d.units;
 }
 
+// A date as the engines give it: a date, a moment, or 'yyyy-mm-dd' /
+// 'yyyy.mm.dd' text; invalid for anything else (NULL included). The rows'
+// own reader, for their two dates each; a single date is read with
+// ado::dateOf.
+QDate toDate(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QDate();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    // 'yyyy-mm-dd' (SQLite's text) or 'yyyy.mm.dd', read by hand: a run
+    // reads two dates of every row.
+    const QString s = v.toString();
+    if (s.size() < 10 || (s.at(4) != u'-' && s.at(4) != u'.') || s.at(7) != s.at(4))
+        return QDate();
+    auto number = [&s](int from, int n) {
+        int r = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (!s.at(i).isDigit())
+                return -1;
+            r = r * 10 + s.at(i).digitValue();
+        }
+        return r;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
+// What an item of a kind does on its day (movement::lowersFromNextDay,
+// movement::changesRates), worked out once a kind and side for the rows
+// of one statement, which are of a few kinds.
+class KindEffects {
+public:
+    struct Effect {
+        bool lowers = false;
+        bool setsRates = false;
+    };
+
+    Effect of(const movement::Kind& k, movement::Side side)
+    {
+        for (const Seen& s : seen_)
+            if (s.side == side && s.kind.elojel == k.elojel && s.kind.kivezetes == k.kivezetes
+                && s.kind.megszuntetes == k.megszuntetes && s.kind.btip == k.btip)
+                return s.effect;
+        Effect e;
+        e.lowers = movement::lowersFromNextDay(k, side);
+        e.setsRates = !e.lowers && movement::changesRates(k, side);
+        seen_.push_back({k, side, e});
+        return e;
+    }
+
+private:
+    struct Seen {
+        movement::Kind kind;
+        movement::Side side;
+        Effect effect;
+    };
+    std::vector<Seen> seen_;
+};
+
 // A row by its columns; value(c) gives column c of it.
 template <class Value>
-Row rowOf(Value value)
+Row rowOf(Value value, KindEffects& effects)
 {
     Row r;
     r.start = value(Sor).toInt() == 0;
@@ -147,8 +210,9 @@ Row rowOf(Value value)
             const QVariant par = value(ParId);
             const bool stock = movement::movesStock(k.btip) && !par.isNull() && par.toLongLong() < r.id;
             const movement::Side side = stock ? movement::Side::Stock : movement::Side::Moved;
-            r.lowers = movement::lowersFromNextDay(k, side);
-            r.setsRates = movement::changesRates(k, side);
+            const KindEffects::Effect e = effects.of(k, side);
+            r.lowers = e.lowers;
+            r.setsRates = e.setsRates;
         }
     }
     r.brutto = scaled(value(Brutto), 2);
@@ -170,20 +234,35 @@ void check(ProcContext& ctx, QSqlQuery& q, bool ok)
         throw ctx.cn.failure(q.lastError(), ctx.procedure());
 }
 
+// The balances the start part reads from s, by their names.
+const QStringList& startBalances()
+{
+    static const QStringList cols = [] {
+        QStringList out;
+        for (const ColumnText& c : kColumns) {
+            const QLatin1String start(c.start);
+            if (start.startsWith(QLatin1String("s.")) && c.column != TorzsId && c.column != Id)
+                out << start.mid(2);
+        }
+        return out;
+    }();
+    return cols;
+}
+
 // The run's statement: every live asset up to the run date, the balances
-// at the year's start read from what t_evnyito keeps of the year. Each
-// code's row of the movement table is joined, not looked up per item, so
-// the few rows are read once. Bound by runRowsParams.
+// at the year's start as t_evnyito keeps them of the year. Each code's row
+// of the movement table is joined, not looked up per item, so the few rows
+// are read once. Bound by runRowsParams.
 QString runRowsSql()
 {
     const QString live = QStringLiteral("v.megszun is null and (v.kivez_dat is null or v.kivez_dat>?)");
-    return QStringLiteral("%1 from t_evnyito s join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id "
-                          "where s.ev=? and %3 "
+    return QStringLiteral("%1 from (%5) s join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id "
+                          "where %3 "
                           "union all "
                           "%2 from t_forgalom f join t_vidrol v on v.id=f.torzs_id left join %4 k on k.mn=f.mn "
                           "where f.stno=1 and f.datum>=? and f.datum<=? and %3")
         .arg(selectList(Part::Start), selectList(Part::Item), live,
-             movement::codeRowsTable(movement::CodeRow::OfItem));
+             movement::codeRowsTable(movement::CodeRow::OfItem), opening::keptSelect(startBalances()));
 }
 
 ado::Params runRowsParams(const QDate& datum)
@@ -194,32 +273,6 @@ ado::Params runRowsParams(const QDate& datum)
 
 } // namespace
 
-QDate toDate(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return QDate();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    // 'yyyy-mm-dd' (SQLite's text) or 'yyyy.mm.dd', read by hand: the
-    // run reads several dates of every asset.
-    const QString s = v.toString();
-    if (s.size() < 10 || (s.at(4) != u'-' && s.at(4) != u'.') || s.at(7) != s.at(4))
-        return QDate();
-    auto number = [&s](int from, int n) {
-        int r = 0;
-        for (int i = from; i < from + n; ++i) {
-            if (!s.at(i).isDigit())
-                return -1;
-            r = r * 10 + s.at(i).digitValue();
-        }
-        return r;
-    };
-    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
-    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
-}
-
 // The balances before the year are summed from the journal with the state
 // of the latest item before it (sor 0), then the counted items of the year
 // up to the day but the depreciation items (sor 1), each with its code's
@@ -227,7 +280,7 @@ QDate toDate(const QVariant& v)
 // one asset's dozen items building every code's row costs more than the
 // items), and those summed into one row, the latest of them by id and day
 // (sor 1, mn "99": the year adds them up whatever their order), all
-// through the journal's (torzs_id, stno) index.
+// through the journal's asset index.
 // The days are compared through coalesce, which no index serves: a
 // server's plan made once for any day (PostgreSQL's, for a prepared
 // statement) would otherwise read the date index over a whole year, and
@@ -235,9 +288,7 @@ QDate toDate(const QVariant& v)
 QString assetRowsSql()
 {
     return QStringLiteral(
-               "%1 from (select torzs_id, max(id) as utolso_id, sum(brutto) as brutto, sum(brutto_egyeb) as brutto_egyeb, "
-               "sum(ecs) as ecs, sum(ecsado) as ecsado, sum(ecsegyeb) as ecsegyeb from t_forgalom "
-               "where stno=1 and coalesce(datum, datum)<? and torzs_id=? group by torzs_id) s "
+               "%1 from (%5) s "
                "join t_vidrol v on v.id=s.torzs_id join t_forgalom f on f.id=s.utolso_id "
                "union all "
                "%2 from t_forgalom f join t_vidrol v on v.id=f.torzs_id left join t_mozgas k on k.id=(%4) "
@@ -248,7 +299,8 @@ QString assetRowsSql()
                "where f.stno=1 and f.mn='99' and coalesce(f.datum, f.datum)>=? and coalesce(f.datum, f.datum)<=? "
                "and f.torzs_id=? group by f.torzs_id")
         .arg(selectList(Part::Start), selectList(Part::Item), selectList(Part::Summed),
-             movement::codeRowSelect(QStringLiteral("id"), movement::CodeRow::OfItem, QStringLiteral("f.mn")));
+             movement::codeRowSelect(QStringLiteral("id"), movement::CodeRow::OfItem, QStringLiteral("f.mn")),
+             opening::summedBefore(startBalances()));
 }
 
 ado::Params assetRowsParams(qint64 torzsId, const QDate& itemsTo)
@@ -262,9 +314,10 @@ Posting assetPostingOf(const ado::Recordset& rs, int column, const QDate& itemsT
 {
     std::vector<Row> rows;
     rows.reserve(size_t(rs.recordCount()));
+    KindEffects effects;
     for (int r = 0; r < rs.recordCount(); ++r)
         if (!rs.isNull(r, column))
-            rows.push_back(rowOf([&rs, r, column](int i) { return rs.at(r, column + i); }));
+            rows.push_back(rowOf([&rs, r, column](int i) { return rs.at(r, column + i); }, effects));
     sortRows(rows);
     const std::vector<Posting> p = duePostings(rows, itemsTo.year(), last);
     return p.empty() ? Posting{} : p.front();
@@ -283,8 +336,9 @@ std::vector<Posting> runPostings(ProcContext& ctx, const QDate& datum)
         q.bindValue(i, params.at(i).value);
     check(ctx, q, q.exec());
     std::vector<Row> rows;
+    KindEffects effects;
     while (q.next())
-        rows.push_back(rowOf([&q](int i) { return q.value(i); }));
+        rows.push_back(rowOf([&q](int i) { return q.value(i); }, effects));
     q.finish();
     sortRows(rows);
     return duePostings(rows, datum.year(), datum);

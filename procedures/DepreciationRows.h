@@ -21,10 +21,6 @@ class ProcContext;
 
 namespace depreciation {
 
-// A date as the engines give it: a date, a moment, or 'yyyy-mm-dd' /
-// 'yyyy.mm.dd' text; invalid for anything else (NULL included).
-QDate toDate(const QVariant& v);
-
 // One asset's rows in one statement: its balances before the year of
 // itemsTo with the state of its latest item before it, its counted items
 // of that year up to itemsTo, and its depreciation items of those summed

@@ -22,6 +22,7 @@
 #include "RunMark.h"
 #include "RunParams.h"
 
+#include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
 #include "platform/server/Procedures.h"
 
@@ -36,7 +37,7 @@ using reg::dotted;
 QDate lastCountedMovement(ProcContext& ctx)
 {
     const ado::Recordset rs = ctx.query(QStringLiteral("select max(datum) as utmoz from t_forgalom where stno=1"));
-    return rs.recordCount() > 0 ? toDate(rs.value(0)) : QDate();
+    return rs.recordCount() > 0 ? ado::dateOf(rs.value(0)) : QDate();
 }
 
 QList<ado::Recordset> ecsszam(ProcContext& ctx)

@@ -4,12 +4,12 @@
 // year, and only while no counted item was posted after it.
 
 #include "DepreciationItems.h"
-#include "DepreciationRows.h"
 #include "Operator.h"
 #include "Register.h"
 #include "RunMark.h"
 #include "RunParams.h"
 
+#include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
 #include "platform/server/Procedures.h"
 
@@ -30,7 +30,7 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
         QStringLiteral("select bizsz, datum, elozo_ecsdat, storno from t_ecsadmin where bizsz=?"), ado::positional({bizsz}));
     if (run.recordCount() < 1)
         ctx.fail(QStringLiteral("Nincs %1. sorszámú értékcsökkenés elszámolás!").arg(bizsz));
-    const QDate datum = toDate(run.value(QStringLiteral("datum")));
+    const QDate datum = ado::dateOf(run.value(QStringLiteral("datum")));
     if (run.value(QStringLiteral("storno")).toInt() != 0)
         ctx.fail(QStringLiteral("A %1-i Écs elszámolás már le van sztornózva!").arg(dotted(datum)));
     // A closed year stays closed.
@@ -68,7 +68,7 @@ QList<ado::Recordset> utEcsStorno(ProcContext& ctx)
              ado::positional({who, bizsz, ecsMn()}));
     ctx.exec(QStringLiteral("update t_ecsadmin set storno=1, storno_kezelo_id=?, storno_idopont=%1 where bizsz=?").arg(now),
              ado::positional({who, bizsz}));
-    ctx.exec(QStringLiteral("update t_param set ecsdat=?"), ado::positional({dbDate(toDate(run.value(QStringLiteral("elozo_ecsdat"))))}));
+    ctx.exec(QStringLiteral("update t_param set ecsdat=?"), ado::positional({dbDate(ado::dateOf(run.value(QStringLiteral("elozo_ecsdat"))))}));
     period::unmarkRun(ctx, bizsz);
     return {};
 }

@@ -11,7 +11,7 @@ namespace server::depreciation {
 
 void keepOpeningBalances(ProcContext& ctx, qint64 paramId, int year, const QVariant& kept)
 {
-    if (!kept.isNull() && kept.toInt() == year)
+    if (opening::keptYear(year, kept) != 0)
         return;
     for (const QString& statement : opening::forgetStatements())
         ctx.exec(statement);

@@ -10,9 +10,9 @@ namespace depreciation {
 
 // The opening balances of the run's year as t_evnyito keeps them (the
 // year-end closing keeps them; kept holds t_param.nyito_ev, the year they
-// are of). Summed once from the journal where the year's are not kept: a
-// database made by an earlier version, a conversion, a year not reached
-// by a closing.
+// are of). Summed once from the journal where the year's are not kept:
+// after an upgrade or a restore, or an open year set otherwise than by
+// the closing (the parameters a conversion takes over).
 void keepOpeningBalances(ProcContext& ctx, qint64 paramId, int year, const QVariant& kept);
 
 } // namespace depreciation

@@ -1,7 +1,6 @@
 #include "RunParams.h"
 
-#include "DepreciationRows.h"
-
+#include "platform/ado/Dates.h"
 #include "platform/server/Procedures.h"
 
 namespace server::depreciation {
@@ -16,7 +15,7 @@ RunParams lockRunParams(ProcContext& ctx)
     p.id = rs.value(QStringLiteral("id")).toLongLong();
     const QVariant ev = rs.value(QStringLiteral("akt_ev"));
     p.aktEv = ev.isNull() ? 0 : ev.toInt();
-    p.ecsdat = toDate(rs.value(QStringLiteral("ecsdat")));
+    p.ecsdat = ado::dateOf(rs.value(QStringLiteral("ecsdat")));
     p.nyitoEv = rs.value(QStringLiteral("nyito_ev"));
     return p;
 }

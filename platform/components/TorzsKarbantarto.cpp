@@ -152,7 +152,7 @@ QList<KeszLekerdezes> keszLekerdezesek()
              "case when f.stno = 1 then 'számít' else 'sztornózva' end as \"Állapot\" "
              "from t_forgalom f left join %1 m on m.mn = f.mn "
              "order by f.datum, f.id")
-             .arg(server::movement::codeRowsTable(server::movement::CodeRow::Current))},
+             .arg(server::movement::codeRowsTable(server::movement::CodeRow::OfItem))},
         {QStringLiteral("Écs. elszámolások"),
          QStringLiteral(
              "select bizsz as \"Sorszám\", datum as \"Elszámolva eddig\", elozo_ecsdat as \"Előző elszámolás\", "

@@ -68,6 +68,30 @@ QStringList postgresTrigger()
                 .arg(kTrigger)};
 }
 
+// Each of columns written by pattern ("%c" the column), one after the
+// other; a column the balances do not keep is refused.
+QString listed(const QStringList& columns, const QString& pattern)
+{
+    QString out;
+    for (const QString& c : columns) {
+        if (!amountColumns().contains(c))
+            throw ado::Error(QStringLiteral("A(z) %1 oszlop egyenlegét a nyitó egyenlegek nem tartják.").arg(c),
+                             QStringLiteral("server::opening"));
+        out += QString(pattern).replace(QStringLiteral("%c"), c);
+    }
+    return out;
+}
+
+// Every asset's sums of columns over its counted items before a day
+// (bound), with its latest of them: "torzs_id, max(id) as utolso_id, ...
+// from ... group by torzs_id", for a select. day: the item's day as the
+// statement compares it; also: further conditions on the items.
+QString summedItems(const QStringList& columns, const QString& day, const QString& also)
+{
+    return QStringLiteral("torzs_id, max(id) as utolso_id%1 from t_forgalom where stno=1 and %2<?%3 group by torzs_id")
+        .arg(listed(columns, QStringLiteral(", sum(%c) as %c")), day, also);
+}
+
 } // namespace
 
 const QStringList& amountColumns()
@@ -92,41 +116,48 @@ void forget(ado::Connection& cn)
 
 QString sumAllStatement()
 {
-    return QStringLiteral("insert into t_evnyito (ev, torzs_id, utolso_id, %1) "
-                          "select ?, torzs_id, max(id), %2 from t_forgalom where stno = 1 and datum < ? "
-                          "group by torzs_id")
-        .arg(columnList(QStringLiteral("%c")), columnList(QStringLiteral("sum(%c)")));
+    return QStringLiteral("insert into t_evnyito (ev, torzs_id, utolso_id, %1) select ?, %2")
+        .arg(columnList(QStringLiteral("%c")), summedItems(amountColumns(), QStringLiteral("datum"), QString()));
+}
+
+int keptYear(const QVariant& aktEv, const QVariant& nyitoEv)
+{
+    if (aktEv.isNull() || nyitoEv.isNull())
+        return 0;
+    const int year = aktEv.toInt();
+    return nyitoEv.toInt() == year ? year : 0;
 }
 
 int keptYear(ado::Connection& cn)
 {
     const ado::Recordset rs = cn.execute(QStringLiteral("select akt_ev, nyito_ev from t_param order by id limit 1"));
-    if (rs.recordCount() < 1 || rs.value(0).isNull() || rs.value(1).isNull())
-        return 0;
-    const int year = rs.value(0).toInt();
-    return rs.value(1).toInt() == year ? year : 0;
+    return rs.recordCount() < 1 ? 0 : keptYear(rs.value(0), rs.value(1));
+}
+
+QString keptSelect(const QStringList& columns)
+{
+    return QStringLiteral("select torzs_id, utolso_id%1 from t_evnyito where ev=?").arg(listed(columns, QStringLiteral(", %c")));
+}
+
+QString summedBefore(const QStringList& columns)
+{
+    return QStringLiteral("select ") +
+           summedItems(columns, QStringLiteral("coalesce(datum, datum)"), QStringLiteral(" and torzs_id=?"));
 }
 
 Balances balances(int keptYear, const QStringList& columns)
 {
-    QStringList plain, sums;
-    for (const QString& c : columns) {
-        if (!amountColumns().contains(c))
-            throw ado::Error(QStringLiteral("A(z) %1 oszlop egyenlegét a nyitó egyenlegek nem tartják.").arg(c),
-                             QStringLiteral("server::opening"));
-        plain << QStringLiteral(", ") + c;
-        sums << QStringLiteral(", sum(%1) as %1").arg(c);
-    }
+    const QString sums = listed(columns, QStringLiteral(", sum(%c) as %c"));
     if (keptYear == 0)
         return {QStringLiteral("select torzs_id, max(id) as utolso_id%1 from t_forgalom where stno=1 group by torzs_id")
-                    .arg(sums.join(QString())),
+                    .arg(sums),
                 {}};
     return {QStringLiteral("select torzs_id, max(utolso_id) as utolso_id%1 from ("
-                           "select torzs_id, utolso_id%2 from t_evnyito where ev=? "
+                           "%2 "
                            "union all "
-                           "select torzs_id, id%2 from t_forgalom where stno=1 and datum>=?"
+                           "select torzs_id, id%3 from t_forgalom where stno=1 and datum>=?"
                            ") e group by torzs_id")
-                .arg(sums.join(QString()), plain.join(QString())),
+                .arg(sums, keptSelect(columns), listed(columns, QStringLiteral(", %c"))),
             ado::positional({keptYear, QDate(keptYear, 1, 1).toString(Qt::ISODate)})};
 }
 

@@ -11,9 +11,10 @@
 // akt_ev=akt_ev+1") carries them on through a trigger: the new year's
 // opening is the closed year's plus the closed year's items. Any other
 // change of the open year forgets them (nyito_ev NULL); so does anything
-// that writes items before the open year (the conversion) or brings a
-// database whose balances may not be its journal's (a restore, an upgrade),
-// and the next run sums them once from the journal (sumAllStatement).
+// that brings a database whose balances may not be its journal's (a
+// restore, an upgrade), and the next run sums them once from the journal
+// (sumAllStatement). Nothing writes an item before the open year: the
+// conversion books its opening items into the open year it leaves.
 //
 // The lists that need every asset's balances read them here too
 // (balances): the kept opening balances plus the open year's items, or the
@@ -23,6 +24,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace ado {
 class Connection;
@@ -43,10 +45,23 @@ void forget(ado::Connection& cn);
 // bound: the year, then its first day.
 QString sumAllStatement();
 
-// The open year when its opening balances are kept (t_param.nyito_ev is
-// akt_ev), else 0. Read it in the transaction of the statement that reads
-// the balances, so that both see one state.
+// The open year when its opening balances are kept: t_param's akt_ev and
+// nyito_ev name the same year; else 0.
+int keptYear(const QVariant& aktEv, const QVariant& nyitoEv);
+// The same read from t_param. Read it in the transaction of the statement
+// that reads the balances, so that both see one state.
 int keptYear(ado::Connection& cn);
+
+// The opening balances of a year as a select for a derived table:
+// torzs_id, utolso_id (the asset's latest counted item before the year)
+// and the sums of columns (of amountColumns()) under their own names.
+// As t_evnyito keeps them, every asset's; bound: the year.
+QString keptSelect(const QStringList& columns);
+// Summed from the journal, one asset's; bound: the year's first day, then
+// the asset. The day is compared through coalesce, which no index serves:
+// a plan made once for any day (PostgreSQL's, for a prepared statement)
+// then reads the asset index, not the date index over the years.
+QString summedBefore(const QStringList& columns);
 
 // A select of every asset with a counted item, for a derived table:
 // torzs_id, utolso_id (its latest counted item) and the sums of columns

@@ -67,7 +67,8 @@ const QString kSource = QStringLiteral("server::createSchema");
 // (a partial index, Index::where).
 // Version 11: the kept opening balances keep the quantity too (t_evnyito.menny),
 // for the lists that read them; the journal's asset index holds the item's
-// id (torzs_id, stno, id), so an asset's latest item is found in the index.
+// id (torzs_id, stno, id), so an asset's latest item is found in the index
+// (SQLite's held it already, as the rowid its entries end in: it stays).
 // Version 12: the closing's refusal names the run to the year's end again as
 // the way out (the guard, which every upgrade makes again, holds the text).
 constexpr int kSchemaVersion = 12;
@@ -76,6 +77,10 @@ constexpr int kSchemaVersion = 12;
 // dropped before an upgrade writes anything: version 7's on lower(leltsz),
 // which the program's sessions no longer fold as they were built.
 const char* const kDroppedIndexes[] = {"ix_t_vidrol_lower_leltsz", "ix_t_forgalom_lower_leltsz"};
+// Where an index's entries end in the key (SQLite), the asset index as the
+// first databases of version 11 named it, by the key it does not name; the
+// declared one of the same columns is named without it.
+const char* const kDroppedWhereIndexesEndInTheKey[] = {"ix_t_forgalom_torzs_id_stno_id"};
 
 struct UpgradeStep {
     int version;   // the step brings the data to this version
@@ -128,10 +133,14 @@ const QList<UpgradeStep>& upgradeSteps()
              for (const QString& statement : catchup::markFromRegisteredRunStatements(cn.engine()))
                  cn.execute(statement);
          }},
-        // The asset index without the id, which (torzs_id, stno, id) replaces;
-        // the kept opening balances without the quantity are forgotten with
-        // every upgrade.
-        {11, [](ado::Connection& cn) { cn.execute(QStringLiteral("drop index if exists ix_t_forgalom_torzs_id_stno")); }},
+        // The asset index without the id, which (torzs_id, stno, id) replaces
+        // where an index holds only the columns it names; elsewhere it is the
+        // declared one. The kept opening balances without the quantity are
+        // forgotten with every upgrade.
+        {11, [](ado::Connection& cn) {
+             if (!cn.dialect().indexesEndInTheKey())
+                 cn.execute(QStringLiteral("drop index if exists ix_t_forgalom_torzs_id_stno"));
+         }},
     };
     return steps;
 }
@@ -266,6 +275,9 @@ void createSchema(ado::Connection& cn)
         cn.driver().installFolding(cn);
         for (const char* ix : kDroppedIndexes)
             cn.execute(QStringLiteral("drop index if exists %1").arg(QLatin1String(ix)));
+        if (dialect.indexesEndInTheKey())
+            for (const char* ix : kDroppedWhereIndexesEndInTheKey)
+                cn.execute(QStringLiteral("drop index if exists %1").arg(QLatin1String(ix)));
         QStringList existing = dialect.tables(cn);
         for (QString& name : existing)
             name = name.toLower();

@@ -571,16 +571,17 @@ QString createTableStatement(const Table& t, const ado::Dialect& dialect)
 
 QString createIndexStatement(const Table& t, const Index& ix, const ado::Dialect& dialect)
 {
-    const QString name = QStringLiteral("ix_") + t.name.toLower() + QLatin1Char('_') +
-                         (ix.caseBlind ? QStringLiteral("folded_") : QString()) +
-                         (ix.tag.isEmpty() ? QString() : ix.tag + QLatin1Char('_')) +
-                         ix.columns.join(QLatin1Char('_')).toLower();
     QStringList named = ix.columns;
     if (!ix.caseBlind && named.size() > 1 && dialect.indexesEndInTheKey()) {
         const int key = t.indexOf(named.last());
         if (key >= 0 && t.columns[key].identity)
             named.removeLast();
     }
+    // Named by the columns it names: where the key goes without naming, the
+    // index of the other columns alone is this one, not made again.
+    const QString name = QStringLiteral("ix_") + t.name.toLower() + QLatin1Char('_') +
+                         (ix.caseBlind ? QStringLiteral("folded_") : QString()) +
+                         (ix.tag.isEmpty() ? QString() : ix.tag + QLatin1Char('_')) + named.join(QLatin1Char('_')).toLower();
     const QString columns = ix.caseBlind
                                 ? dialect.prefixIndexColumn(ado::Dialect::folded(ix.columns.value(0)))
                                 : named.join(QStringLiteral(", "));

@@ -4,6 +4,9 @@
 #include "../asset_library/period/PeriodFixture.h"
 
 #include "platform/ado/Error.h"
+#include "platform/components/TorzsKarbantarto.h"
+#include "platform/money/Money.h"
+#include "platform/server/OpeningBalances.h"
 #include "procedures/Conversion.h"
 
 #include <QDir>
@@ -443,6 +446,160 @@ TEST_P(ConversionTest, NeverReopensAClosedYearNorDatesItemsOutOfTheOpenYear)
             EXPECT_EQ(reg.ecsdat(), ecsdat);
         }
         EXPECT_EQ(reg.aktEv(), k.aktEv);
+    }
+}
+
+// Every list that reads the assets' balances, a row as "list|a|b|...".
+QStringList balanceLists(ado::Connection& cn)
+{
+    QStringList out;
+    const auto add = [&out](const QString& list, ado::Recordset rs) {
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QStringList row{list};
+            for (int c = 0; c < rs.fieldCount(); ++c) {
+                const QVariant v = rs.value(c);
+                if (v.isNull())
+                    row << QStringLiteral("NULL");
+                else if (v.typeId() == QMetaType::QDate)
+                    row << v.toDate().toString(Qt::ISODate);
+                else if (money::Money::isMoney(v) || v.typeId() == QMetaType::Double
+                         || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                    row << money::Money::fromVariant(v).toString();   // a number as either engine gives it
+                else
+                    row << v.toString();
+            }
+            out << row.join(u'|');
+        }
+    };
+    add("T_Vidrollek", cn.call("T_Vidrollek").value(0));
+    add("t_felosztando", cn.call("t_felosztando").value(0));
+    for (const components::KeszLekerdezes& k : components::keszLekerdezesek())
+        if (!k.egyenlegek.isEmpty())
+            add(k.megnevezes, components::lekerdezes(cn, k));
+    return out;
+}
+
+// mozgas.dbf writes a code's current row, the one every posting reads; a
+// code with none current gets a row of its own, and the opening items need
+// a current "01".
+TEST_P(ConversionTest, TheCodesCurrentRowTakesTheFilesCode)
+{
+    const struct {
+        const char* what;
+        const char* rows;   // the "70" rows before, as "mnev:ended" from the lowest id
+        const char* after;  // every "70" row's mnev after, by id
+    } cases[] = {
+        {"one current row", "A:0", "Adatmódosítás (régi)"},
+        {"an ended row then the current", "A:1,B:0", "A|Adatmódosítás (régi)"},
+        {"two current rows", "A:0,B:0", "Adatmódosítás (régi)|B"},
+        {"only an ended row", "A:1", "A|Adatmódosítás (régi)"},
+    };
+    writeVidrol();
+    writeMozgas();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const char* table : {"t_forgalom", "t_vidrol"})
+            cn().execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        cn().execute("delete from t_mozgas where mn='70'");
+        for (const QString& row : QString::fromUtf8(k.rows).split(u',')) {
+            const QStringList r = row.split(u':');
+            cn().execute("insert into t_mozgas (mn, mnev, btip, bto_elojel, ervdatig) values ('70', ?, '7', 0, ?)",
+                         ado::positional({r[0], r[1] == "1" ? QVariant(QDate(2020, 12, 31)) : QVariant()}));
+        }
+        convert(folder, "0", "1");
+        QStringList names;
+        const ado::Recordset rs = cn().execute("select mnev from t_mozgas where mn='70' order by id");
+        for (int i = 0; i < rs.recordCount(); ++i)
+            names << rs.at(i, 0).toString();
+        EXPECT_EQ(names.join(u'|').toStdString(), k.after);
+    }
+
+    // The opening items' code no longer in force.
+    cn().execute("delete from t_forgalom");
+    cn().execute("delete from t_vidrol");
+    cn().execute("update t_mozgas set ervdatig=? where mn='01'", ado::positional({QDate(2020, 12, 31)}));
+    try {
+        convert(folder);
+        ADD_FAILURE() << "taken over without a current 01";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.description().contains("Hiányzik a 01 (nyitó állomány átvétele) mozgásnem!"))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(count("select count(*) from t_vidrol"), 0);
+}
+
+// The opening items lie in the open year the conversion leaves, so what is
+// kept of that year's opening balances stays right: the lists read them as
+// the whole journal gives them, and the run books from them. Into a company
+// with closed years, and into an empty one whose open year the parameters
+// move on by one (the closing's carry) or back (forgotten, the run sums them).
+TEST_P(ConversionTest, TheOpeningItemsLeaveTheKeptOpeningBalancesRight)
+{
+    enum class Company { ClosedYear, EmptyOpenIn2021, EmptyOpenIn2026 };
+    const struct {
+        const char* what;
+        Company company;
+        bool params;
+        int keptAfter;   // keptYear once taken over
+    } cases[] = {
+        {"into a company with a closed year", Company::ClosedYear, false, 2022},
+        {"an empty company moved on to 2022", Company::EmptyOpenIn2021, true, 2022},
+        {"an empty company moved back to 2022", Company::EmptyOpenIn2026, true, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const char* table : {"t_evnyito", "t_forgalom", "t_vidrol"})
+            cn().execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        Register reg(cn());
+        qint64 h1 = 0;
+        switch (k.company) {
+        case Company::ClosedYear:
+            reg.setParams(2021, QDate());
+            h1 = reg.addAsset("H-1", QDate(2021, 1, 1), {{"brutto", 365000}, {"ecskulcs", 20}, {"adokulcs", 20}});
+            reg.run(QDate(2021, 12, 31));
+            cn().execute("update t_param set akt_ev=akt_ev+1");
+            break;
+        case Company::EmptyOpenIn2021:
+            reg.setParams(2021, QDate());
+            reg.run(QDate(2021, 12, 31));
+            break;
+        case Company::EmptyOpenIn2026:
+            reg.setParams(2026, QDate());
+            cn().execute("update t_param set nyito_ev=2026");
+            break;
+        }
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            QFile::remove(dir.filePath(f));
+        writeVidrol();
+        if (k.params)
+            writeParam(2022, QDate(2021, 12, 31));
+        const int keptBefore = server::opening::keptYear(cn());
+        ASSERT_EQ(keptBefore, k.company == Company::EmptyOpenIn2026 ? 2026 : k.params ? 2021 : 2022);
+
+        convert(folder, k.params ? "1" : "0");
+        ASSERT_EQ(reg.aktEv(), 2022);
+        EXPECT_EQ(server::opening::keptYear(cn()), k.keptAfter);
+        const int opening = count("select count(*) from t_evnyito where ev=2022");
+        EXPECT_EQ(opening, h1 != 0 ? 1 : 0);
+
+        // The run books from what is kept, or keeps it first.
+        const qint64 run = reg.run(QDate(2022, 3, 31));
+        EXPECT_EQ(server::opening::keptYear(cn()), 2022);
+        const ado::Recordset converted = cn().execute("select id from t_vidrol where leltsz like 'R-%' order by leltsz");
+        ASSERT_EQ(converted.recordCount(), 2);
+        EXPECT_EQ(reg.posted(run, converted.at(0, 0).toLongLong()), (Tracks{90000, 180000, 0}));
+        EXPECT_EQ(reg.posted(run, converted.at(1, 0).toLongLong()), (Tracks{1048, 1164, 0}));
+        if (h1 != 0) {
+            EXPECT_EQ(reg.posted(run, h1), (Tracks{18000, 18000, 0}));
+        }
+
+        // Every list gives what the whole journal's sums give.
+        const QStringList kept = balanceLists(cn());
+        EXPECT_EQ(kept.filter(QStringLiteral("Élő eszközök állománya|R-001|")).join(u'\n').toStdString(),
+                  "Élő eszközök állománya|R-001|Őrlőgép|2015-05-10|1.00|3650000.00|1915000.00|1735000.00|2180000.00|"
+                  "0.00");
+        server::opening::forget(cn());
+        EXPECT_EQ(kept.join(u'\n').toStdString(), balanceLists(cn()).join(u'\n').toStdString());
     }
 }
 

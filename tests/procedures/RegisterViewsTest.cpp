@@ -572,6 +572,16 @@ protected:
         return out;
     }
 
+    // The journal's indexes on the asset, by name.
+    QList<QVariantList> assetIndexes()
+    {
+        return testdb::rowsOf(cn().execute(
+            cn().driver().pick(QStringLiteral("select name from sqlite_master where type='index' and tbl_name='t_forgalom' "
+                                              "and name like 'ix_t_forgalom_torzs%' order by name"),
+                               QStringLiteral("select indexname from pg_indexes where tablename='t_forgalom' "
+                                              "and indexname like 'ix_t_forgalom_torzs%' order by indexname"))));
+    }
+
     struct List {
         const char* name;
         std::function<QStringList(ListBalancesTest&)> read;
@@ -681,7 +691,7 @@ protected:
 
 // Every list gives the rows the whole journal's sums give, whether the
 // open year's opening balances are kept, forgotten (a restore, an upgrade),
-// kept of another year (a conversion) or kept again by the next run.
+// kept of another year (t_param changed by hand) or kept again by the next run.
 TEST_P(ListBalancesTest, EveryListGivesTheJournalsSumsFromTheKeptBalancesOrWithout)
 {
     ASSERT_EQ(server::opening::keptYear(cn()), 2024);
@@ -719,25 +729,29 @@ TEST_P(ListBalancesTest, AVersion8CompanyWithHistoryIsUpgraded)
     for (const QString& statement : server::opening::dropClosingTriggerStatements(cn().engine()))
         cn().execute(statement);
     cn().execute("alter table t_evnyito drop column menny");
-    cn().execute("drop index ix_t_forgalom_torzs_id_stno_id");
-    cn().execute("create index ix_t_forgalom_torzs_id_stno on t_forgalom (torzs_id, stno)");
+    // Version 8's asset index, in a text of its own; SQLite's is the declared
+    // one, its entries ending in the id already.
+    const QString assetIndex = driver.pick(QStringLiteral("ix_t_forgalom_torzs_id_stno"),
+                                           QStringLiteral("ix_t_forgalom_torzs_id_stno_id"));
+    cn().execute("drop index " + assetIndex);
+    cn().execute("create index ix_t_forgalom_torzs_id_stno on t_forgalom(torzs_id,stno)");
+    const auto sqliteText = [&] {
+        return driver.isEmbedded()
+                   ? cn().execute("select sql from sqlite_master where name='ix_t_forgalom_torzs_id_stno'").value(0)
+                   : QVariant();
+    };
+    const QVariant before = sqliteText();
     cn().execute("update x_schemaver set verzio=8");
     ASSERT_EQ(server::opening::keptYear(cn()), 2024);
 
     server::createSchema(cn());
-    const auto indexes = [&] {
-        return testdb::rowsOf(cn().execute(
-            driver.pick(QStringLiteral("select name from sqlite_master where type='index' and tbl_name='t_forgalom' "
-                                       "and name like 'ix_t_forgalom_torzs%' order by name"),
-                        QStringLiteral("select indexname from pg_indexes where tablename='t_forgalom' "
-                                       "and indexname like 'ix_t_forgalom_torzs%' order by indexname"))));
-    };
-    EXPECT_EQ(indexes(), (QList<QVariantList>{{"ix_t_forgalom_torzs_id_stno_id"}}));
+    EXPECT_EQ(assetIndexes(), (QList<QVariantList>{{assetIndex}}));
+    EXPECT_EQ(sqliteText(), before);   // SQLite's is the one it had, not made again
     // Its entries hold the item's id: SQLite's as the rowid every entry ends in.
-    EXPECT_EQ(cn().execute(driver.pick(QStringLiteral("select group_concat(name, ', ') from "
-                                                      "pragma_index_info('ix_t_forgalom_torzs_id_stno_id')"),
+    EXPECT_EQ(cn().execute(driver.pick(QStringLiteral("select group_concat(name, ', ') from pragma_index_info(?)"),
                                        QStringLiteral("select substring(indexdef from '\\((.*)\\)') from pg_indexes "
-                                                      "where indexname='ix_t_forgalom_torzs_id_stno_id'")))
+                                                      "where indexname=?")),
+                           ado::positional({assetIndex}))
                   .value(0)
                   .toString(),
               driver.pick(QStringLiteral("torzs_id, stno"), QStringLiteral("torzs_id, stno, id")));
@@ -749,6 +763,25 @@ TEST_P(ListBalancesTest, AVersion8CompanyWithHistoryIsUpgraded)
     run();
     EXPECT_EQ(server::opening::keptYear(cn()), 2024);
     EXPECT_EQ(kept().join(u'\n').toStdString(), summed().join(u'\n').toStdString());
+    expectEveryList();
+}
+
+// The first databases of version 11 named the asset index by the id on
+// both engines; SQLite's, of the same columns as the one named without it,
+// goes with the next upgrade, which keeps one asset index.
+TEST_P(ListBalancesTest, AnAssetIndexNamedByTheIdIsKeptOnceByTheUpgrade)
+{
+    const ado::Driver& driver = cn().driver();
+    if (driver.isEmbedded()) {
+        cn().execute("drop index ix_t_forgalom_torzs_id_stno");
+        cn().execute("create index ix_t_forgalom_torzs_id_stno_id on t_forgalom (torzs_id, stno)");
+    }
+    cn().execute("update x_schemaver set verzio=10");
+
+    server::createSchema(cn());
+    EXPECT_EQ(assetIndexes(), (QList<QVariantList>{{driver.pick(QStringLiteral("ix_t_forgalom_torzs_id_stno"),
+                                                                QStringLiteral("ix_t_forgalom_torzs_id_stno_id"))}}));
+    EXPECT_EQ(cn().execute("select max(verzio) from x_schemaver").value(0).toInt(), server::schemaVersion());
     expectEveryList();
 }
 

@@ -373,6 +373,46 @@ TEST_P(TablakTest, ReadyQueriesRunAndAddUp)
     EXPECT_TRUE(racs.item(0, 6)->textAlignment() & Qt::AlignRight);
 }
 
+// "Mozgások időrendben" names each item's code by the code's row an item
+// booked is read by: its current row of the lowest id, else its latest row.
+TEST_P(TablakTest, MovementsInOrderNameTheCodeByTheRowOfTheItem)
+{
+    const struct {
+        const char* mn;
+        QList<std::pair<const char*, bool>> rows;   // mnev, ended; from the lowest id
+        const char* shown;
+    } cases[] = {
+        {"M1", {{"régi", true}}, "régi"},
+        {"M2", {{"régebbi", true}, {"régi", true}}, "régi"},
+        {"M3", {{"régi", true}, {"mai", false}}, "mai"},
+        {"M4", {{"mai", false}, {"másik mai", false}}, "mai"},
+    };
+    cn().execute(QStringLiteral("insert into t_vidrol (leltsz, nev, aktdat) values ('L8', 'Prés', ?)"),
+                 ado::positional({QDate(2024, 3, 1)}));
+    const qlonglong id = darab(QStringLiteral("select id from t_vidrol where leltsz = 'L8'"));
+    int day = 1;
+    for (const auto& k : cases) {
+        for (const auto& [mnev, ended] : k.rows)
+            cn().execute(QStringLiteral("insert into t_mozgas (mn, mnev, btip, bto_elojel, ervdatig) values (?, ?, '7', 0, ?)"),
+                         ado::positional({QString::fromLatin1(k.mn), QString::fromUtf8(mnev),
+                                          ended ? QVariant(QDate(2024, 1, 31)) : QVariant()}));
+        cn().execute(QStringLiteral("insert into t_forgalom (torzs_id, mn, datum, stno, brutto, ecs, menny) "
+                                    "values (?, ?, ?, 1, 0, 0, 0)"),
+                     ado::positional({id, QString::fromLatin1(k.mn), QDate(2024, 4, day++)}));
+    }
+    components::KeszLekerdezes mozgasok;
+    for (const components::KeszLekerdezes& k : components::keszLekerdezesek())
+        if (k.megnevezes == QStringLiteral("Mozgások időrendben"))
+            mozgasok = k;
+    ASSERT_FALSE(mozgasok.sql.isEmpty());
+    const ado::Recordset rs = components::lekerdezes(cn(), mozgasok);
+    QHash<QString, QString> shown;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        shown.insert(rs.at(r, 1).toString(), rs.at(r, 2).toString());
+    for (const auto& k : cases)
+        EXPECT_EQ(shown.value(QString::fromLatin1(k.mn)).toStdString(), k.shown) << k.mn;
+}
+
 TEST_P(TablakTest, ComponentsRefuseAClosedConnection)
 {
     cn().close();
