@@ -450,7 +450,8 @@ void stageBackup(const QString& file, const StagedCopy& staged, const QString& d
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("A mentésfájl nem olvasható: %1").arg(file), in.errorString());
+        fail(QStringLiteral("A(z) %1 mentés nem olvasható; az adatbázis nem változott.").arg(quoted(file)),
+             in.errorString());
     const qint64 pageSize = headerPageSize(in.read(100));
     const qint64 size = pageSize > 0 ? in.size() / pageSize * pageSize : in.size();
     const int out = ::open(QFile::encodeName(staged.file()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
