@@ -135,6 +135,41 @@ private:
 // A written file closed, its buffered bytes and the close itself checked.
 void closeWritten(QFile& f, const TempTarget& target);
 
+// The restore's own copy of an SQLite backup: a private folder (0700)
+// beside the live database, ".<database>.sqlite.<pid>-<6 hex>@<host>.visszatoltes",
+// holding <database>.sqlite (0600), where the backup is made ready before
+// its pages go into the live file. The chooser lists only the folder's
+// files, so it is never taken for a company. Removed with all in it when
+// destroyed; one left by a restore cut short goes at a later restore.
+class StagedCopy {
+public:
+    // Made at once; a folder that takes none is told as a restore of
+    // database from backupFile refused, the database unchanged.
+    StagedCopy(const QString& dataFolder, const QString& database, const QString& backupFile);
+    ~StagedCopy();
+    StagedCopy(const StagedCopy&) = delete;
+    StagedCopy& operator=(const StagedCopy&) = delete;
+    // The data folder of a connection on the copy (its database has the live one's name).
+    QString folder() const { return folder_; }
+    QString file() const { return file_; }
+
+private:
+    QString folder_;
+    QString file_;
+};
+
+// Staged copies in dataFolder of restores of this computer whose process is gone.
+void removeStaleStagedCopies(const QString& dataFolder);
+
+// ---- The restored database made ready (Restored.cpp) ----
+
+// The restored copy of a backup, on cn, before it takes the live
+// database's place: its kept opening balances forgotten (the next run sums
+// them once from its journal), an earlier version upgraded (which forgets
+// them too). A failure is told as a restore of database from file that
+// changed nothing.
+void makeRestoredReady(ado::Connection& cn, const BackupInfo& info, const QString& database, const QString& file);
+
 // ---- SQLite (SqliteBackup.cpp) ----
 
 void backupSqlite(ado::Connection& master, const QString& database, const QString& file,

@@ -6,8 +6,6 @@
 #include "Internal.h"
 
 #include "../Admin.h"
-#include "../OpeningBalances.h"
-#include "../Schema.h"
 
 #include <QThread>
 
@@ -422,14 +420,9 @@ void restorePg(ado::Connection& master, const QString& database, const QString& 
                        r, 20);
         }
         {
-            // The backup's kept opening balances are not trusted to be its
-            // journal's: the next run sums them again (an upgrade forgets them too).
             auto cn = master.connectionTo(fresh);
             cn->open();
-            if (info.schemaVersion < schemaVersion())
-                createSchema(*cn);
-            else
-                opening::forget(*cn);
+            makeRestoredReady(*cn, info, database, file);
             cn->close();
         }
         setLike(master, fresh, database, properties);

@@ -1,6 +1,7 @@
 // The SQLite backup and restore: the database file copied under a read
 // transaction (the online backup for a database with a write-ahead log),
-// the whole-file check of a backup, and the restore through the online
+// the whole-file check of a backup, and the restore: the backup made ready
+// in a staged copy, whose pages go into the live file through the online
 // backup on the Qt driver's own handle; the SQLite part of EngineBackup.
 
 #include "Digest.h"
@@ -8,7 +9,6 @@
 
 #include "../EngineBackup.h"
 
-#include "../OpeningBalances.h"
 #include "../Schema.h"
 
 #include "../../ado/SqliteFunctions.h"
@@ -432,20 +432,113 @@ bool stillAsChecked(const BackupInfo& checked, const QString& file, ado::Engine 
     return checked.engine == engine && !checked.checked.path.isEmpty() && stampOf(file) == checked.checked;
 }
 
+// The share of a restore's progress that the staged copy takes: a copy of
+// the file's bytes, far quicker than the page copy into the live database.
+constexpr int kStagedPercent = 10;
+
+// progress from..to for a part reporting 0..100.
+BackupProgress partOf(const BackupProgress& progress, int from, int to)
+{
+    if (!progress)
+        return progress;
+    return [progress, from, to](int percent) { progress(from + percent * (to - from) / 100); };
+}
+
+// The backup's pages (without the digest after them) written into the
+// staged file, in long runs through the kernel's copy where it has one.
+void stageBackup(const QString& file, const StagedCopy& staged, const QString& database, const BackupProgress& progress)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("A(z) %1 mentés nem olvasható; az adatbázis nem változott.").arg(quoted(file)),
+             in.errorString());
+    const qint64 pageSize = headerPageSize(in.read(100));
+    const qint64 size = pageSize > 0 ? in.size() / pageSize * pageSize : in.size();
+    const int out = ::open(QFile::encodeName(staged.file()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const auto refused = [&](int err) {
+        if (out >= 0)
+            ::close(out);
+        refuseRestore(database, file, causeOfErrno(err), staged.file() + QStringLiteral(": ") + systemWords(err));
+    };
+    if (out < 0)
+        refused(errno);
+    constexpr qint64 kRun = 16 * kBytesPerRun;
+    bool kernelCopy = true;
+    QByteArray buffer;
+    int last = -1;
+    for (qint64 at = 0; at < size;) {
+        const qint64 want = qMin(kRun, size - at);
+        ssize_t n = -1;
+        if (kernelCopy) {
+            loff_t from = at, to = at;
+            n = ::copy_file_range(in.handle(), &from, out, &to, size_t(want), 0);
+            // A file system or kernel without it: the plain copy.
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            buffer.resize(int(want));
+            n = ::pread(in.handle(), buffer.data(), size_t(want), at);
+            if (n > 0) {
+                const ssize_t written = ::pwrite(out, buffer.constData(), size_t(n), at);
+                // A short write: the disk took no more.
+                if (written != n)
+                    refused(written < 0 ? errno : ENOSPC);
+            }
+        }
+        if (n < 0)
+            refused(errno);
+        if (n == 0)
+            fail(QStringLiteral("A(z) %1 mentés nem olvasható végig; az adatbázis nem változott.").arg(quoted(file)));
+        at += n;
+        const int percent = int(at * 100 / size);
+        if (percent != last) {
+            last = percent;
+            report(progress, percent);
+        }
+    }
+    if (::close(out) != 0) {
+        const int err = errno;
+        refuseRestore(database, file, causeOfErrno(err), staged.file() + QStringLiteral(": ") + systemWords(err));
+    }
+}
+
+// The backup copied into a staged file of the restore's own and made ready
+// there (its kept opening balances forgotten, an earlier version upgraded),
+// then that file's pages copied into the live database in one write
+// transaction: a kill leaves the old database whole or the new one whole
+// and ready, and a failure before the last copy leaves the live file as it was.
 void restoreSqlite(ado::Connection& master, const QString& database, const QString& file, const BackupInfo& info,
                    const BackupProgress& progress)
 {
+    const QString folder = QDir(master.dataSource().trimmed()).absolutePath();
+    removeStaleStagedCopies(folder);
+    const StagedCopy staged(folder, database, file);
+    stageBackup(file, staged, database, partOf(progress, 0, kStagedPercent));
+    {
+        auto cn = master.connectionTo(database);
+        cn->setProviderProperty(QStringLiteral("Data Source"), staged.folder());
+        // Nobody else opens the copy; the bound holds all the same.
+        cn->setCommandTimeout(kBusyWaitMs / 1000);
+        cn->open();
+        // A copy thrown away on any failure: no journal on the disk, no sync.
+        cn->execute(QStringLiteral("pragma journal_mode = memory"));
+        cn->execute(QStringLiteral("pragma synchronous = off"));
+        makeRestoredReady(*cn, info, database, file);
+        cn->close();
+    }
     {
         auto dest = master.connectionTo(database);
         dest->open();
-        RawSqlite src(file, SQLITE_OPEN_READONLY);
+        RawSqlite src(staged.file(), SQLITE_OPEN_READWRITE);
         sqlite3* to = qtHandle(*dest);
         // The restore's own bound, not the command timeout (0: without end),
         // holds for a reader of the live database.
         sqlite3_busy_timeout(to, 0);
         mapFile(to);
         mapFile(src.get());
-        copyPages(to, src.get(), progress,
+        copyPages(to, src.get(), partOf(progress, kStagedPercent, 100),
                   QStringLiteral("A(z) %1 adatbázis nem tölthető vissza: egy másik kapcsolat (ablak vagy program) "
                                  "%2 másodperc után is olvassa. Zárja be a cég ablakait a többi programban, és "
                                  "próbálja újra! Az adatbázis nem változott.")
@@ -453,17 +546,6 @@ void restoreSqlite(ado::Connection& master, const QString& database, const QStri
                       .arg(kBusyWaitMs / 1000),
                   [&](WriteCause cause, const QString& words) { refuseRestore(database, file, cause, words); });
         dest->close();
-    }
-    {
-        // The backup's kept opening balances are not trusted to be its
-        // journal's: the next run sums them again (an upgrade forgets them too).
-        auto cn = master.connectionTo(database);
-        cn->open();
-        if (info.schemaVersion < schemaVersion())
-            createSchema(*cn);
-        else
-            opening::forget(*cn);
-        cn->close();
     }
     report(progress, 100);
 }
@@ -515,8 +597,11 @@ public:
         const BackupInfo info = stillAsChecked(checked, file, master.driver().engine()) ? checked : checkSqlite(file);
         restoreSqlite(master, database, file, info, progress);
     }
-    // A restore works on the live file itself: nothing is left beside it.
-    void clearLeftovers(ado::Connection&) const override {}
+    // The staged copies of restores cut short.
+    void clearLeftovers(ado::Connection& master) const override
+    {
+        removeStaleStagedCopies(QDir(master.dataSource().trimmed()).absolutePath());
+    }
 };
 
 } // namespace

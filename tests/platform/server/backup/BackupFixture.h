@@ -131,6 +131,22 @@ protected:
         cn().execute(QStringLiteral("create table utana (id integer primary key, nev varchar(20))"));
         cn().execute(QStringLiteral("insert into utana (id, nev) values (1, 'késői')"));
     }
+    // What restores left in an SQLite data folder beside the databases and
+    // their lock files: nothing, once they ended.
+    static QStringList leftoversIn(const QString& dataFolder)
+    {
+        QStringList out;
+        for (const QFileInfo& f :
+             QDir(dataFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString n = f.fileName();
+            const bool database = f.isFile() && n.endsWith(QStringLiteral(".sqlite"));
+            const bool lock = f.isFile() && n.startsWith(u'.') && n.endsWith(QStringLiteral(".sqlite.lock"));
+            if (!database && !lock)
+                out << n;
+        }
+        return out;
+    }
+    QStringList dataFolderLeftovers() { return sqlite() ? leftoversIn(cn().dataSource()) : QStringList(); }
     // The databases of restores (PostgreSQL) on the server.
     QStringList workDatabases()
     {

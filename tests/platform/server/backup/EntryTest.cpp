@@ -1,7 +1,7 @@
 // The entry points of backup and restore on both engines: a round trip,
 // refused files, a failed backup, a restore holding exactly the backup, a
 // damaged backup, a restore killed at any moment, and the kept opening
-// balances of a restored database.
+// balances of a restored database, forgotten or the restore refused.
 
 #include "BackupFixture.h"
 
@@ -142,11 +142,13 @@ TEST_P(EntryTest, RestoreHoldsExactlyTheBackup)
     EXPECT_EQ(cn().databaseName(), db->name());
     EXPECT_TRUE(admin::databases(*master).contains(db->name()));
     EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+    EXPECT_EQ(dataFolderLeftovers(), QStringList());
     // And again on the restored database.
     addLater();
     restoreAlone(bak);
     EXPECT_FALSE(hasTable(QStringLiteral("utana")));
     EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+    EXPECT_EQ(dataFolderLeftovers(), QStringList());
 }
 
 TEST_P(EntryTest, DamagedBackupIsRefusedAndTheLiveDatabaseStaysAsItWas)
@@ -199,6 +201,8 @@ TEST_P(EntryTest, RestoreKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
     const int filler = sqlite() ? 200000 : 100000;
     fill(filler);
     setCompany(QStringLiteral("Mentett Kft."));
+    // The backup keeps the open year's opening balances (of no asset).
+    cn().execute(QStringLiteral("update t_param set nyito_ev = akt_ev"));
     const QString bak = file(QStringLiteral("m.bak"));
     admin::backup(*master, db->name(), bak);
     const auto makeOld = [&] {
@@ -208,7 +212,8 @@ TEST_P(EntryTest, RestoreKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
     makeOld();
     QTemporaryDir tmp;
     QList<qint64> pids;
-    // Whole: the old database with the table made later, or the backup's without it.
+    // Whole: the old database with the table made later, or the backup's
+    // without it and with its kept balances forgotten.
     const auto expectWhole = [&] {
         cn().open();
         if (sqlite()) {
@@ -220,8 +225,10 @@ TEST_P(EntryTest, RestoreKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
         EXPECT_EQ(hasTable(QStringLiteral("utana")), company == QStringLiteral("Régi Kft."));
         EXPECT_EQ(rows(QStringLiteral("kitoltes")), filler);
         const bool restored = company == QStringLiteral("Mentett Kft.");
-        if (restored)
+        if (restored) {
+            EXPECT_TRUE(cn().execute(QStringLiteral("select nyito_ev from t_param")).value(0).isNull());
             makeOld();
+        }
         cn().close();
         return restored;
     };
@@ -275,10 +282,12 @@ TEST_P(EntryTest, RestoreKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
     }
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("m.bak")});
+    EXPECT_EQ(dataFolderLeftovers(), QStringList());
 }
 
 // A backup whose kept opening balances are not its journal's (changed and
-// its digest made again, as a backup made of such a database has it): the
+// its digest made again, as a backup made of such a database has it), of
+// this version and of an earlier one, which the restore upgrades: the
 // restore forgets them, and the next run books what the journal says.
 TEST_P(EntryTest, ARestoreForgetsTheKeptOpeningBalances)
 {
@@ -298,15 +307,113 @@ TEST_P(EntryTest, ARestoreForgetsTheKeptOpeningBalances)
     ASSERT_EQ(kept(), 1);
     // The gross value kept twice what the journal holds.
     cn().execute(QStringLiteral("update t_evnyito set brutto=2*brutto, brutto_egyeb=2*brutto_egyeb"));
-    const QString bak = file(QStringLiteral("nyito.bak"));
-    admin::backup(*master, db->name(), bak);
+    const struct {
+        const char* what;
+        int version;
+    } cases[] = {
+        {"this version", server::schemaVersion()},
+        {"an earlier version", server::schemaVersion() - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(cn().execute(QStringLiteral("select nyito_ev from t_param")).value(0).toInt(), 2023);
+        cn().execute(QStringLiteral("update x_schemaver set verzio = ?"), ado::positional({c.version}));
+        const QString bak = file(QStringLiteral("nyito%1.bak").arg(c.version));
+        admin::backup(*master, db->name(), bak);
+        ASSERT_EQ(admin::checkBackup(*master, bak).schemaVersion, c.version);
+        cn().execute(QStringLiteral("update x_schemaver set verzio = ?"), ado::positional({server::schemaVersion()}));
 
-    restoreAlone(bak);
-    EXPECT_TRUE(cn().execute(QStringLiteral("select nyito_ev from t_param")).value(0).isNull());
-    EXPECT_EQ(kept(), 0);
-    const qint64 jan = reg.run(QDate(2023, 1, 31));
-    EXPECT_EQ(reg.posted(jan, id), (periodtest::Tracks{31000, 31000, 31000}));
-    EXPECT_EQ(cn().execute(QStringLiteral("select brutto from t_evnyito where ev=2023")).value(0).toDouble(), 3650000.0);
+        restoreAlone(bak);
+        EXPECT_EQ(cn().execute(QStringLiteral("select max(verzio) from x_schemaver")).value(0).toInt(),
+                  server::schemaVersion());
+        EXPECT_TRUE(cn().execute(QStringLiteral("select nyito_ev from t_param")).value(0).isNull());
+        EXPECT_EQ(kept(), 0);
+        EXPECT_EQ(dataFolderLeftovers(), QStringList());
+        const qint64 jan = reg.run(QDate(2023, 1, 31));
+        EXPECT_EQ(reg.posted(jan, id), (periodtest::Tracks{31000, 31000, 31000}));
+        EXPECT_EQ(cn().execute(QStringLiteral("select brutto from t_evnyito where ev=2023")).value(0).toDouble(),
+                  3650000.0);
+        // The run reversed and the kept balances made wrong again for the next case.
+        reg.storno(jan);
+        cn().execute(QStringLiteral("update t_evnyito set brutto=2*brutto, brutto_egyeb=2*brutto_egyeb"));
+        ASSERT_EQ(kept(), 1);
+    }
+}
+
+// A backup whose kept opening balances cannot be forgotten (a trigger of
+// its own refuses it), of this version and of an earlier one, whose upgrade
+// forgets them: the restore is refused in Hungarian saying that nothing
+// changed, and the live database is exactly as it was, its own kept
+// balances with it; nothing of the restore is left.
+TEST_P(EntryTest, ARestoreWhoseKeptBalancesCannotBeForgottenChangesNothing)
+{
+    periodtest::Register reg(cn());
+    reg.setParams(2022, QDate());
+    reg.addAsset(QStringLiteral("R-1"), QDate(2022, 1, 1),
+                 {{"brutto", 3650000}, {"brutto_egyeb", 3650000}, {"ecskulcs", 10}, {"adokulcs", 10}, {"egyebkulcs", 10}});
+    reg.run(QDate(2022, 12, 31));
+    cn().execute(QStringLiteral("update t_param set akt_ev=akt_ev+1"));
+    const QStringList refuse =
+        sqlite() ? QStringList{QStringLiteral("create trigger tilt_nyito before update of nyito_ev on t_param "
+                                              "begin select raise(abort, 'tiltva'); end")}
+                 : QStringList{QStringLiteral("create function tilt_nyito() returns trigger language plpgsql as "
+                                              "$$ begin raise exception 'tiltva'; end $$"),
+                               QStringLiteral("create trigger tilt_nyito before update of nyito_ev on t_param "
+                                              "for each row execute procedure tilt_nyito()")};
+    const QStringList allow = sqlite() ? QStringList{QStringLiteral("drop trigger tilt_nyito")}
+                                       : QStringList{QStringLiteral("drop trigger tilt_nyito on t_param"),
+                                                     QStringLiteral("drop function tilt_nyito()")};
+    const struct {
+        const char* what;
+        int version;
+        const char* says;
+    } cases[] = {
+        {"this version", server::schemaVersion(), "nyitó egyenlegek nem törölhetők"},
+        {"an earlier version", server::schemaVersion() - 1, "nem frissíthető"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The backup: the refusing trigger, kept balances that are not the journal's.
+        setCompany(QStringLiteral("Mentett Kft."));
+        for (const QString& statement : refuse)
+            cn().execute(statement);
+        cn().execute(QStringLiteral("update t_evnyito set brutto=2*brutto"));
+        cn().execute(QStringLiteral("update x_schemaver set verzio = ?"), ado::positional({c.version}));
+        const QString bak = file(QStringLiteral("tilt%1.bak").arg(c.version));
+        admin::backup(*master, db->name(), bak);
+        // The live database: its own kept balances, no such trigger.
+        cn().execute(QStringLiteral("update x_schemaver set verzio = ?"), ado::positional({server::schemaVersion()}));
+        cn().execute(QStringLiteral("update t_evnyito set brutto=brutto/2"));
+        for (const QString& statement : allow)
+            cn().execute(statement);
+        setCompany(QStringLiteral("Élő Kft."));
+        cn().close();
+        const QByteArray before = sqlite() ? checksum(liveFile()) : QByteArray();
+        try {
+            admin::restore(*master, db->name(), bak);
+            ADD_FAILURE() << "restored";
+        } catch (const ado::Error& e) {
+            const std::string said = e.description().toStdString() + " | " + e.detail().toStdString();
+            EXPECT_TRUE(e.description().startsWith(
+                QStringLiteral("A(z) %1 adatbázis nem tölthető vissza a(z) \"%2\" mentésből: ").arg(db->name(), QFileInfo(bak).fileName())))
+                << said;
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.says))) << said;
+            EXPECT_TRUE(e.description().endsWith(QStringLiteral("Az adatbázis nem változott."))) << said;
+            EXPECT_FALSE(e.description().contains(QStringLiteral("tiltva"))) << said;
+            EXPECT_TRUE(e.detail().contains(QStringLiteral("tiltva"))) << said;
+        }
+        if (sqlite()) {
+            EXPECT_EQ(checksum(liveFile()), before);
+        }
+        cn().open();
+        EXPECT_EQ(companyName(), QStringLiteral("Élő Kft."));
+        EXPECT_EQ(cn().execute(QStringLiteral("select nyito_ev from t_param")).value(0).toInt(), 2023);
+        EXPECT_EQ(cn().execute(QStringLiteral("select brutto from t_evnyito where ev=2023")).value(0).toDouble(), 3650000.0);
+        EXPECT_EQ(cn().execute(QStringLiteral("select max(verzio) from x_schemaver")).value(0).toInt(),
+                  server::schemaVersion());
+        EXPECT_EQ(dataFolderLeftovers(), QStringList());
+        EXPECT_EQ(workDatabasesOf({QCoreApplication::applicationPid()}), QStringList());
+    }
 }
 
 VIDROL_ENGINES(EntryTest);

@@ -140,6 +140,8 @@ TEST_P(RefusalsTest, ARestoreOrANewCompanyOntoAFullDiskIsToldWithNothingChanged)
         }
         EXPECT_EQ(checksum(live), before);
         EXPECT_FALSE(admin::databaseExists(small, QStringLiteral("uj")));
+        // Nothing of the restore's staged copy is left.
+        EXPECT_EQ(leftoversIn(disk.path()), QStringList());
     }
     auto ceg = small.connectionTo(QStringLiteral("ceg"));
     ceg->open();

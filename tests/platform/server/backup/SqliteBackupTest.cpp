@@ -1,6 +1,6 @@
 // The SQLite backup and restore: a reader of the live database, the live
-// file offered as a backup, a check handed over, and a database with a
-// write-ahead log.
+// file offered as a backup, a check handed over, a database with a
+// write-ahead log, and the restore's staged copy.
 
 #include "BackupFixture.h"
 
@@ -244,6 +244,52 @@ TEST_P(SqliteBackupTest, AccentedNumbersPassTheCheckAndAreFoundAfterARestore)
                 << leltsz;
         EXPECT_EQ(cn().execute(QStringLiteral("pragma integrity_check")).value(0).toString(), QStringLiteral("ok"));
     }
+}
+
+// While a restore works, its staged copy of the backup is one folder beside
+// the live file, private to the user (0700, its file 0600), and the list of
+// companies does not show it; once the restore ends it is gone.
+TEST_P(SqliteBackupTest, TheStagedCopyIsPrivateAndNoCompany)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite restore's own file";
+    // Rows enough for reports from both copies, the staged one and the live one.
+    fill(200000);
+    setCompany(QStringLiteral("Mentett Kft."));
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    setCompany(QStringLiteral("Élő Kft."));
+    const QStringList companies = admin::databases(*master);
+    QStringList seen;
+    int reports = 0;
+    cn().close();
+    admin::restore(*master, db->name(), bak, [&](int percent) {
+        if (percent == 100)
+            return;
+        ++reports;
+        EXPECT_EQ(admin::databases(*master), companies) << percent;
+        // Beside the live database's own journal while its pages are written.
+        QStringList left = dataFolderLeftovers();
+        left.removeAll(db->name() + QStringLiteral(".sqlite-journal"));
+        ASSERT_EQ(left.size(), 1) << percent << ": " << left.join(u' ').toStdString();
+        const QFileInfo staged(QDir(cn().dataSource()).filePath(left.first()));
+        seen << staged.fileName();
+        EXPECT_TRUE(staged.fileName().startsWith(u'.')) << staged.fileName().toStdString();
+        EXPECT_TRUE(staged.isDir() && !staged.isSymLink()) << staged.fileName().toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(staged.filePath()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        for (const QFileInfo& f : QDir(staged.filePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            ASSERT_EQ(::stat(QFile::encodeName(f.filePath()).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << f.fileName().toStdString();
+        }
+    });
+    EXPECT_GE(reports, 3);
+    seen.removeDuplicates();
+    EXPECT_EQ(seen.size(), 1) << seen.join(u' ').toStdString();
+    EXPECT_EQ(dataFolderLeftovers(), QStringList());
+    cn().open();
+    EXPECT_EQ(companyName(), QStringLiteral("Mentett Kft."));
 }
 
 VIDROL_ENGINES(SqliteBackupTest);

@@ -1,7 +1,10 @@
 // Temporary files and leftovers: partial backups of processes that are
-// gone go at the next backup or restore.
+// gone go at the next backup or restore, staged copies of restores at the
+// next restore or at the start.
 
 #include "BackupFixture.h"
+
+#include <QSysInfo>
 
 namespace {
 
@@ -51,6 +54,54 @@ TEST_P(TempFilesTest, PartialBackupsOfGoneProcessesGoAtTheNextBackupOrRestore)
         }
         for (const auto& c : cases)
             EXPECT_EQ(QFileInfo::exists(file(c.name)), c.stays) << c.name.toStdString();
+    }
+}
+
+// The staged copies of SQLite restores whose process is gone go at the next
+// restore and at the program's start; another computer's, a running
+// process's and a folder of another name stay.
+TEST_P(TempFilesTest, StagedCopiesOfGoneRestoresGoAtTheNextRestoreOrAtStart)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "an SQLite restore's own folder";
+    const QString bak = file(QStringLiteral("m.bak"));
+    admin::backup(*master, db->name(), bak);
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted(30000));
+    const QString gone = QString::number(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished(30000));
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    QString host = QSysInfo::machineHostName().section(u'.', 0, 0).left(32);
+    host.removeIf([](QChar c) { return !(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-'; });
+    const QString data = cn().dataSource();
+    const QString staged = u'.' + db->name() + QStringLiteral(".sqlite.%1-abcdef@%2.visszatoltes");
+    const struct {
+        QString name;
+        bool stays;
+    } cases[] = {
+        {staged.arg(gone, host), false},
+        {staged.arg(gone, QStringLiteral("masik-gep")), true},   // another computer's
+        {staged.arg(own, host), true},                           // its process runs
+        {u'.' + db->name() + QStringLiteral(".sqlite.visszatoltes"), true},   // no staged copy's name
+    };
+    for (const char* work : {"restore", "start"}) {
+        SCOPED_TRACE(work);
+        for (const auto& c : cases) {
+            const QDir dir(QDir(data).filePath(c.name));
+            if (!dir.exists()) {
+                ASSERT_TRUE(QDir(data).mkdir(c.name));
+                writeBytes(dir.filePath(db->name() + QStringLiteral(".sqlite")), "félbehagyott");
+                writeBytes(dir.filePath(db->name() + QStringLiteral(".sqlite-journal")), "napló");
+            }
+        }
+        if (qstrcmp(work, "restore") == 0) {
+            restoreAlone(bak);
+        } else {
+            admin::clearRestoreLeftovers(*master);
+        }
+        for (const auto& c : cases)
+            EXPECT_EQ(QFileInfo::exists(QDir(data).filePath(c.name)), c.stays) << c.name.toStdString();
     }
 }
 
