@@ -43,6 +43,12 @@ movement_header_on() {  # date code document note
   unset -f _errands_tab_to
 }
 
+# Y: the company's open year, as four digits.
+open_year() {
+  Y=$(db "select akt_ev from t_param")
+  [[ "$Y" =~ ^[0-9]{4}$ ]] || die "no open year in t_param: [$Y]"
+}
+
 # An activation "00" of one unit keyed into the register form ("Vidrol
 # eszközök") and posted, dated as proposed or on the given day; the form
 # is closed with Alt+F4. The asset's number is the prefix and 0001.

@@ -13,8 +13,7 @@ gui_init "$@"
 gui_start
 first_start
 
-Y=$(db "select akt_ev from t_param")
-[[ "$Y" =~ ^[0-9]{4}$ ]] || die "no open year in t_param: [$Y]"
+open_year
 activate GEP "Kávéfőző gép" 365000 20 20 0 "$Y.01.01"
 param="select akt_ev, coalesce(ecsdat, '') from t_param"
 items="select datum, $(m ecs), $(m ecsado), $(m ecsegyeb) from t_forgalom where mn='99' and stno=1 order by id"

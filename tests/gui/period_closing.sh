@@ -16,8 +16,7 @@ gui_init "$@"
 gui_start
 first_start
 
-Y=$(db "select akt_ev from t_param")
-[[ "$Y" =~ ^[0-9]{4}$ ]] || die "no open year in t_param: [$Y]"
+open_year
 GROSS=365000
 activate GEP "Kávéfőző gép" $GROSS 10 20 5 "$Y.03.02"
 

@@ -14,8 +14,7 @@ gui_init "$@"
 gui_start
 first_start
 
-Y=$(db "select akt_ev from t_param")
-[[ "$Y" =~ ^[0-9]{4}$ ]] || die "no open year in t_param: [$Y]"
+open_year
 GROSS=365000
 activate GEP "Csomagológép" $GROSS 10 10 10 "$Y.01.01"
 

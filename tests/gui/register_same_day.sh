@@ -15,8 +15,7 @@ gui_init "$@"
 gui_start
 first_start
 
-Y=$(db "select akt_ev from t_param")
-[[ "$Y" =~ ^[0-9]{4}$ ]] || die "no open year in t_param: [$Y]"
+open_year
 GROSS=730000
 HALF=365000
 activate GEP "Nyomdagép" $GROSS 10 20 0 "$Y.01.01"

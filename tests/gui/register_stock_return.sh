@@ -18,8 +18,7 @@ gui_init "$@"
 gui_start
 first_start
 
-Y=$(db "select akt_ev from t_param")
-[[ "$Y" =~ ^[0-9]{4}$ ]] || die "no open year in t_param: [$Y]"
+open_year
 # A gross value of 1 000 forints a day of the year at 10 %: 100 a day on
 # the accounting track, 200 at 20 % on the tax one.
 DAYS=$((10#$(date -d "$Y-12-31" +%j)))
