@@ -31,6 +31,10 @@
 // "MISS:" tells a goal missed.
 //
 //   vidrol_bench_register_views [list sizes...]
+//   vidrol_bench_register_views --history [assets]
+//                                 the lists against the history only, over
+//                                 that many assets (100 000); SQLite alone
+//                                 when VIDROL_TEST_PG_HOST is unset
 
 #include "asset_library/LibForm.h"
 #include "asset_library/ModVidroldll.h"
@@ -452,10 +456,14 @@ void benchHistory(const Server& s, ado::Connection& master, int n)
     }
 }
 
-void benchEngine(const Server& s, const QList<int>& sizes)
+void benchEngine(const Server& s, const QList<int>& sizes, bool historyOnly)
 {
     auto master = open(s.masterString);
     server::admin::ensureTemplate(*master);
+    if (historyOnly) {
+        benchHistory(s, *master, *std::max_element(sizes.begin(), sizes.end()));
+        return;
+    }
     benchList(s, *master, sizes);
     benchCard(s, *master);
     benchStore(s, *master);
@@ -469,7 +477,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QList<int> sizes = bench::sizes(argc, argv, {1000, 10000, 100000});
+    const bool historyOnly = argc > 1 && qstrcmp(argv[1], "--history") == 0;
+    const int skipped = historyOnly ? 1 : 0;
+    const QList<int> sizes = bench::sizes(argc - skipped, argv + skipped, {1000, 10000, 100000});
 
     // Saved widths and places go to a folder of the run; a box would stop
     // the run, so every one is printed and answered at once.
@@ -479,5 +489,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", qPrintable(m.title), qPrintable(m.text));
         return ui::defaultAnswer(m);
     });
-    return bench::onEveryServer([&](const Server& s) { benchEngine(s, sizes); });
+    return bench::onEveryServer([&](const Server& s) { benchEngine(s, sizes, historyOnly); });
 }

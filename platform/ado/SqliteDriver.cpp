@@ -194,9 +194,16 @@ public:
     // A page cache of 64 MiB: a run writes one item per asset into the
     // journal's indexes, and a smaller cache spills them to the file (each
     // spill syncing the rollback journal) before the commit.
+    // The file read through a memory map (up to 2 GiB, the library's most):
+    // a journal of many years does not fit in the cache, and a list that
+    // seeks each asset's latest item loads an index page per asset; from
+    // the map that costs no read call and no copy. The map is read-only,
+    // writes still go through the file, and the file lives in a data folder
+    // of this machine.
     QStringList sessionSettings(const Timeouts&) const override
     {
-        return {QStringLiteral("pragma foreign_keys = on"), QStringLiteral("pragma cache_size = -65536")};
+        return {QStringLiteral("pragma foreign_keys = on"), QStringLiteral("pragma cache_size = -65536"),
+                QStringLiteral("pragma mmap_size = 2147418112")};
     }
     QStringList timeoutSettings(const Timeouts& t) const override
     {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 
 using ado::Connection;
 using ado::Engine;
@@ -268,6 +269,35 @@ TEST_P(ConnectionTest, ALockWaitAndLongWorkAreToldApart)
     // No time-out: no limit on either.
     other->setCommandTimeout(0);
     EXPECT_NO_THROW(other->execute(QStringLiteral("select pg_sleep(1.2)")));
+}
+
+// Another session shrinks the database below what this one has read, then
+// grows it again: this one reads exactly what the database holds each time.
+TEST_P(ConnectionTest, ASessionReadsWhatAnotherLeftAfterShrinkingAndGrowingTheDatabase)
+{
+    const QString filler(400, QLatin1Char('x'));
+    const auto fill = [&](ado::Connection& c, int from, int to) {
+        c.execute(QStringLiteral("with recursive n(i) as (select cast(? as integer) union all select i+1 from n where i<?) "
+                                 "insert into proba (id, nev) select i, ? from n"),
+                  ado::positional({from, to, filler}));
+    };
+    const auto rows = [&] {
+        const ado::Recordset rs = cn().execute(QStringLiteral("select count(*), sum(id), max(length(nev)) from proba"));
+        return std::tuple(rs.value(0).toInt(), rs.value(1).toLongLong(), rs.value(2).toInt());
+    };
+    cn().execute(QStringLiteral("create table proba (id integer, nev varchar(400))"));
+    fill(cn(), 1, 5000);
+    EXPECT_EQ(rows(), std::tuple(5000, 12502500LL, 400));
+
+    auto other = cn().connectionTo(cn().databaseName());
+    other->open();
+    other->execute(QStringLiteral("delete from proba where id>10"));
+    other->execute(QStringLiteral("vacuum"));
+    EXPECT_EQ(rows(), std::tuple(10, 55LL, 400));
+
+    fill(*other, 11, 3000);
+    EXPECT_EQ(rows(), std::tuple(3000, 4501500LL, 400));
+    other->close();
 }
 
 VIDROL_ENGINES(ConnectionTest);
