@@ -5,6 +5,7 @@
 #include "DepreciationRows.h"
 #include "Register.h"
 
+#include "platform/ado/Dates.h"
 #include "platform/ado/Dialect.h"
 #include "platform/money/Decimal.h"
 #include "platform/money/Money.h"
@@ -129,77 +130,15 @@ qint64 scaled(const QVariant& v, int scale)
     return d.units;
 }
 
-// A date as the engines give it: a date, a moment, or 'yyyy-mm-dd' /
-// 'yyyy.mm.dd' text; invalid for anything else (NULL included). The rows'
-// own reader, for their two dates each; a single date is read with
-// ado::dateOf.
-QDate toDate(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return QDate();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    // 'yyyy-mm-dd' (SQLite's text) or 'yyyy.mm.dd', read by hand: a run
-    // reads two dates of every row.
-    const QString s = v.toString();
-    if (s.size() < 10 || (s.at(4) != u'-' && s.at(4) != u'.') || s.at(7) != s.at(4))
-        return QDate();
-    auto number = [&s](int from, int n) {
-        int r = 0;
-        for (int i = from; i < from + n; ++i) {
-            if (!s.at(i).isDigit())
-                return -1;
-            r = r * 10 + s.at(i).digitValue();
-        }
-        return r;
-    };
-    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
-    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
-}
-
-// What an item of a kind does on its day (movement::lowersFromNextDay,
-// movement::changesRates), worked out once a kind and side for the rows
-// of one statement, which are of a few kinds.
-class KindEffects {
-public:
-    struct Effect {
-        bool lowers = false;
-        bool setsRates = false;
-    };
-
-    Effect of(const movement::Kind& k, movement::Side side)
-    {
-        for (const Seen& s : seen_)
-            if (s.side == side && s.kind.elojel == k.elojel && s.kind.kivezetes == k.kivezetes
-                && s.kind.megszuntetes == k.megszuntetes && s.kind.btip == k.btip)
-                return s.effect;
-        Effect e;
-        e.lowers = movement::lowersFromNextDay(k, side);
-        e.setsRates = !e.lowers && movement::changesRates(k, side);
-        seen_.push_back({k, side, e});
-        return e;
-    }
-
-private:
-    struct Seen {
-        movement::Kind kind;
-        movement::Side side;
-        Effect effect;
-    };
-    std::vector<Seen> seen_;
-};
-
 // A row by its columns; value(c) gives column c of it.
 template <class Value>
-Row rowOf(Value value, KindEffects& effects)
+Row rowOf(Value value)
 {
     Row r;
     r.start = value(Sor).toInt() == 0;
     r.torzsId = value(TorzsId).toLongLong();
     r.id = value(Id).toLongLong();
-    r.datum = toDate(value(Datum));
+    r.datum = ado::dateOf(value(Datum));
     if (!r.start) {
         r.ecsItem = value(Mn).toString() == QLatin1String("99");
         if (!r.ecsItem) {
@@ -210,9 +149,8 @@ Row rowOf(Value value, KindEffects& effects)
             const QVariant par = value(ParId);
             const bool stock = movement::movesStock(k.btip) && !par.isNull() && par.toLongLong() < r.id;
             const movement::Side side = stock ? movement::Side::Stock : movement::Side::Moved;
-            const KindEffects::Effect e = effects.of(k, side);
-            r.lowers = e.lowers;
-            r.setsRates = e.setsRates;
+            r.lowers = movement::lowersFromNextDay(k, side);
+            r.setsRates = !r.lowers && movement::changesRates(k, side);
         }
     }
     r.brutto = scaled(value(Brutto), 2);
@@ -224,7 +162,7 @@ Row rowOf(Value value, KindEffects& effects)
     r.rate[0] = scaled(value(Ecskulcs), 3);
     r.rate[1] = scaled(value(Adokulcs), 3);
     r.rate[2] = scaled(value(Egyebkulcs), 3);
-    r.aktdat = toDate(value(Aktdat));
+    r.aktdat = ado::dateOf(value(Aktdat));
     return r;
 }
 
@@ -314,10 +252,9 @@ Posting assetPostingOf(const ado::Recordset& rs, int column, const QDate& itemsT
 {
     std::vector<Row> rows;
     rows.reserve(size_t(rs.recordCount()));
-    KindEffects effects;
     for (int r = 0; r < rs.recordCount(); ++r)
         if (!rs.isNull(r, column))
-            rows.push_back(rowOf([&rs, r, column](int i) { return rs.at(r, column + i); }, effects));
+            rows.push_back(rowOf([&rs, r, column](int i) { return rs.at(r, column + i); }));
     sortRows(rows);
     const std::vector<Posting> p = duePostings(rows, itemsTo.year(), last);
     return p.empty() ? Posting{} : p.front();
@@ -336,9 +273,8 @@ std::vector<Posting> runPostings(ProcContext& ctx, const QDate& datum)
         q.bindValue(i, params.at(i).value);
     check(ctx, q, q.exec());
     std::vector<Row> rows;
-    KindEffects effects;
     while (q.next())
-        rows.push_back(rowOf([&q](int i) { return q.value(i); }, effects));
+        rows.push_back(rowOf([&q](int i) { return q.value(i); }));
     q.finish();
     sortRows(rows);
     return duePostings(rows, datum.year(), datum);

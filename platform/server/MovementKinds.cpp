@@ -192,8 +192,16 @@ bool takesDown(const Kind& k)
 {
     if (!isKnown(k.btip) || createsAsset(k.btip))
         return false;
-    return k.kivezetes || k.megszuntetes || k.btip == QLatin1String("8")
-           || (k.elojel < 0 && opens(k.btip, QStringLiteral("brutto")));
+    if (k.kivezetes || k.megszuntetes || k.btip == QLatin1String("8"))
+        return true;
+    // Asked for every item a run reads: worked out once a kind.
+    static const std::array<bool, 10> opensGross = [] {
+        std::array<bool, 10> out{};
+        for (int i = 0; i < 10; ++i)
+            out[i] = opens(QString(QChar(u'0' + i)), QStringLiteral("brutto"));
+        return out;
+    }();
+    return k.elojel < 0 && opensGross[k.btip.at(0).unicode() - u'0'];
 }
 
 BookedFirst bookedFirst(const Kind& k)

@@ -653,26 +653,22 @@ protected:
     // The journal's sums before the open year against what is kept.
     QStringList kept()
     {
-        QStringList out;
-        const ado::Recordset rs = cn().execute("select torzs_id, utolso_id, menny, brutto, ecs, ecsado, ecsegyeb "
-                                               "from t_evnyito where ev=2024 order by torzs_id");
-        for (int r = 0; r < rs.recordCount(); ++r) {
-            QStringList row{rs.at(r, 0).toString(), rs.at(r, 1).toString()};
-            for (int c = 2; c < 7; ++c)
-                row << amount(rs.at(r, c));
-            out << row.join(u' ');
-        }
-        return out;
+        return rows("select torzs_id, utolso_id, menny, brutto, ecs, ecsado, ecsegyeb from t_evnyito where ev=2024 "
+                    "order by torzs_id");
     }
     QStringList summed()
     {
+        return rows("select torzs_id, max(id), sum(menny), sum(brutto), sum(ecs), sum(ecsado), sum(ecsegyeb) "
+                    "from t_forgalom where stno=1 and datum<'2024-01-01' group by torzs_id order by torzs_id");
+    }
+    // Each row as "asset latest amount...", the amounts written alike.
+    QStringList rows(const char* sql)
+    {
         QStringList out;
-        const ado::Recordset rs = cn().execute(
-            "select torzs_id, max(id), sum(menny), sum(brutto), sum(ecs), sum(ecsado), sum(ecsegyeb) from t_forgalom "
-            "where stno=1 and datum<'2024-01-01' group by torzs_id order by torzs_id");
+        const ado::Recordset rs = cn().execute(sql);
         for (int r = 0; r < rs.recordCount(); ++r) {
             QStringList row{rs.at(r, 0).toString(), rs.at(r, 1).toString()};
-            for (int c = 2; c < 7; ++c)
+            for (int c = 2; c < rs.fieldCount(); ++c)
                 row << amount(rs.at(r, c));
             out << row.join(u' ');
         }
